@@ -1,0 +1,59 @@
+# Two commands matter: `make run` and `make test`. Everything else is a piece of them.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+NATIVE := build/native
+WINDOWS := build/windows
+FUZZ := build/fuzz
+BENCH := build/bench
+
+.PHONY: all deps native windows fuzz-build bench-build test test-native test-windows test-fuzz run fuzz bench format clean
+
+all: native windows
+
+deps:
+	@scripts/install-deps
+
+native: deps
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native -j $(JOBS)
+
+windows: deps
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+
+fuzz-build: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+bench-build: deps
+	@cmake --preset bench >/dev/null
+	@cmake --build --preset bench -j $(JOBS)
+
+# every suite, then one summary line
+test: native windows fuzz-build
+	@scripts/run-tests all
+
+test-native: native
+	@scripts/run-tests native
+
+test-windows: windows
+	@scripts/run-tests windows
+
+test-fuzz: fuzz-build
+	@scripts/run-tests fuzz
+
+# long fuzzing sessions (FUZZ_SECONDS per target)
+fuzz: fuzz-build
+	@scripts/run-fuzzers $${FUZZ_SECONDS:-300}
+
+bench: bench-build
+	@scripts/run-bench
+
+run: windows
+	@scripts/run-kestrova
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,58 @@
+# Warnings, sanitizers and test registration shared by every target of our own.
+
+if(KESTROVA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Our own code builds warning-free; third-party code (googletest) does not get these flags.
+function(kestrova_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  if(WIN32)
+    target_compile_definitions(${target} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+  endif()
+endfunction()
+
+# kestrova_test(NAME name SOURCES ... LIBS ... [LABELS ...])
+# One gtest executable; every TEST becomes one ctest entry (under Wine on the Windows build).
+function(kestrova_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  kestrova_warnings(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main)
+  target_compile_definitions(${T_NAME} PRIVATE
+    KESTROVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KESTROVA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  set(props TIMEOUT 300)
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props})
+endfunction()
+
+# add_subdirectory for a folder that has a CMakeLists.txt
+macro(kestrova_subdirectory dir)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endmacro()
+
+# include() every listed piece of a folder that exists (one piece per area of the folder)
+macro(kestrova_include_pieces)
+  foreach(piece ${ARGN})
+    include(${CMAKE_CURRENT_SOURCE_DIR}/${piece}.cmake OPTIONAL)
+  endforeach()
+endmacro()
+
+# kestrova_fuzzer(NAME fuzz_x SOURCES ... LIBS ...): a libFuzzer target (clang, fuzz preset)
+function(kestrova_fuzzer)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  kestrova_warnings(${F_NAME})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+endfunction()

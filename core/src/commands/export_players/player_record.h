@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrova::core {
+
+// One account of the players file, fields in the order they are written.
+struct PlayerRecord {
+    std::uint32_t account_id = 0;
+    std::optional<std::string> nickname;
+    std::optional<std::uint32_t> team_number;
+    std::optional<std::uint32_t> battles;
+    std::optional<float> win_rate;
+    std::optional<float> avg_damage;
+    std::optional<bool> is_author;
+    std::optional<std::string> clan_tag;
+    std::optional<std::uint16_t> tank_id;
+    std::optional<std::uint8_t> tank_level;
+    std::optional<std::string> tank_short;
+    std::optional<std::uint8_t> gunmarks;
+    std::optional<std::uint32_t> platoon_id;
+    std::optional<std::vector<std::uint32_t>> platoon_mate_ids;
+    std::optional<std::vector<std::string>> boosters;
+
+    bool operator==(const PlayerRecord&) const = default;
+};
+
+} // namespace kestrova::core

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "commands/export_players/player_record.h"
+#include "publisher.h"
+
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace kestrova::core {
+
+// Fills battles, win_rate and avg_damage (and, for Lesta, missing nicknames) of every record.
+std::expected<void, std::string> fetch_statistics(std::vector<PlayerRecord>& records, Publisher publisher);
+
+} // namespace kestrova::core

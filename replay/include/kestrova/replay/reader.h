@@ -1,0 +1,56 @@
+#pragma once
+
+#include <kestrova/replay/error.h>
+#include <kestrova/replay/payload.h>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kestrova::replay {
+
+inline constexpr std::uint32_t kReplayMagic = 0x12345678;
+
+struct Packet {
+    std::vector<std::uint8_t> payload_bytes;
+    Payload payload;
+    float clock = 0;
+};
+
+struct ReplayData {
+    std::string header_text;
+    std::vector<Packet> packets;
+};
+
+struct WalkEntry {
+    float clock = 0;
+    Payload payload;
+};
+
+// A sequential byte source for the strict reader: an open file or an inflating archive entry.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Reads up to out.size() bytes; returns the count (0 at end of data) or an I/O error.
+    virtual std::expected<std::size_t, ReplayError> read(std::span<std::uint8_t> out) = 0;
+};
+
+std::expected<Payload, ReplayError> parse_payload(std::uint32_t packet_type, std::span<const std::uint8_t> bytes);
+
+std::expected<ReplayData, ReplayError> read_replay_data(ByteSource& source);
+// Convenience for tests and fuzzers: the strict read over bytes in memory.
+std::expected<ReplayData, ReplayError> read_replay_data(std::span<const std::uint8_t> bytes);
+
+// Picks plain stream or archive entry by the file name and reads strictly; nothing on any failure.
+std::optional<ReplayData> open_replay_input(const std::filesystem::path& path);
+
+// The tolerant walk over the whole file; fails only on the header, with a message.
+std::expected<std::vector<WalkEntry>, std::string> walk_packets(const std::filesystem::path& path);
+// The same walk over bytes already in memory.
+std::expected<std::vector<WalkEntry>, std::string> walk_packets(std::span<const std::uint8_t> bytes);
+
+} // namespace kestrova::replay
