@@ -20,3 +20,9 @@ set(KESTROVA_DEFAULT_TANK_DB_BASE "https://raw.githubusercontent.com/kestrova/ke
 # comma-separated forms, as the environment overrides spell them
 string(REPLACE ";" "," KESTROVA_WG_APPLICATION_IDS_CSV "${KESTROVA_WG_APPLICATION_IDS}")
 string(REPLACE ";" "," KESTROVA_LESTA_APPLICATION_IDS_CSV "${KESTROVA_LESTA_APPLICATION_IDS}")
+
+# Settings of the host's build: the About screen's author lines and the nickname the overlay
+# singles out in rainbow colour.
+set(KESTROVA_AUTHOR_NAME "Dravik" CACHE STRING "Author name shown under the banner")
+set(KESTROVA_AUTHOR_CONTACT "https://kestrova.example/contact" CACHE STRING "Author contact link shown under the banner")
+set(KESTROVA_RAINBOW_NICKNAME "Dravik" CACHE STRING "Nickname the overlay draws in rainbow colours")
