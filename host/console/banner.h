@@ -10,23 +10,18 @@ namespace kestrova {
 
 // Seven rows of equal width, each ended by CR LF: five rows of letters made of U+2588 and spaces,
 // then two blank rows.
+// clang-format off
 constexpr std::wstring_view banner_text() {
     return L""
-           L"██    ██ ███████  ██████ ████████ ███████   ██████  ██    ██  ██████               ██      "
-           L"██████ \r\n"
-           L"██  ██   ██      ██         ██    ██    ██ ██    ██ ██    ██ ██    ██     ██  ██ ████           "
-           L"██\r\n"
-           L"████     █████    █████     ██    ███████  ██    ██  ██  ██  ████████     ██  ██   ██       "
-           L"█████ \r\n"
-           L"██  ██   ██           ██    ██    ██   ██  ██    ██   ████   ██    ██      ████    ██           "
-           L"██\r\n"
-           L"██    ██ ███████ ██████     ██    ██    ██  ██████     ██    ██    ██       ██   ██████ ██ "
-           L"██████ \r\n"
-           L"                                                                                                "
-           L"  \r\n"
-           L"                                                                                                "
-           L"  \r\n";
+    L"██    ██ ███████  ██████ ████████ ███████   ██████  ██    ██  ██████               ██      ██████ \r\n"
+    L"██  ██   ██      ██         ██    ██    ██ ██    ██ ██    ██ ██    ██     ██  ██ ████           ██\r\n"
+    L"████     █████    █████     ██    ███████  ██    ██  ██  ██  ████████     ██  ██   ██       █████ \r\n"
+    L"██  ██   ██           ██    ██    ██   ██  ██    ██   ████   ██    ██      ████    ██           ██\r\n"
+    L"██    ██ ███████ ██████     ██    ██    ██  ██████     ██    ██    ██       ██   ██████ ██ ██████ \r\n"
+    L"                                                                                                  \r\n"
+    L"                                                                                                  \r\n";
 }
+// clang-format on
 
 inline constexpr std::size_t banner_rows = 7;
 inline constexpr std::size_t banner_lettered_rows = 5;
