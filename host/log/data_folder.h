@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace kestrova {
+
+// "LOCALAPPDATA" joined with "Kestrova", created with its parents (failure ignored); the
+// executable's folder when the variable is missing. Not remembered, no migration.
+std::wstring compute_data_folder();
+
+// The data folder of this process: computed and remembered by the first call, which also runs the
+// installed migration (see below) once, under the data-folder lock. Thread-safe.
+std::wstring get_data_folder();
+
+// The folder of the running executable (GetModuleFileNameW, without the last component; trailing
+// separators dropped, a root kept).
+std::wstring get_exe_folder();
+
+// The one-time move of older files into the data folder lives with the replays folder discovery,
+// which this library cannot depend on; start-up installs it here before anything resolves the data
+// folder. It runs under the data-folder lock and must not log.
+using DataFolderMigration = void (*)(const std::wstring& data_folder);
+void set_data_folder_migration(DataFolderMigration migration) noexcept;
+
+} // namespace kestrova

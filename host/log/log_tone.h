@@ -1,0 +1,19 @@
+#pragma once
+
+// How a console message is coloured: decided by the words found in it.
+
+#include <cstdint>
+#include <string_view>
+
+namespace kestrova {
+
+enum class LogTone : std::uint8_t { neutral, error, warning, success };
+
+// Case-sensitive substring search; error wins over warning, warning over success.
+LogTone tone_of(std::wstring_view text) noexcept;
+
+// The console attributes for a tone: the background half of `current` kept, the foreground
+// replaced (0x0C error, 0x0E warning, 0x0A success); `current` unchanged for neutral.
+std::uint16_t tone_attributes(LogTone tone, std::uint16_t current) noexcept;
+
+} // namespace kestrova

@@ -1,0 +1,86 @@
+#pragma once
+
+// config.json in the data folder: one JSON object of string values (plus "overlay_positions",
+// which the overlay owns). Nothing is cached: every reader parses the file afresh and every
+// writer re-reads it and writes it back whole, under one process-wide settings lock, so the main
+// thread, the battle monitor and the overlay thread never see a half-written file or lose each
+// other's keys. A missing, unreadable or unparsable file reads as if every key were absent.
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/minjson.h"
+#include "settings/setting_rules.h"
+
+namespace kestrova {
+
+namespace config_keys {
+inline constexpr std::string_view lang = "lang";
+inline constexpr std::string_view wg_region = "wg_region";
+inline constexpr std::string_view sort_mode = "sort_mode";
+inline constexpr std::string_view max_nick_chars = "max_nick_chars";
+inline constexpr std::string_view display_fields = "display_fields";
+inline constexpr std::string_view overlay_positions = "overlay_positions";
+} // namespace config_keys
+
+// Set by the host from "wg_region", read by the core.
+inline constexpr wchar_t region_environment_variable[] = L"KESTROVA_WG_REGION";
+
+// Whole-file helpers. read_whole_file shares read, write and delete access so that it never
+// blocks a writer's replacing rename. write_whole_file truncates and writes in place.
+std::optional<std::string> read_whole_file(const std::wstring& path);
+bool write_whole_file(const std::wstring& path, std::string_view bytes);
+// Writes a temporary file beside `path`, flushes it and renames it over `path`, so a crash
+// leaves either the old or the new content, never a mix. The temporary is removed on failure.
+bool replace_file_contents(const std::wstring& path, std::string_view bytes);
+
+// The lock every read and read-modify-write of config.json holds, including those the battle
+// monitor and the overlay make themselves. Held only for file and JSON work.
+std::mutex& settings_mutex();
+
+// A config.json at a given path. The free functions below use the one in the data folder.
+class ConfigFile {
+public:
+    explicit ConfigFile(std::wstring path) : path_(std::move(path)) {}
+    [[nodiscard]] const std::wstring& path() const noexcept { return path_; }
+
+    // The parsed top-level object; nothing when the file is missing, unparsable or not an object.
+    [[nodiscard]] std::optional<minjson::Value::Object> read() const;
+    // The key's value when it is a string.
+    [[nodiscard]] std::optional<std::string> read_string(std::string_view key) const;
+    // Read-modify-write under the settings lock: `change` gets the current object (empty when
+    // the file does not read as one) and the result is written back whole. `change` must not call
+    // into the settings store. False when the file could not be written.
+    bool update(const std::function<void(minjson::Value::Object&)>& change) const;
+    // Sets `key` to the string `value`, replacing a value of any type.
+    bool write_string(std::string_view key, std::string_view value) const;
+
+private:
+    std::wstring path_;
+};
+
+// get_data_folder joined with "config.json".
+std::wstring config_path();
+ConfigFile config_file();
+
+std::optional<std::string> read_config_string(std::string_view key);
+// A write that fails is dropped silently (the caller keeps its own value).
+void write_config_string(std::string_view key, std::string_view value);
+
+// "lang" holds a string (any string): false marks the first run.
+bool has_stored_language();
+
+// Exports a usable "wg_region" as KESTROVA_WG_REGION for the core; otherwise leaves the
+// environment alone (an inherited value stays).
+void apply_stored_region();
+
+DisplayFields load_display_fields();
+void save_display_fields(const DisplayFields& fields);
+
+// "sort_mode" and "max_nick_chars" by the overlay's rules, for the overlay's start record.
+OverlaySettings read_overlay_settings();
+
+} // namespace kestrova
