@@ -1,0 +1,17 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "publisher.h"
+
+namespace kestrova::core {
+
+// Reads the roster of one recording, fetches every account's statistics from the publisher's
+// service and writes the players file. The file is written only once every request succeeded.
+std::expected<void, std::string> export_players(const std::filesystem::path& recording_path,
+                                                const std::filesystem::path& players_path,
+                                                Publisher publisher);
+
+} // namespace kestrova::core
