@@ -1,0 +1,56 @@
+#include <cstdlib>
+
+#include "log/host_log.h"
+#include "menus/menu_output.h"
+#include "menus/menu_rules.h"
+#include "menus/menus.h"
+#include "settings/settings.h"
+
+namespace kestrova {
+namespace {
+
+// The same export apply_stored_region makes, for the code just chosen: the core reads it from
+// the process environment.
+void export_region(std::string_view code) {
+    const std::wstring assignment = std::wstring(region_environment_variable) + L"=" + from_utf8(code);
+    _wputenv(assignment.c_str());
+}
+
+} // namespace
+
+void language_screen() {
+    show_header();
+    const ConsoleContext console = read_console_context();
+    write_console(console, tr(key::press_to_select_language) + L"\r\n");
+    // the language names are the same in every language, so that anyone finds their own
+    print_tag_line(L"[1]", L" English");
+    print_tag_line(L"[2]", L" Русский");
+    print_tag_line(L"[3]", L" Українська");
+    write_console(console, L"\r\n");
+
+    std::optional<Language> choice;
+    while (!choice) {
+        menus::prompt(key::enter_123);
+        choice = menus::language_choice(read_line());
+    }
+    set_language(*choice);
+    show_header();
+}
+
+void region_screen() {
+    menus::prompt(key::choose_region);
+    print_tag_line(L"[1]", tr(key::region_eu));
+    print_tag_line(L"[2]", tr(key::region_na));
+    print_tag_line(L"[3]", tr(key::region_asia));
+
+    std::optional<std::string_view> code;
+    while (!code) {
+        menus::prompt(key::enter_123);
+        code = menus::region_choice(read_line());
+    }
+    write_config_string(config_keys::wg_region, *code);
+    export_region(*code);
+    show_header();
+}
+
+} // namespace kestrova

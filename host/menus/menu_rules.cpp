@@ -1,0 +1,87 @@
+#include "menus/menu_rules.h"
+
+#include <algorithm>
+#include <array>
+
+#include "log/utf8.h"
+#include "overlay/overlay_messages.h"
+
+namespace kestrova::menus {
+
+std::optional<int> numbered_choice(std::wstring_view line, int count) {
+    if (line.size() != 1 || line[0] < L'1' || line[0] > L'9') {
+        return std::nullopt;
+    }
+    const int n = line[0] - L'0';
+    return n <= count ? std::optional<int>(n) : std::nullopt;
+}
+
+std::optional<Language> language_choice(std::wstring_view line) {
+    constexpr std::array languages{Language::english, Language::russian, Language::ukrainian};
+    const auto n = numbered_choice(line, static_cast<int>(languages.size()));
+    return n ? std::optional<Language>(languages[*n - 1]) : std::nullopt;
+}
+
+std::optional<std::string_view> region_choice(std::wstring_view line) {
+    constexpr std::array<std::string_view, 3> regions{"eu", "na", "asia"};
+    const auto n = numbered_choice(line, static_cast<int>(regions.size()));
+    return n ? std::optional<std::string_view>(regions[*n - 1]) : std::nullopt;
+}
+
+std::optional<int> nick_length_from_input(std::wstring_view line) {
+    const auto value = parse_setting_int(to_utf8(line));
+    if (!value) {
+        return std::nullopt;
+    }
+    return std::clamp(*value, min_nick_chars, max_nick_chars);
+}
+
+bool nickname_and_tank_offered(const DisplayFields& fields) {
+    return !fields[DisplayField::smart_display];
+}
+
+DisplayFieldsStep apply_display_fields_choice(const DisplayFields& fields, std::wstring_view line) {
+    DisplayFieldsStep step{fields};
+    const auto n = numbered_choice(line, 7);
+    if (!n) {
+        return step;
+    }
+    if (*n == 7) {
+        step.back = true;
+        return step;
+    }
+    const auto field = static_cast<DisplayField>(*n - 1);
+    if ((field == DisplayField::nickname || field == DisplayField::tank) &&
+        !nickname_and_tank_offered(fields)) {
+        return step;
+    }
+    step.fields[field] = !step.fields[field];
+    step.save = true;
+    return step;
+}
+
+unsigned column_mask(const DisplayFields& fields) {
+    unsigned mask = 0;
+    for (std::size_t bit = 0; bit < display_field_count - 1; ++bit) {
+        if (fields.shown[bit]) {
+            mask |= 1u << bit;
+        }
+    }
+    return mask;
+}
+
+std::vector<OverlayPost> display_fields_posts(std::wstring_view line, const DisplayFields& after) {
+    const WPARAM smart = after[DisplayField::smart_display] ? 1 : 0;
+    std::vector<OverlayPost> posts;
+    if (line == L"7") {
+        return posts;
+    }
+    if (line == L"6") {
+        posts.push_back({overlay::msg_smart_display, smart});
+    }
+    posts.push_back({overlay::msg_columns, column_mask(after)});
+    posts.push_back({overlay::msg_smart_display, smart});
+    return posts;
+}
+
+} // namespace kestrova::menus

@@ -1,0 +1,52 @@
+#pragma once
+
+// The decisions of the menus as functions over the typed line and the stored values, so that the
+// screens only draw, read and store.
+
+#include <windows.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "l10n/localization.h"
+#include "settings/setting_rules.h"
+
+namespace kestrova::menus {
+
+// A choice is the whole typed line: exactly "1" .. "count" gives 1 .. count; "01", " 1" or "1 " do not.
+std::optional<int> numbered_choice(std::wstring_view line, int count);
+
+// "1" English, "2" Russian, "3" Ukrainian.
+std::optional<Language> language_choice(std::wstring_view line);
+
+// "1" "eu", "2" "na", "3" "asia".
+std::optional<std::string_view> region_choice(std::wstring_view line);
+
+// The nickname length to store for a typed line: its leading base-10 integer clamped to 3..24;
+// nothing when the line holds no integer or one outside the 32-bit range.
+std::optional<int> nick_length_from_input(std::wstring_view line);
+
+// Whether items 1 and 2 (nickname, tank) are offered: smart display chooses them itself.
+bool nickname_and_tank_offered(const DisplayFields& fields);
+
+// What one line typed on the display fields screen does.
+struct DisplayFieldsStep {
+    DisplayFields fields; // after the line
+    bool save = false;    // a flag changed
+    bool back = false;    // "7"
+};
+DisplayFieldsStep apply_display_fields_choice(const DisplayFields& fields, std::wstring_view line);
+
+// Bit 0 nickname, bit 1 tank, bit 2 battles, bit 3 win rate, bit 4 average damage.
+unsigned column_mask(const DisplayFields& fields);
+
+// The messages a running overlay gets after a line on the display fields screen, in order.
+struct OverlayPost {
+    UINT message;
+    WPARAM wparam;
+    friend bool operator==(const OverlayPost&, const OverlayPost&) = default;
+};
+std::vector<OverlayPost> display_fields_posts(std::wstring_view line, const DisplayFields& after);
+
+} // namespace kestrova::menus

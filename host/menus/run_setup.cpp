@@ -1,0 +1,80 @@
+#include <array>
+#include <filesystem>
+
+#include "capture/replays_folder.h"
+#include "log/host_log.h"
+#include "menus/menu_output.h"
+#include "menus/menu_rules.h"
+#include "menus/menus.h"
+#include "overlay/overlay_messages.h"
+#include "overlay/overlay_thread.h"
+#include "settings/settings.h"
+
+namespace kestrova {
+namespace {
+
+std::int32_t ask_client_kind() {
+    menus::prompt(key::choose_client);
+    const ConsoleContext console = read_console_context();
+    constexpr std::array<TextKey, 3> names{key::client1, key::client2, key::client3};
+    constexpr std::array<TextKey, 3> plain_lines{key::client1_line, key::client2_line, key::client3_line};
+    for (int n = 1; n <= 3; ++n) {
+        if (console.usable()) {
+            print_menu_item(console, n, tr(names[n - 1]));
+        } else {
+            log_message(tr(plain_lines[n - 1]));
+        }
+    }
+    for (;;) {
+        menus::prompt(key::enter_123);
+        if (const auto kind = menus::numbered_choice(read_line(), 3)) {
+            return *kind;
+        }
+        menus::prompt(key::invalid_input_try_again);
+    }
+}
+
+void report_missing_replays_folder() {
+    for (const TextKey key : {key::cannot_find_replays_dir, key::possible_reasons,
+                              key::reason_game_not_installed, key::reason_game_never_launched,
+                              key::reason_non_standard_install, key::reason_insufficient_permissions}) {
+        menus::prompt(key);
+    }
+}
+
+} // namespace
+
+bool run_setup(PipelineContext& context) {
+    const std::int32_t kind = ask_client_kind();
+    show_header();
+
+    if (kind != client_kind::lesta) {
+        if (usable_region(read_config_string(config_keys::wg_region))) {
+            apply_stored_region();
+        } else {
+            region_screen();
+        }
+    }
+
+    locate_replays_folder(kind, context);
+    if (context.monitored_folder.empty()) {
+        report_missing_replays_folder();
+        return false;
+    }
+
+    std::error_code ignored;
+    std::filesystem::create_directories(context.work_folder, ignored);
+    log_to_file(tr(key::working_dir) + L" " + context.work_folder);
+    log_to_file(tr(key::inspector_builtin));
+    for (const TextKey key :
+         {key::hotkeys, key::get_players, key::overlay_toggle, key::opacity, key::scale, key::exit}) {
+        log_message(tr(key));
+    }
+
+    if (const auto nick_chars = usable_nick_chars(read_config_string(config_keys::max_nick_chars))) {
+        overlay::post_to_overlay(overlay::msg_nick_length, static_cast<WPARAM>(*nick_chars));
+    }
+    return true;
+}
+
+} // namespace kestrova

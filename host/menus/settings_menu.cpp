@@ -1,0 +1,88 @@
+#include <string>
+
+#include "log/host_log.h"
+#include "menus/menu_output.h"
+#include "menus/menu_rules.h"
+#include "menus/menus.h"
+#include "overlay/overlay_messages.h"
+#include "overlay/overlay_thread.h"
+#include "settings/settings.h"
+
+namespace kestrova {
+
+void settings_menu(PipelineContext& context) {
+    for (;;) {
+        show_header();
+        menus::prompt(key::settings_title);
+        const ConsoleContext console = read_console_context();
+        menus::print_numbered_item(console, 1, tr(key::settings_change_region));
+        menus::print_numbered_item(console, 2, tr(key::settings_change_language));
+        menus::print_numbered_item(console, 3, tr(key::settings_change_sort_mode));
+        menus::print_numbered_item(console, 4, tr(key::settings_nick_length));
+        menus::print_numbered_item(console, 5, tr(key::settings_display_fields));
+        menus::print_numbered_item(console, 6, tr(key::settings_back));
+        menus::prompt(key::enter_choice);
+
+        switch (menus::numbered_choice(read_line(), 6).value_or(0)) {
+        case 1:
+            clear_screen();
+            region_screen();
+            break;
+        case 2:
+            clear_screen();
+            language_screen();
+            break;
+        case 3:
+            sort_mode_screen(context);
+            break;
+        case 4:
+            nick_length_screen();
+            break;
+        case 5:
+            clear_screen();
+            display_fields_screen();
+            break;
+        case 6:
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+void sort_mode_screen(PipelineContext& context) {
+    show_header();
+    menus::prompt(key::sort_mode_title);
+    const ConsoleContext console = read_console_context();
+    const TextKey options[] = {key::sort_mode_client, key::sort_mode_winrate, key::sort_mode_avg,
+                               key::sort_mode_battles};
+    for (int n = 1; n <= max_sort_mode; ++n) {
+        if (console.usable()) {
+            print_choice_item(console, n, tr(options[n - 1]), context.sort_mode);
+        } else {
+            log_message(tr(options[n - 1]));
+        }
+    }
+    menus::prompt(key::enter_choice_1_4);
+
+    const auto mode = menus::numbered_choice(read_line(), max_sort_mode);
+    if (!mode) {
+        return;
+    }
+    context.sort_mode = *mode;
+    write_config_string(config_keys::sort_mode, std::to_string(*mode));
+    overlay::post_to_overlay(overlay::msg_sort_mode, static_cast<WPARAM>(*mode));
+}
+
+void nick_length_screen() {
+    show_header();
+    menus::prompt(key::nick_length_prompt);
+    const auto length = menus::nick_length_from_input(read_line());
+    if (!length) {
+        return;
+    }
+    write_config_string(config_keys::max_nick_chars, std::to_string(*length));
+    overlay::post_to_overlay(overlay::msg_nick_length, static_cast<WPARAM>(*length));
+}
+
+} // namespace kestrova

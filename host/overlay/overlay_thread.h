@@ -1,0 +1,23 @@
+#pragma once
+
+#include <windows.h>
+
+namespace kestrova::overlay {
+
+// The running overlay thread, as its starter published it; both 0 when there is none. The hotkey
+// loop, the menus and the battle pipeline read it from their own threads, so it is atomic.
+struct OverlayThreadRef {
+    HANDLE handle = nullptr;
+    DWORD id = 0;
+};
+
+OverlayThreadRef current_overlay_thread() noexcept;
+
+// Publishes (or, with {}, clears) the overlay thread. The caller keeps owning the handle.
+void publish_overlay_thread(OverlayThreadRef thread) noexcept;
+
+// Posts a thread message to the overlay thread while one exists; false (nothing posted) otherwise.
+// A post that reaches a thread which is just ending is lost without harm.
+bool post_to_overlay(UINT message, WPARAM wparam) noexcept;
+
+} // namespace kestrova::overlay

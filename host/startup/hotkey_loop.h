@@ -1,0 +1,22 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+namespace kestrova {
+
+// What ids 1 and 2 do; each handler owns its copy of the Run's context.
+struct HotkeyHandlers {
+    std::function<void()> capture;        // F1
+    std::function<void()> toggle_overlay; // F2
+};
+
+// One WM_HOTKEY: ids 1 and 2 run their handler here, synchronously; the opacity and size ids are
+// forwarded to the overlay thread, and dropped while there is none.
+void dispatch_hotkey(WPARAM id, const HotkeyHandlers& handlers);
+
+// The main thread's message loop for the rest of the process. Returns 0 when GetMessageW stops.
+int run_hotkey_loop(const HotkeyHandlers& handlers);
+
+} // namespace kestrova

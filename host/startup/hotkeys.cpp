@@ -1,0 +1,74 @@
+#include "startup/hotkeys.h"
+
+#include "overlay/overlay_messages.h"
+
+namespace kestrova {
+namespace {
+
+struct OverlayHotkey {
+    HotkeyId id;
+    UINT modifiers;
+    UINT key;
+    OverlayHotkeyMessage message;
+};
+
+constexpr WPARAM down = static_cast<WPARAM>(-1);
+constexpr WPARAM up = 1;
+
+constexpr std::array<OverlayHotkey, 6> overlay_hotkeys{{
+    {HotkeyId::opacity_down, MOD_NOREPEAT, VK_F3, {overlay::msg_opacity, down}},
+    {HotkeyId::opacity_up, MOD_NOREPEAT, VK_F4, {overlay::msg_opacity, up}},
+    {HotkeyId::shrink, MOD_CONTROL | MOD_NOREPEAT, VK_OEM_MINUS, {overlay::msg_size, down}},
+    {HotkeyId::grow, MOD_CONTROL | MOD_NOREPEAT, VK_OEM_PLUS, {overlay::msg_size, up}},
+    {HotkeyId::shrink_keypad, MOD_CONTROL | MOD_NOREPEAT, VK_SUBTRACT, {overlay::msg_size, down}},
+    {HotkeyId::grow_keypad, MOD_CONTROL | MOD_NOREPEAT, VK_ADD, {overlay::msg_size, up}},
+}};
+
+bool register_for_this_thread(HotkeyId id, UINT modifiers, UINT key) {
+    return ::RegisterHotKey(nullptr, static_cast<int>(id), modifiers, key) != FALSE;
+}
+
+} // namespace
+
+std::optional<UINT> register_first_free(HotkeyId id, std::span<const UINT> keys,
+                                        const TryRegisterHotkey& attempt) {
+    for (const UINT key : keys) {
+        if (attempt(id, MOD_NOREPEAT, key)) {
+            return key;
+        }
+    }
+    return std::nullopt;
+}
+
+bool register_main_hotkeys(UINT& f1_key, UINT& f2_key, const TryRegisterHotkey& attempt) {
+    const auto capture = register_first_free(HotkeyId::capture, capture_keys, attempt);
+    const auto toggle = register_first_free(HotkeyId::toggle_overlay, toggle_overlay_keys, attempt);
+    f1_key = capture.value_or(0);
+    f2_key = toggle.value_or(0);
+    return capture.has_value() && toggle.has_value();
+}
+
+bool register_main_hotkeys(UINT& f1_key, UINT& f2_key) {
+    return register_main_hotkeys(f1_key, f2_key, register_for_this_thread);
+}
+
+void register_overlay_hotkeys(const TryRegisterHotkey& attempt) {
+    for (const OverlayHotkey& hotkey : overlay_hotkeys) {
+        attempt(hotkey.id, hotkey.modifiers, hotkey.key);
+    }
+}
+
+void register_overlay_hotkeys() {
+    register_overlay_hotkeys(register_for_this_thread);
+}
+
+std::optional<OverlayHotkeyMessage> overlay_message_for(HotkeyId id) {
+    for (const OverlayHotkey& hotkey : overlay_hotkeys) {
+        if (hotkey.id == id) {
+            return hotkey.message;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace kestrova
