@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/console_text.h"
+
 namespace kestrova {
 
 // Foreground values; the background half of the screen's attributes is always kept.
@@ -34,6 +36,7 @@ ConsoleContext read_console_context();
 // saved attributes are set again.
 void write_console(const ConsoleContext& context, std::wstring_view text);
 void write_console(const ConsoleContext& context, std::wstring_view text, WORD foreground);
+void write_fragments(const ConsoleContext& context, const Fragments& fragments);
 
 // Blanks the whole screen buffer (lines scrolled out of view included) and homes the cursor.
 void clear_screen();

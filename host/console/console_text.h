@@ -1,13 +1,26 @@
 #pragma once
 
-// The string work behind the console printers, kept apart from the console calls.
+// The string work behind the console printers, kept apart from the console calls: each printer
+// builds its line as fragments, and only write_fragments touches the console.
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrova {
+
+// A piece of a line: plain pieces use the screen's saved attributes, coloured ones that foreground
+// over the saved background.
+struct Fragment {
+    std::wstring text;
+    std::optional<WORD> foreground;
+
+    friend bool operator==(const Fragment&, const Fragment&) = default;
+};
+using Fragments = std::vector<Fragment>;
 
 // "[n]".
 std::wstring menu_tag(int n);
@@ -23,6 +36,15 @@ std::wstring_view strip_line_end(std::wstring_view line);
 constexpr WORD tinted(WORD saved, WORD foreground) {
     return static_cast<WORD>((saved & 0xF0) | foreground);
 }
+
+Fragments tag_line(std::wstring_view tag, std::wstring_view text);
+Fragments menu_item(int n, std::wstring_view text);
+Fragments choice_item(int n, std::wstring_view text, int current);
+Fragments toggle_item(int n, std::wstring_view label, bool enabled, std::wstring_view on_text,
+                      std::wstring_view off_text);
+// Two lines and a blank one: label, name in cyan; contact label, link in cyan.
+Fragments author_block(std::wstring_view author_label, std::wstring_view name,
+                       std::wstring_view contact_label, std::wstring_view contact);
 
 // The author lines under the banner; they are settings of the build.
 std::wstring_view author_name();

@@ -1,0 +1,102 @@
+#include "l10n/localization.h"
+
+#include <unordered_map>
+
+#include "l10n/text_table.h"
+#include "settings/settings.h"
+
+namespace kestrova {
+namespace {
+
+// Keys view the static key literals and texts view the static translations, so a table is only an
+// index over data that lives for the whole process; the texts are copied into owned strings because
+// tr hands out references.
+std::unordered_map<std::wstring_view, std::wstring>& table() {
+    static std::unordered_map<std::wstring_view, std::wstring> texts;
+    return texts;
+}
+
+const std::wstring empty_text;
+Language current = Language::russian;
+
+std::wstring_view text_in(const TextRow& row, Language language) {
+    switch (language) {
+    case Language::english:
+        return row.english;
+    case Language::ukrainian:
+        return row.ukrainian;
+    case Language::russian:
+        break;
+    }
+    return row.russian;
+}
+
+Language normalized(Language language) {
+    switch (language) {
+    case Language::english:
+    case Language::ukrainian:
+        return language;
+    case Language::russian:
+        break;
+    }
+    return Language::russian;
+}
+
+} // namespace
+
+const std::wstring& tr(TextKey key) {
+    const auto& texts = table();
+    const auto found = texts.find(key.name);
+    return found == texts.end() ? empty_text : found->second;
+}
+
+void build_text_table(Language language) {
+    auto& texts = table();
+    texts.clear();
+    texts.reserve(text_key_count);
+    for (const TextRow& row : text_rows()) {
+        texts.emplace(row.key.name, text_in(row, language));
+    }
+}
+
+Language current_language() {
+    return current;
+}
+
+std::string_view language_code(Language language) {
+    switch (normalized(language)) {
+    case Language::english:
+        return "en";
+    case Language::ukrainian:
+        return "uk";
+    case Language::russian:
+        break;
+    }
+    return "ru";
+}
+
+Language language_from_code(std::string_view code) {
+    if (code == "en") {
+        return Language::english;
+    }
+    if (code == "uk") {
+        return Language::ukrainian;
+    }
+    return Language::russian;
+}
+
+Language load_language() {
+    const auto stored = read_config_string(config_keys::lang);
+    const Language language = stored ? language_from_code(*stored) : Language::russian;
+    current = language;
+    build_text_table(language);
+    return language;
+}
+
+void set_language(Language language) {
+    current = normalized(language);
+    build_text_table(language);
+    write_config_string(config_keys::lang, language_code(language));
+}
+
+} // namespace kestrova

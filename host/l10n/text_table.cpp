@@ -1,0 +1,189 @@
+#include "l10n/text_table.h"
+
+#include <iterator>
+
+#if !defined(KESTROVA_AUTHOR_NAME) || !defined(KESTROVA_AUTHOR_CONTACT) || !defined(KESTROVA_AUTHOR_HANDLE)
+#error "the author settings of the build must be passed as compile definitions"
+#endif
+
+namespace kestrova {
+namespace {
+
+// The author's name, link and handle are narrow literals from the build; joined to wide literals they
+// become wide text.
+constexpr std::wstring_view author_info_english =
+    L"The mod is authored by " KESTROVA_AUTHOR_NAME L"; you can contact the author "
+                                                    L"via"
+                                                    L" " KESTROVA_AUTHOR_CONTACT L" or"
+                                                                                 L" " KESTROVA_AUTHOR_HANDLE L".";
+constexpr std::wstring_view author_info_russian =
+    L"Автор мода — " KESTROVA_AUTHOR_NAME L"; связаться с автором можно по "
+                                          L"ссылке"
+                                          L" " KESTROVA_AUTHOR_CONTACT L" или "
+                                                                       L"через " KESTROVA_AUTHOR_HANDLE L".";
+constexpr std::wstring_view author_info_ukrainian =
+    L"Автор мода — " KESTROVA_AUTHOR_NAME L"; зв'язатися з автором можна за "
+                                          L"посиланням"
+                                          L" " KESTROVA_AUTHOR_CONTACT L" або "
+                                                                       L"через " KESTROVA_AUTHOR_HANDLE L".";
+
+// clang-format off
+constexpr TextRow rows[] = {
+    {key::press_to_select_language, L"Select language:", L"Выберите язык:", L"Оберіть мову:"},
+    {key::choose_client, L"Choose client type:", L"Выберите тип клиента:", L"Оберіть тип клієнта:"},
+    {key::client1, L"Steam / Wargaming Game Center", L"Steam / Wargaming Game Center", L"Steam / Wargaming Game Center"},
+    {key::client2, L"Microsoft Store", L"Microsoft Store", L"Microsoft Store"},
+    {key::client3, L"Lesta Game Center", L"Lesta Game Center", L"Lesta Game Center"},
+    {key::client1_line, L"  [1] Steam / Wargaming Game Center", L"  [1] Steam / Wargaming Game Center", L"  [1] Steam / Wargaming Game Center"},
+    {key::client2_line, L"  [2] Microsoft Store", L"  [2] Microsoft Store", L"  [2] Microsoft Store"},
+    {key::client3_line, L"  [3] Lesta Game Center", L"  [3] Lesta Game Center", L"  [3] Lesta Game Center"},
+    {key::enter_123, L"Enter 1, 2 or 3 and press Enter:", L"Введите 1, 2 или 3 и нажмите Enter:", L"Введіть 1, 2 або 3 та натисніть Enter:"},
+    {key::invalid_input_try_again, L"Invalid input. Please try again.", L"Неверный ввод. Попробуйте ещё раз.", L"Невірне введення. Спробуйте ще раз."},
+    {key::choose_region, L"Choose region:", L"Выберите регион:", L"Оберіть регіон:"},
+    {key::region_eu, L"EU", L"EU", L"EU"},
+    {key::region_na, L"NA", L"NA", L"NA"},
+    {key::region_asia, L"ASIA", L"ASIA", L"ASIA"},
+    {key::search_replays, L"Searching for replays folder...", L"Поиск папки реплеев...", L"Пошук папки реплеїв..."},
+    {key::cannot_auto_find_replays_dir, L"Failed to automatically find the replays folder.", L"Не удалось автоматически найти папку реплеев.", L"Не вдалося автоматично знайти папку реплеїв."},
+    {key::enter_replays_path_manually, L"Enter path to 'replays' folder manually and press Enter:", L"Введите путь к папке 'replays' вручную и нажмите Enter:", L"Введіть шлях до папки 'replays' вручну та натисніть Enter:"},
+    {key::folder_not_exists_try_again, L"The specified folder does not exist or is not accessible. Try again.", L"Указанная папка не существует или недоступна. Попробуйте снова.", L"Вказана папка не існує або недоступна. Спробуйте ще раз."},
+    {key::accepted_path, L"Accepted path:", L"Принят путь:", L"Прийнято шлях:"},
+    {key::found_replays_dir, L"Found replays folder:", L"Найдена папка реплеев:", L"Знайдено папку реплеїв:"},
+    {key::found_active_recording_folder, L"Found active recording folder:", L"Найдена активная папка записи:", L"Знайдено активну папку запису:"},
+    {key::active_folder_not_found, L"Active recording folder not found", L"Активная папка записи не найдена", L"Активну папку запису не знайдено"},
+    {key::normal_if_not_in_battle, L"  This is normal if you're not in battle", L"  Это нормально, если вы не в бою", L"  Це нормально, якщо ви не в бою"},
+    {key::will_monitor, L"  App will monitor for new battles", L"  Приложение будет отслеживать новые бои", L"  Застосунок відстежуватиме нові бої"},
+    {key::working_dir, L"Working directory:", L"Рабочая папка:", L"Робоча папка:"},
+    {key::inspector_builtin, L"Inspector: built-in (static lib)", L"Инспектор: встроенный (статическая библиотека)", L"Інспектор: вбудований (статична бібліотека)"},
+    {key::hotkeys, L"Hotkeys:", L"Горячие клавиши:", L"Гарячі клавіші:"},
+    {key::get_players, L"  Get players list: F1", L"  Получить список игроков: F1", L"  Отримати список гравців: F1"},
+    {key::overlay_toggle, L"  Overlay (show/hide): F2", L"  Оверлей (показать/скрыть): F2", L"  Оверлей (показати/сховати): F2"},
+    {key::opacity, L"  Opacity -5%: F3, +5%: F4", L"  Непрозрачность -5%: F3, +5%: F4", L"  Непрозорість -5%: F3, +5%: F4"},
+    {key::scale, L"  Ctrl +/- — Increase/decrease overlay size by 10%", L"  Ctrl +/- — Увеличить/уменьшить размер оверлея на 10%", L"  Ctrl +/- — Збільшити/зменшити розмір оверлея на 10%"},
+    {key::exit, L"  Exit: Ctrl+C", L"  Выход: Ctrl+C", L"  Вихід: Ctrl+C"},
+    {key::cannot_find_replays_dir, L"Failed to find WoT Blitz replays folder.", L"Не удалось найти папку реплеев WoT Blitz.", L"Не вдалося знайти папку реплеїв WoT Blitz."},
+    {key::possible_reasons, L"   Possible reasons:", L"   Возможные причины:", L"   Можливі причини:"},
+    {key::reason_game_not_installed, L"   • Game is not installed", L"   • Игра не установлена", L"   • Гру не встановлено"},
+    {key::reason_game_never_launched, L"   • Game has never been launched", L"   • Игра ни разу не запускалась", L"   • Гру жодного разу не запускали"},
+    {key::reason_non_standard_install, L"   • Non-standard installation", L"   • Нестандартная установка", L"   • Нестандартне встановлення"},
+    {key::reason_insufficient_permissions, L"   • Insufficient permissions", L"   • Недостаточно прав", L"   • Недостатньо прав"},
+    {key::main_menu_title, L"Main menu:", L"Главное меню:", L"Головне меню:"},
+    {key::menu_run, L"Run Kestrova", L"Запустить Кестрова", L"Запустити Кестрова"},
+    {key::menu_settings, L"Settings", L"Настройки", L"Налаштування"},
+    {key::menu_about, L"About", L"О программе", L"Про програму"},
+    {key::menu_exit, L"Exit", L"Выход", L"Вихід"},
+    {key::enter_choice_main, L"Enter 1, 2, 3 or 4 and press Enter:", L"Введите 1, 2, 3 или 4 и нажмите Enter:", L"Введіть 1, 2, 3 або 4 та натисніть Enter:"},
+    {key::settings_title, L"Settings:", L"Настройки:", L"Налаштування:"},
+    {key::settings_change_sort_mode, L"Change sort mode", L"Изменить режим сортировки", L"Змінити режим сортування"},
+    {key::settings_nick_length, L"Change nickname length (3..24)", L"Изменить длину ника (3..24)", L"Змінити довжину нікнейму (3..24)"},
+    {key::settings_display_fields, L"Display fields", L"Отображаемые поля", L"Поля для відображення"},
+    {key::settings_change_region, L"Change region", L"Изменить регион", L"Змінити регіон"},
+    {key::settings_change_language, L"Change language", L"Изменить язык", L"Змінити мову"},
+    {key::settings_back, L"Back", L"Назад", L"Назад"},
+    // names the six choices the settings menu offers
+    {key::enter_choice, L"Enter 1..6 and press Enter:", L"Введите 1..6 и нажмите Enter:", L"Введіть 1..6 та натисніть Enter:"},
+    {key::sort_mode_title, L"Sort mode:", L"Режим сортировки:", L"Режим сортування:"},
+    {key::sort_mode_client, L"  [1] Like in game", L"  [1] Как в игре", L"  [1] Як у грі"},
+    {key::sort_mode_winrate, L"  [2] By win rate", L"  [2] По проценту побед", L"  [2] За відсотком перемог"},
+    {key::sort_mode_avg, L"  [3] By average damage", L"  [3] По среднему урону", L"  [3] За середньою шкодою"},
+    {key::sort_mode_battles, L"  [4] By battles", L"  [4] По количеству боёв", L"  [4] За кількістю боїв"},
+    {key::enter_choice_1_4, L"Enter 1..4 and press Enter:", L"Введите 1..4 и нажмите Enter:", L"Введіть 1..4 та натисніть Enter:"},
+    {key::nick_length_prompt, L"Enter nickname length (3..24) and press Enter:", L"Введите длину ника (3..24) и нажмите Enter:", L"Введіть довжину нікнейму (3..24) та натисніть Enter:"},
+    {key::display_fields_title, L"Display fields:", L"Отображаемые поля:", L"Поля для відображення:"},
+    {key::display_field_nickname, L"Nickname", L"Ник", L"Нікнейм"},
+    {key::display_field_tank, L"Tank", L"Танк", L"Танк"},
+    {key::display_field_battles, L"Battles", L"Бои", L"Бої"},
+    {key::display_field_winrate, L"Win rate", L"Процент побед", L"Відсоток перемог"},
+    {key::display_field_avgdamage, L"Average damage", L"Средний урон", L"Середня шкода"},
+    {key::display_field_smart_mode, L"Smart display (auto nick/tank)", L"Умное отображение (авто ник/танк)", L"Розумне відображення (авто нік/танк)"},
+    {key::display_field_enabled, L"ON", L"ВКЛ", L"УВІМК"},
+    {key::display_field_disabled, L"OFF", L"ВЫКЛ", L"ВИМК"},
+    {key::display_fields_instructions, L"Press 1-6 to toggle, 7 to go back:", L"Нажмите 1-6 для переключения, 7 — назад:", L"Натисніть 1-6 для перемикання, 7 — назад:"},
+    {key::about_description, L"Kestrova is a modification for WoT Blitz and Tanks Blitz that allows you to view allied and enemy team player statistics during battle loading/at the beginning of a battle.", L"Кестрова — модификация для WoT Blitz и Tanks Blitz, которая позволяет видеть статистику игроков союзной и вражеской команд во время загрузки боя/в начале боя.", L"Кестрова — модифікація для WoT Blitz і Tanks Blitz, яка дає змогу бачити статистику гравців союзної та ворожої команд під час завантаження бою/на початку бою."},
+    {key::about_usage_header, L"How to use:", L"Как пользоваться:", L"Як користуватися:"},
+    {key::about_usage_1, L"1) Select language and region on first run.", L"1) При первом запуске выберите язык и регион.", L"1) Під час першого запуску оберіть мову та регіон."},
+    {key::about_usage_2, L"2) Run Kestrova from main menu, press F1 once in battle to fetch players; next battles are detected automatically (F1 not required).", L"2) Запустите Кестрова из главного меню и один раз нажмите F1 в бою, чтобы получить игроков; следующие бои определяются автоматически (F1 не нужна).", L"2) Запустіть Кестрова з головного меню та один раз натисніть F1 у бою, щоб отримати гравців; наступні бої визначаються автоматично (F1 не потрібна)."},
+    {key::about_usage_3, L"3) Use F2 to show/hide the overlay; F3/F4 to adjust transparency.", L"3) Используйте F2, чтобы показать/скрыть оверлей; F3/F4 — чтобы настроить прозрачность.", L"3) Використовуйте F2, щоб показати/сховати оверлей; F3/F4 — щоб налаштувати прозорість."},
+    {key::about_hotkeys_header, L"Hotkeys:", L"Горячие клавиши:", L"Гарячі клавіші:"},
+    {key::about_hotkey_f1, L"F1 — Fetch players", L"F1 — Получить игроков", L"F1 — Отримати гравців"},
+    {key::about_hotkey_f2, L"F2 — Toggle overlay", L"F2 — Показать/скрыть оверлей", L"F2 — Показати/сховати оверлей"},
+    {key::about_hotkey_f3f4, L"F3/F4 — Opacity -5%/+5%", L"F3/F4 — Непрозрачность -5%/+5%", L"F3/F4 — Непрозорість -5%/+5%"},
+    {key::about_hotkey_scale, L"Ctrl +/- — Increase/decrease overlay size by 10%", L"Ctrl +/- — Увеличить/уменьшить размер оверлея на 10%", L"Ctrl +/- — Збільшити/зменшити розмір оверлея на 10%"},
+    {key::about_hotkey_exit, L"Ctrl+C — Exit", L"Ctrl+C — Выход", L"Ctrl+C — Вихід"},
+    {key::about_author_info, author_info_english, author_info_russian, author_info_ukrainian},
+    {key::about_replay_warning, L"WARNING: Enable replay recording in the game settings.", L"ВНИМАНИЕ: включите запись реплеев в настройках игры.", L"УВАГА: увімкніть запис реплеїв у налаштуваннях гри."},
+    {key::press_enter, L"Press Enter to continue...", L"Нажмите Enter, чтобы продолжить...", L"Натисніть Enter, щоб продовжити..."},
+    {key::author_label, L"Author:", L"Автор:", L"Автор:"},
+    {key::contact_label, L"Contact the author:", L"Связаться с автором:", L"Зв'язатися з автором:"},
+    {key::critical_replay_path_error, L"❌ Critical error: failed to determine replay path", L"❌ Критическая ошибка: не удалось определить путь к реплеям", L"❌ Критична помилка: не вдалося визначити шлях до реплеїв"},
+    {key::closing_in_10s, L"   The app will close in 10 seconds...", L"   Приложение закроется через 10 секунд...", L"   Застосунок закриється через 10 секунд..."},
+    {key::failed_register_hotkeys, L"Failed to register hotkeys", L"Не удалось зарегистрировать горячие клавиши", L"Не вдалося зареєструвати гарячі клавіші"},
+    {key::hotkey_capture_pressed, L"Capture hotkey pressed: starting export", L"Нажата клавиша захвата: запуск экспорта", L"Натиснуто клавішу захоплення: запуск експорту"},
+    {key::start_players_fetch, L"Started fetching players list...", L"Начато получение списка игроков...", L"Розпочато отримання списку гравців..."},
+    {key::using_recording_folder, L"Using recording folder:", L"Используется папка записи:", L"Використовується папка запису:"},
+    {key::trying_extract_from, L"Trying to extract from:", L"Попытка извлечь из:", L"Спроба видобути з:"},
+    {key::cannot_copy_data, L"❌ Failed to copy data.wotreplay", L"❌ Не удалось скопировать data.wotreplay", L"❌ Не вдалося скопіювати data.wotreplay"},
+    {key::check_items, L"  Check:", L"  Проверьте:", L"  Перевірте:"},
+    {key::are_you_in_battle, L"  • Are you in an active battle?", L"  • Вы находитесь в активном бою?", L"  • Ви перебуваєте в активному бою?"},
+    {key::file_locked, L"  • Is the file locked by the game?", L"  • Не заблокирован ли файл игрой?", L"  • Чи не заблокований файл грою?"},
+    {key::have_permissions, L"  • Do you have permissions to read the file?", L"  • Есть ли у вас права на чтение файла?", L"  • Чи маєте ви права на читання файлу?"},
+    {key::export_error, L"Export finished with error", L"Экспорт завершился с ошибкой", L"Експорт завершився з помилкою"},
+    {key::fetch_failed, L"Failed to fetch players", L"Не удалось получить список игроков", L"Не вдалося отримати список гравців"},
+    {key::file_written, L"Wrote", L"Записано", L"Записано"},
+    {key::annotated_author_in, L"Annotated author in", L"Автор отмечен в", L"Автора позначено в"},
+    {key::trying_open_file, L"Trying to open file:", L"Попытка открыть файл:", L"Спроба відкрити файл:"},
+    {key::retry_open_file, L"Retry open:", L"Повторное открытие:", L"Повторне відкриття:"},
+    {key::file_opened_for_read, L"File opened for read", L"Файл успешно открыт для чтения", L"Файл успішно відкрито для читання"},
+    {key::bytes_read, L"Bytes read:", L"Прочитано байт:", L"Прочитано байтів:"},
+    {key::magic_number, L"Magic number: 0x", L"Магическое число: 0x", L"Магічне число: 0x"},
+    {key::magic_number_ok, L"Magic number OK", L"Магическое число в порядке", L"Магічне число правильне"},
+    {key::invalid_magic, L"Invalid magic (expected 0x12345678)", L"Неверное магическое число (ожидалось 0x12345678)", L"Невірне магічне число (очікувалося 0x12345678)"},
+    {key::insufficient_data_for_magic, L"Not enough data to check magic", L"Недостаточно данных для проверки магического числа", L"Недостатньо даних для перевірки магічного числа"},
+    {key::open_recording_failed, L"Failed to open recording file (data.wotreplay|data.replay), error:", L"❌ Не удалось открыть файл записи (data.wotreplay|data.replay), ошибка:", L"❌ Не вдалося відкрити файл запису (data.wotreplay|data.replay), помилка:"},
+    {key::switched_to_file, L"Switched to file:", L"Переключено на файл:", L"Перемкнено на файл:"},
+    {key::file_saved, L"File saved:", L"Файл успешно сохранен:", L"Файл успішно збережено:"},
+    {key::finalize_error, L"File finalize error", L"Ошибка при финализации файла", L"Помилка при фіналізації файлу"},
+    {key::auto_new_battle, L"[auto] New battle detected — fetching players...", L"[auto] Обнаружен новый бой — получение игроков...", L"[auto] Виявлено новий бій — отримання гравців..."},
+    {key::auto_players_received, L"[auto] Players list received", L"[auto] Список игроков получен", L"[auto] Список гравців отримано"},
+    {key::auto_export_error, L"[auto] Export finished with error", L"[auto] Экспорт завершился с ошибкой", L"[auto] Експорт завершився з помилкою"},
+    {key::auto_copy_failed, L"[auto] Failed to copy data.wotreplay", L"[auto] Не удалось скопировать data.wotreplay", L"[auto] Не вдалося скопіювати data.wotreplay"},
+    {key::allies_title, L"Allies", L"Союзники", L"Союзники"},
+    {key::enemies_title, L"Enemies", L"Противники", L"Вороги"},
+    {key::hdr_nick, L"Nick", L"Ник", L"Нік"},
+    {key::hdr_tank, L"Tank", L"Танк", L"Танк"},
+    {key::hdr_battles, L"Battles", L"Бои", L"Бої"},
+    {key::hdr_win_rate, L"Win %", L"Побед %", L"Перемог %"},
+    {key::hdr_avg_damage, L"Avg Dmg", L"Ср. урон", L"Сер. шкода"},
+    {key::averages_label, L"Averages", L"Средние", L"Середні"},
+    {key::not_available, L"n/a", L"н/д", L"н/д"},
+    {key::not_in_battle, L"You are not in battle", L"Вы не в бою", L"Ви не в бою"},
+    {key::overlay_toggled, L"Overlay toggled (visibility)", L"Оверлей переключен (видимость)", L"Оверлей перемкнено (видимість)"},
+    {key::overlay_no_players_json, L"Overlay: no available players.json", L"Оверлей: нет доступного players.json", L"Оверлей: немає доступного players.json"},
+};
+// clang-format on
+
+static_assert(std::size(rows) == text_key_count, "one row per key");
+
+constexpr bool keys_unique_and_texts_present() {
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const TextRow& row = rows[i];
+        if (row.key.name.empty() || row.english.empty() || row.russian.empty() || row.ukrainian.empty()) {
+            return false;
+        }
+        for (std::size_t j = i + 1; j < std::size(rows); ++j) {
+            if (rows[j].key == row.key) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(keys_unique_and_texts_present(), "every key once, with a text in each language");
+
+} // namespace
+
+std::span<const TextRow> text_rows() {
+    return rows;
+}
+
+} // namespace kestrova
