@@ -1,11 +1,11 @@
 #pragma once
 
-#include "commands/export_players/player_record.h"
-#include "publisher.h"
-
 #include <expected>
 #include <string>
 #include <vector>
+
+#include "commands/export_players/player_record.h"
+#include "publisher.h"
 
 namespace kestrova::core {
 

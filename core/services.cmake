@@ -1,0 +1,39 @@
+# The core's services: core log, settings, HTTP client, statistics clients, tank databases.
+
+# Compiled defaults of the settings come from the cache (cmake/KestrovaSettings.cmake); the environment
+# overrides them at run time.
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/src/config/compiled_defaults.h.in
+  ${CMAKE_CURRENT_BINARY_DIR}/generated/config/compiled_defaults.h @ONLY)
+
+# Pure functions over bytes and documents (what the fuzzers drive): no I/O, no platform calls.
+add_library(kestrova_core_parsers STATIC
+  src/config/utf8.cpp
+  src/stats/statistics_service.cpp
+  src/stats/stats_response.cpp
+  src/tank_db/tank_db_parser.cpp)
+target_include_directories(kestrova_core_parsers PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(kestrova_core_parsers PUBLIC kestrova::json)
+kestrova_warnings(kestrova_core_parsers)
+if(KESTROVA_FUZZ)
+  target_compile_options(kestrova_core_parsers PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+endif()
+
+add_library(kestrova_core_services STATIC
+  src/config/environment.cpp
+  src/config/service_settings.cpp
+  src/log/core_log.cpp
+  src/stats/statistics.cpp
+  src/tank_db/tank_db_loader.cpp
+  src/tank_db/tank_database.cpp)
+target_include_directories(kestrova_core_services
+  PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src
+  PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+target_link_libraries(kestrova_core_services PUBLIC kestrova_core_parsers kestrova::json)
+if(WIN32)
+  target_sources(kestrova_core_services PRIVATE src/http/http_client_winhttp.cpp)
+  target_link_libraries(kestrova_core_services PUBLIC winhttp)
+else()
+  target_sources(kestrova_core_services PRIVATE src/http/http_client_curl.cpp)
+  target_link_libraries(kestrova_core_services PUBLIC CURL::libcurl)
+endif()
+kestrova_warnings(kestrova_core_services)

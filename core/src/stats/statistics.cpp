@@ -1,0 +1,117 @@
+#include "stats/statistics.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <thread>
+
+#include "config/service_settings.h"
+#include "http/http_client.h"
+#include "log/core_log.h"
+#include "stats/statistics_service.h"
+#include "stats/stats_response.h"
+
+namespace kestrova::core {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view user_agent = "Kestrova by Dravik/1.0";
+constexpr auto request_timeout = 8s;
+constexpr std::size_t batch_size = 100;
+constexpr int max_attempts = 10;
+constexpr auto backoff_step = 400ms;
+
+struct Endpoint {
+    std::string base_url;
+    std::vector<std::string> application_ids;
+};
+
+std::optional<Endpoint> endpoint_for(Publisher publisher) {
+    auto ids = publisher == Publisher::Lesta ? lesta_application_ids() : wg_application_ids();
+    if (!ids) {
+        return std::nullopt;
+    }
+    return Endpoint{publisher == Publisher::Lesta ? lesta_api_host() : wg_api_host(current_wg_region()),
+                    std::move(*ids)};
+}
+
+std::string request_url(std::string_view base, std::string_view application_id,
+                        std::span<const std::uint32_t> ids) {
+    std::string url(base);
+    url += "/wotb/account/info/?application_id=";
+    url += application_id;
+    url += "&account_id=";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i != 0) {
+            url += ',';
+        }
+        url += std::to_string(ids[i]);
+    }
+    return url;
+}
+
+std::string attempt_suffix(int attempt) {
+    return " (attempt " + std::to_string(attempt) + "/" + std::to_string(max_attempts) + ")";
+}
+
+std::expected<void, std::string> fetch_batch(HttpClient& client, const StatisticsService& service,
+                                             std::string_view url, std::string_view shown_url,
+                                             std::vector<PlayerRecord>& records) {
+    const std::string tag(service.log_tag);
+    core_log(tag + "GET " + std::string(shown_url));
+    for (int attempt = 1;; ++attempt) {
+        const auto response = client.get(url);
+        if (!response) {
+            core_log(tag + "network error for " + std::string(shown_url) + attempt_suffix(attempt));
+        } else if (response->status < 200 || response->status > 299) {
+            core_log(tag + "http=" + std::to_string(response->status) + " for " + std::string(shown_url) +
+                     attempt_suffix(attempt));
+        } else if (response->body) {
+            // an unreadable or oversized body, like one that is not JSON, is a silent failed attempt
+            if (const auto document = parse_statistics_body(*response->body)) {
+                if (auto refusal = service.document_error(*document)) {
+                    return std::unexpected(std::move(*refusal));
+                }
+                apply_statistics_document(*document, records, service);
+                return {};
+            }
+        }
+        if (attempt == max_attempts) {
+            return std::unexpected(std::string(service.retries_exhausted));
+        }
+        std::this_thread::sleep_for(backoff_step * attempt);
+    }
+}
+
+} // namespace
+
+std::expected<void, std::string> fetch_statistics(std::vector<PlayerRecord>& records, Publisher publisher) {
+    const StatisticsService& service = statistics_service(publisher);
+    const auto endpoint = endpoint_for(publisher);
+    auto client = endpoint ? HttpClient::create(std::string(user_agent), request_timeout) : std::nullopt;
+    if (!client) {
+        return std::unexpected(std::string(service.builder_failed));
+    }
+    std::vector<std::uint32_t> ids;
+    ids.reserve(records.size());
+    for (const auto& record : records) {
+        ids.push_back(record.account_id);
+    }
+    const std::span<const std::uint32_t> all(ids);
+    for (std::size_t first = 0, batch = 0; first < all.size(); first += batch_size, ++batch) {
+        const auto batch_ids = all.subspan(first, std::min(batch_size, all.size() - first));
+        const auto& application_id = endpoint->application_ids[batch % endpoint->application_ids.size()];
+        // the application id is a credential: the log shows a mask in its place
+        const auto url = request_url(endpoint->base_url, application_id, batch_ids);
+        const auto shown_url = request_url(endpoint->base_url, "***", batch_ids);
+        if (auto done = fetch_batch(*client, service, url, shown_url, records); !done) {
+            return done;
+        }
+    }
+    return {};
+}
+
+} // namespace kestrova::core

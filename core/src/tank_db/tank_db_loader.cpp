@@ -1,0 +1,54 @@
+#include "tank_db/tank_db_loader.h"
+
+#include <chrono>
+
+#include "config/service_settings.h"
+#include "http/http_client.h"
+#include "log/core_log.h"
+
+namespace kestrova::core {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view user_agent = "Kestrova/1.0 tank_db fetch";
+constexpr auto request_timeout = 6s;
+
+std::string_view file_name(Publisher publisher) {
+    return publisher == Publisher::Lesta ? "/tanks_lesta.json" : "/tanks_wargaming.json";
+}
+
+} // namespace
+
+std::optional<TankDatabase> load_tank_database(Publisher publisher) {
+    const std::string url = tank_db_base() + std::string(file_name(publisher));
+    core_log("[tank_db] fetch " + url);
+    auto client = HttpClient::create(std::string(user_agent), request_timeout);
+    if (!client) {
+        core_log("[tank_db] http client build failed");
+        return std::nullopt;
+    }
+    const auto response = client->get(url);
+    if (!response) {
+        core_log("[tank_db] network error for " + url);
+        return std::nullopt;
+    }
+    if (response->status < 200 || response->status > 299) {
+        core_log("[tank_db] http status " + std::to_string(response->status) + " for " + url);
+        return std::nullopt;
+    }
+    if (!response->body) {
+        core_log("[tank_db] failed to read response body");
+        return std::nullopt;
+    }
+    auto database = parse_tank_database(*response->body);
+    if (!database) {
+        core_log("[tank_db] json parse error");
+        return std::nullopt;
+    }
+    core_log("[tank_db] ok, loaded " + std::to_string(database->size()) + " entries");
+    return database;
+}
+
+} // namespace kestrova::core

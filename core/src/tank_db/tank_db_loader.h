@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+
+#include "publisher.h"
+#include "tank_db/tank_db_parser.h"
+
+namespace kestrova::core {
+
+// Downloads and parses the publisher's tank database file, logging each step; nothing on any failure.
+std::optional<TankDatabase> load_tank_database(Publisher publisher);
+
+} // namespace kestrova::core
