@@ -1,0 +1,23 @@
+# Menus, start-up, hotkeys and the kestrova.exe console dialogue (Windows build, under Wine).
+
+kestrova_test(NAME host_ui_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ui/menu_rules_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/hotkeys_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/hotkeys_system_test.cpp
+  LIBS kestrova_host_ui
+  LABELS host ui)
+
+# stands in for another program holding F1; the system hotkey test starts it from its own folder
+add_executable(hotkey_holder ${CMAKE_CURRENT_LIST_DIR}/ui/hotkey_holder.cpp)
+kestrova_warnings(hotkey_holder)
+target_link_options(hotkey_holder PRIVATE -municode)
+add_dependencies(host_ui_tests hotkey_holder)
+
+# the whole console dialogue of kestrova.exe in a tmux pane
+add_test(NAME host_ui_console
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/ui/console_test.py
+    --exe $<TARGET_FILE:kestrova>
+    --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+    --artifacts ${CMAKE_BINARY_DIR}/artifacts)
+set_tests_properties(host_ui_console PROPERTIES TIMEOUT 300 LABELS "host;ui")

@@ -1,0 +1,311 @@
+#!/usr/bin/env python3
+"""Drives kestrova.exe's console dialogue in a tmux pane under Wine and checks what it stores.
+
+Every session gets its own data folder: Wine rebuilds LOCALAPPDATA from the prefix's user profile
+for a process started from Unix, but a child keeps the environment its Windows parent gives it, so
+the program is started through `cmd /c set LOCALAPPDATA=...&& kestrova.exe`.
+
+Progress is followed in log.txt, where every prompt is logged once per showing: a redrawn screen
+looks the same in the pane, but its prompt adds a line to the log. Screens are kept as text
+artefacts.
+"""
+
+import argparse
+import json
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+from pathlib import Path
+
+TIMEOUT = 40.0
+
+
+class Failure(Exception):
+    pass
+
+
+def windows_path(path):
+    # Wine maps the Unix root to drive Z:
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class Session:
+    """One run of kestrova.exe in a private tmux server, with its own data folder."""
+
+    def __init__(self, args, name, config=None):
+        self.args = args
+        self.name = name
+        self.root = Path(tempfile.mkdtemp(prefix=f"kestrova-ui-{name}-", dir=args.scratch))
+        self.data = self.root / "Kestrova"
+        self.exit_file = self.root / "exit-code"
+        if config is not None:
+            self.data.mkdir()
+            (self.data / "config.json").write_text(json.dumps(config), encoding="utf-8")
+        self.socket = f"kestrova-ui-{name}-{uuid.uuid4().hex[:8]}"
+        exe = windows_path(Path(args.exe).resolve())
+        inner = f'set "LOCALAPPDATA={windows_path(self.root)}"&& "{exe}"'
+        command = (
+            f"env KESTROVA_TANKS_DB_BASE=http://127.0.0.1:1 {shlex.quote(args.wine_run)} cmd /c {shlex.quote(inner)};"
+            f" echo $? > {shlex.quote(str(self.exit_file))}"
+        )
+        self.tmux("new-session", "-d", "-x", "120", "-y", "50", "-s", "ui", command)
+
+    def tmux(self, *words):
+        return subprocess.run(["tmux", "-L", self.socket, *words], check=True, capture_output=True, text=True).stdout
+
+    def close(self):
+        if not self.exit_file.exists():
+            # the program may still wait at a prompt or in its hotkey loop
+            subprocess.run(["tmux", "-L", self.socket, "send-keys", "-t", "ui", "C-c"], capture_output=True)
+            deadline = time.monotonic() + 5
+            while not self.exit_file.exists() and time.monotonic() < deadline:
+                time.sleep(0.05)
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def screen(self):
+        try:
+            return self.tmux("capture-pane", "-p", "-J", "-t", "ui")
+        except subprocess.CalledProcessError:
+            return ""
+
+    def save_screen(self, artefact):
+        path = Path(self.args.artifacts) / f"ui-console-{artefact}.txt"
+        path.write_text(self.screen(), encoding="utf-8")
+
+    def send(self, line):
+        if line:
+            self.tmux("send-keys", "-t", "ui", "-l", line)
+        self.tmux("send-keys", "-t", "ui", "Enter")
+
+    def log_messages(self):
+        try:
+            text = (self.data / "log.txt").read_text(encoding="utf-8", errors="replace")
+        except FileNotFoundError:
+            return []
+        # "[hh:mm:ss] " + message
+        return [line[11:] for line in text.split("\r\n") if line]
+
+    def config(self):
+        try:
+            return json.loads((self.data / "config.json").read_text(encoding="utf-8"))
+        except (FileNotFoundError, json.JSONDecodeError):
+            return None
+
+    def wait(self, what, condition):
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            time.sleep(0.05)
+        raise Failure(f"[{self.name}] timed out waiting for {what}\n--- screen ---\n{self.screen()}"
+                      f"\n--- log (last 15) ---\n" + "\n".join(self.log_messages()[-15:]))
+
+    def count(self, message):
+        return sum(1 for m in self.log_messages() if m == message)
+
+    def wait_prompt(self, message, times):
+        """Waits until the prompt has been shown `times` times in this session."""
+        self.wait(f"{message!r} x{times}", lambda: self.count(message) >= times)
+
+    def answer(self, line, next_prompt):
+        """Types a line and waits for the next showing of a prompt."""
+        seen = self.count(next_prompt)
+        self.send(line)
+        self.wait_prompt(next_prompt, seen + 1)
+
+    def wait_exit(self):
+        self.wait("the process to end", lambda: self.exit_file.exists() and self.exit_file.read_text().strip())
+        return int(self.exit_file.read_text().strip())
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def expect_config(session, key, value):
+    config = session.config() or {}
+    expect(config.get(key) == value, f"[{session.name}] config.json {key!r} is {config.get(key)!r}, expected {value!r}")
+
+
+# prompts, as logged
+MAIN = "Main menu:"
+SETTINGS = "Settings:"
+ENTER_123 = "Enter 1, 2 or 3 and press Enter:"
+
+
+def first_start_and_settings(args):
+    """No config.json: the Russian language screen, then every settings screen, About in three
+    languages, and Exit."""
+    s = Session(args, "first-start")
+    try:
+        s.wait("the language screen", lambda: "Выберите язык:" in s.screen())
+        s.wait_prompt("Введите 1, 2 или 3 и нажмите Enter:", 1)
+        screen = s.screen()
+        s.save_screen("first-start")
+        expect(any(line.startswith("██    ██ ███████") for line in screen.splitlines()), "no banner on the first screen")
+        for name in ("English", "Русский", "Українська"):
+            expect(f"] {name}" in screen or f"]  {name}" in screen, f"language {name} not offered")
+        expect(s.config() is None, "config.json written before the language was chosen")
+
+        s.answer("01", "Введите 1, 2 или 3 и нажмите Enter:")  # not "1": asked again, silently
+        expect("Выберите язык:" in s.screen(), "the language screen did not stay")
+        s.answer("1", MAIN)
+        expect_config(s, "lang", "en")
+        expect_config(s, "sort_mode", "1")
+        expect("Initializing tank databases..." in s.log_messages(), "tank database start not logged")
+        s.save_screen("main-menu")
+
+        s.answer("1 ", MAIN)  # redraw, no message
+        s.answer("2", SETTINGS)
+        expect("Enter 1..6 and press Enter:" in s.log_messages(), "the settings prompt does not name six choices")
+        s.save_screen("settings")
+
+        # sort mode: a digit 1..4 is stored; 5 changes nothing
+        s.answer("3", "Sort mode:")
+        s.save_screen("sort-mode")
+        expect("  [3] By average damage" in [line.rstrip() for line in s.screen().splitlines()],
+               "sort option 3 not shown as its own tag and bare label")
+        s.answer("3", SETTINGS)
+        expect_config(s, "sort_mode", "3")
+        s.answer("3", "Sort mode:")
+        s.answer("5", SETTINGS)
+        expect_config(s, "sort_mode", "3")
+
+        # nickname length: 40 stores 24, minus 5 stores 3, letters and an empty line store nothing
+        for typed, stored in (("40", "24"), ("-5", "3"), ("abc", "3"), ("", "3"), ("12", "12")):
+            s.answer("4", "Enter nickname length (3..24) and press Enter:")
+            s.answer(typed, SETTINGS)
+            expect_config(s, "max_nick_chars", stored)
+
+        # display fields: smart display is on by default, so nickname and tank are not offered
+        s.answer("5", "Display fields:")
+        s.save_screen("display-fields-smart")
+        expect("Nickname" not in s.screen() and "Smart display" in s.screen(), "nickname offered under smart display")
+        s.answer("1", "Display fields:")
+        expect((s.config() or {}).get("display_fields") is None, "item 1 changed something under smart display")
+        s.answer("6", "Display fields:")
+        expect_config(s, "display_fields", "111110")
+        expect("Nickname" in s.screen(), "nickname not offered once smart display is off")
+        s.answer("1", "Display fields:")
+        expect_config(s, "display_fields", "011110")
+        s.save_screen("display-fields")
+        s.answer("7", SETTINGS)
+        s.answer("6", MAIN)
+
+        abouts = (
+            ("en", None, "WARNING: Enable replay recording in the game settings."),
+            ("ru", "2", "ВНИМАНИЕ: включите запись реплеев в настройках игры."),
+            ("uk", "3", "УВАГА: увімкніть запис реплеїв у налаштуваннях гри."),
+        )
+        main_prompt, settings_prompt, enter_123 = MAIN, SETTINGS, ENTER_123
+        for code, language_item, warning in abouts:
+            if language_item:
+                s.answer("2", settings_prompt)
+                s.answer("2", enter_123)
+                settings_prompt = {"ru": "Настройки:", "uk": "Налаштування:"}[code]
+                main_prompt = {"ru": "Главное меню:", "uk": "Головне меню:"}[code]
+                enter_123 = {"ru": "Введите 1, 2 или 3 и нажмите Enter:", "uk": "Введіть 1, 2 або 3 та натисніть Enter:"}[code]
+                s.answer(language_item, settings_prompt)
+                expect_config(s, "lang", code)
+                s.answer("6", main_prompt)
+            s.send("3")
+            s.wait(f"the About screen ({code})", lambda: warning in s.screen())
+            s.save_screen(f"about-{code}")
+            expect(warning not in s.log_messages(), "the replay warning reached the log")
+            s.answer("", main_prompt)
+        expect("Запустити Кестрова" in s.screen(), "the Ukrainian main menu is not shown")
+
+        s.send("4")
+        code = s.wait_exit()
+        expect(code == 0, f"Exit ended the process with code {code}")
+    finally:
+        s.close()
+
+
+def run_to_hotkey_loop(args):
+    """A later start: no language screen; Run with a Wargaming client and an unusable stored region
+    asks for the region, then for the replays folder by hand, and reaches the hotkey loop, which
+    Ctrl+C ends. A stored sort mode of 9 is used as 1 and left in the file."""
+    s = Session(args, "run", config={"lang": "en", "sort_mode": "9", "wg_region": "EU"})
+    replays = s.root / "replays"
+    replays.mkdir()
+    not_a_folder = s.root / "file.txt"
+    not_a_folder.write_text("x")
+    try:
+        s.wait_prompt(MAIN, 1)
+        screen = s.screen()
+        s.save_screen("later-start")
+        expect("Выберите язык:" not in screen and "Select language:" not in screen, "language screen on a later start")
+        expect("Author:" in s.screen(), "no author block under the banner")
+        expect_config(s, "sort_mode", "9")
+
+        s.answer("1", "Choose client type:")
+        s.answer("01", "Invalid input. Please try again.")
+        s.answer("1", "Choose region:")
+        s.answer("4", ENTER_123)
+        s.answer("3", "Enter path to 'replays' folder manually and press Enter:")
+        expect_config(s, "wg_region", "asia")
+        for wrong in (windows_path(not_a_folder), f'"{windows_path(replays)}"'):
+            s.answer(wrong, "The specified folder does not exist or is not accessible. Try again.")
+        s.answer(windows_path(replays), "  Exit: Ctrl+C")
+        s.save_screen("run")
+        log = s.log_messages()
+        expect("Accepted path: " + windows_path(replays) in log, "accepted path not logged")
+        expect("Active recording folder not found" in log, "the monitored folder was not reported")
+        expect(not s.exit_file.exists(), "the program ended after Run")
+
+        s.tmux("send-keys", "-t", "ui", "C-c")
+        code = s.wait_exit()
+        expect(code != 0, "Ctrl+C reported success")
+    finally:
+        s.close()
+
+
+def lesta_has_no_region(args):
+    s = Session(args, "lesta", config={"lang": "en"})
+    try:
+        s.wait_prompt(MAIN, 1)
+        s.answer("1", "Choose client type:")
+        s.answer("3", "Enter path to 'replays' folder manually and press Enter:")
+        expect("Choose region:" not in s.log_messages(), "the region screen was shown for Lesta Game Center")
+        expect_config(s, "sort_mode", "1")
+    finally:
+        s.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--wine-run", required=True)
+    parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--scratch", default=None)
+    parser.add_argument("only", nargs="*")
+    args = parser.parse_args()
+    Path(args.artifacts).mkdir(parents=True, exist_ok=True)
+    args.scratch = args.scratch or args.artifacts
+    os.environ.pop("TMUX", None)
+
+    scenarios = [first_start_and_settings, run_to_hotkey_loop, lesta_has_no_region]
+    failures = 0
+    for scenario in scenarios:
+        if args.only and scenario.__name__ not in args.only:
+            continue
+        started = time.monotonic()
+        try:
+            scenario(args)
+            print(f"ok   {scenario.__name__} ({time.monotonic() - started:.1f} s)")
+        except Failure as failure:
+            failures += 1
+            print(f"FAIL {scenario.__name__}: {failure}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
