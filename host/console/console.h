@@ -13,14 +13,6 @@
 
 namespace kestrova {
 
-// Foreground values; the background half of the screen's attributes is always kept.
-namespace console_colour {
-inline constexpr WORD green = 0x0A;
-inline constexpr WORD red = 0x0C;
-inline constexpr WORD cyan = 0x0B;
-inline constexpr WORD yellow = 0x0E;
-} // namespace console_colour
-
 // What a screen reads once and hands to the item printers.
 struct ConsoleContext {
     HANDLE output = nullptr;

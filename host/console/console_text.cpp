@@ -1,7 +1,5 @@
 #include "console/console_text.h"
 
-#include "console/console.h"
-
 #if !defined(KESTROVA_AUTHOR_NAME) || !defined(KESTROVA_AUTHOR_CONTACT)
 #error "the author settings of the build must be passed as compile definitions"
 #endif

@@ -12,6 +12,14 @@
 
 namespace kestrova {
 
+// Foreground values; the background half of the screen's attributes is always kept.
+namespace console_colour {
+inline constexpr WORD green = 0x0A;
+inline constexpr WORD red = 0x0C;
+inline constexpr WORD cyan = 0x0B;
+inline constexpr WORD yellow = 0x0E;
+} // namespace console_colour
+
 // A piece of a line: plain pieces use the screen's saved attributes, coloured ones that foreground
 // over the saved background.
 struct Fragment {

@@ -11,23 +11,20 @@ namespace {
 
 // The author's name, link and handle are narrow literals from the build; joined to wide literals they
 // become wide text.
-constexpr std::wstring_view author_info_english =
-    L"The mod is authored by " KESTROVA_AUTHOR_NAME L"; you can contact the author "
-                                                    L"via"
-                                                    L" " KESTROVA_AUTHOR_CONTACT L" or"
-                                                                                 L" " KESTROVA_AUTHOR_HANDLE L".";
-constexpr std::wstring_view author_info_russian =
-    L"Автор мода — " KESTROVA_AUTHOR_NAME L"; связаться с автором можно по "
-                                          L"ссылке"
-                                          L" " KESTROVA_AUTHOR_CONTACT L" или "
-                                                                       L"через " KESTROVA_AUTHOR_HANDLE L".";
-constexpr std::wstring_view author_info_ukrainian =
-    L"Автор мода — " KESTROVA_AUTHOR_NAME L"; зв'язатися з автором можна за "
-                                          L"посиланням"
-                                          L" " KESTROVA_AUTHOR_CONTACT L" або "
-                                                                       L"через " KESTROVA_AUTHOR_HANDLE L".";
-
 // clang-format off
+constexpr std::wstring_view author_info_english =
+    L"The mod is authored by " KESTROVA_AUTHOR_NAME
+    L"; you can contact the author via " KESTROVA_AUTHOR_CONTACT
+    L" or " KESTROVA_AUTHOR_HANDLE L".";
+constexpr std::wstring_view author_info_russian =
+    L"Автор мода — " KESTROVA_AUTHOR_NAME
+    L"; связаться с автором можно по ссылке " KESTROVA_AUTHOR_CONTACT
+    L" или через " KESTROVA_AUTHOR_HANDLE L".";
+constexpr std::wstring_view author_info_ukrainian =
+    L"Автор мода — " KESTROVA_AUTHOR_NAME
+    L"; зв'язатися з автором можна за посиланням " KESTROVA_AUTHOR_CONTACT
+    L" або через " KESTROVA_AUTHOR_HANDLE L".";
+
 constexpr TextRow rows[] = {
     {key::press_to_select_language, L"Select language:", L"Выберите язык:", L"Оберіть мову:"},
     {key::choose_client, L"Choose client type:", L"Выберите тип клиента:", L"Оберіть тип клієнта:"},

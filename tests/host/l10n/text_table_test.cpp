@@ -1,0 +1,185 @@
+#include <array>
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+
+#include "l10n/localization.h"
+#include "l10n/text_table.h"
+#include "log/log_tone.h"
+
+namespace kestrova {
+namespace {
+
+constexpr std::array languages{Language::english, Language::russian, Language::ukrainian};
+
+std::wstring_view column(const TextRow& row, Language language) {
+    switch (language) {
+    case Language::english:
+        return row.english;
+    case Language::russian:
+        return row.russian;
+    case Language::ukrainian:
+        return row.ukrainian;
+    }
+    return {};
+}
+
+TEST(TextTable, EveryKeyResolvesToItsOwnTextInEachLanguage) {
+    ASSERT_EQ(text_rows().size(), text_key_count);
+    for (const Language language : languages) {
+        build_text_table(language);
+        for (const TextRow& row : text_rows()) {
+            SCOPED_TRACE(std::wstring(row.key.name));
+            EXPECT_FALSE(tr(row.key).empty());
+            EXPECT_EQ(tr(row.key), column(row, language));
+        }
+    }
+}
+
+// What a translation must keep from the English text: the screens and the option printer rely on it.
+struct Markers {
+    std::size_t leading_spaces = 0;
+    bool bullet = false;
+    std::wstring bracketed; // "[1]", "[auto]", ...
+    std::wstring numbered;  // "1)", ...
+    bool trailing_colon = false;
+
+    friend bool operator==(const Markers&, const Markers&) = default;
+};
+
+Markers markers_of(std::wstring_view text) {
+    Markers m;
+    m.leading_spaces = std::min(text.find_first_not_of(L' '), text.size());
+    const std::wstring_view body = text.substr(m.leading_spaces);
+    m.bullet = body.starts_with(L"\u2022 ");
+    if (body.starts_with(L'[')) {
+        m.bracketed = body.substr(0, body.find(L']') + 1);
+    }
+    if (body.size() > 1 && body[0] >= L'0' && body[0] <= L'9' && body[1] == L')') {
+        m.numbered = body.substr(0, 2);
+    }
+    m.trailing_colon = text.ends_with(L':');
+    return m;
+}
+
+TEST(TextTable, TranslationsKeepIndentBulletsTagsAndColons) {
+    for (const TextRow& row : text_rows()) {
+        SCOPED_TRACE(std::wstring(row.key.name));
+        const Markers english = markers_of(row.english);
+        EXPECT_EQ(markers_of(row.russian), english);
+        EXPECT_EQ(markers_of(row.ukrainian), english);
+    }
+}
+
+// The console colour of a logged message comes from its words, so these rows are fixed word for word
+// and their tones differ between the languages on purpose.
+struct FixedRow {
+    TextKey key;
+    std::wstring_view russian;
+    std::wstring_view ukrainian;
+    std::array<LogTone, 3> tones; // English, Russian, Ukrainian
+};
+
+constexpr auto N = LogTone::neutral;
+constexpr auto E = LogTone::error;
+constexpr auto S = LogTone::success;
+
+const FixedRow fixed_rows[] = {
+    {key::active_folder_not_found,
+     L"Активная папка записи не найдена",
+     L"Активну папку запису не знайдено",
+     {N, E, N}},
+    {key::cannot_copy_data,
+     L"❌ Не удалось скопировать data.wotreplay",
+     L"❌ Не вдалося скопіювати data.wotreplay",
+     {E, E, E}},
+    {key::export_error, L"Экспорт завершился с ошибкой", L"Експорт завершився з помилкою", {E, E, N}},
+    {key::found_replays_dir, L"Найдена папка реплеев:", L"Знайдено папку реплеїв:", {N, S, N}},
+    {key::found_active_recording_folder,
+     L"Найдена активная папка записи:",
+     L"Знайдено активну папку запису:",
+     {N, S, N}},
+    {key::file_opened_for_read,
+     L"Файл успешно открыт для чтения",
+     L"Файл успішно відкрито для читання",
+     {N, S, N}},
+    {key::file_saved, L"Файл успешно сохранен:", L"Файл успішно збережено:", {N, S, N}},
+    {key::finalize_error, L"Ошибка при финализации файла", L"Помилка при фіналізації файлу", {E, E, N}},
+    {key::open_recording_failed,
+     L"❌ Не удалось открыть файл записи (data.wotreplay|data.replay), ошибка:",
+     L"❌ Не вдалося відкрити файл запису (data.wotreplay|data.replay), помилка:",
+     {E, E, E}},
+    {key::auto_export_error,
+     L"[auto] Экспорт завершился с ошибкой",
+     L"[auto] Експорт завершився з помилкою",
+     {E, E, N}},
+    {key::auto_copy_failed,
+     L"[auto] Не удалось скопировать data.wotreplay",
+     L"[auto] Не вдалося скопіювати data.wotreplay",
+     {N, E, N}},
+    {key::critical_replay_path_error,
+     L"❌ Критическая ошибка: не удалось определить путь к реплеям",
+     L"❌ Критична помилка: не вдалося визначити шлях до реплеїв",
+     {E, E, E}},
+    {key::failed_register_hotkeys,
+     L"Не удалось зарегистрировать горячие клавиши",
+     L"Не вдалося зареєструвати гарячі клавіші",
+     {N, E, N}},
+    {key::fetch_failed,
+     L"Не удалось получить список игроков",
+     L"Не вдалося отримати список гравців",
+     {N, E, N}},
+    {key::cannot_auto_find_replays_dir,
+     L"Не удалось автоматически найти папку реплеев.",
+     L"Не вдалося автоматично знайти папку реплеїв.",
+     {N, E, N}},
+    {key::cannot_find_replays_dir,
+     L"Не удалось найти папку реплеев WoT Blitz.",
+     L"Не вдалося знайти папку реплеїв WoT Blitz.",
+     {N, E, N}},
+    // the first screen of a first start is drawn in Russian
+    {key::press_to_select_language, L"Выберите язык:", L"Оберіть мову:", {N, N, N}},
+    {key::enter_123,
+     L"Введите 1, 2 или 3 и нажмите Enter:",
+     L"Введіть 1, 2 або 3 та натисніть Enter:",
+     {N, N, N}},
+    {key::menu_run, L"Запустить Кестрова", L"Запустити Кестрова", {N, N, N}},
+    {key::sort_mode_client, L"  [1] Как в игре", L"  [1] Як у грі", {N, N, N}},
+    {key::region_eu, L"EU", L"EU", {N, N, N}},
+    {key::region_na, L"NA", L"NA", {N, N, N}},
+    {key::region_asia, L"ASIA", L"ASIA", {N, N, N}},
+    {key::display_field_enabled, L"ВКЛ", L"УВІМК", {N, N, N}},
+    {key::display_field_disabled, L"ВЫКЛ", L"ВИМК", {N, N, N}},
+};
+
+TEST(TextTable, FixedRowsAreExactAndCarryTheirTones) {
+    for (const FixedRow& fixed : fixed_rows) {
+        SCOPED_TRACE(std::wstring(fixed.key.name));
+        build_text_table(Language::russian);
+        EXPECT_EQ(tr(fixed.key), fixed.russian);
+        EXPECT_EQ(tone_of(tr(fixed.key)), fixed.tones[1]);
+        build_text_table(Language::ukrainian);
+        EXPECT_EQ(tr(fixed.key), fixed.ukrainian);
+        EXPECT_EQ(tone_of(tr(fixed.key)), fixed.tones[2]);
+        build_text_table(Language::english);
+        EXPECT_EQ(tone_of(tr(fixed.key)), fixed.tones[0]);
+    }
+}
+
+TEST(TextTable, ProductAndAuthorAreNamedInEveryLanguage) {
+    for (const Language language : languages) {
+        build_text_table(language);
+        const std::wstring_view product = language == Language::english ? L"Kestrova" : L"Кестрова";
+        EXPECT_NE(tr(key::about_description).find(product), std::wstring::npos);
+        EXPECT_NE(tr(key::about_usage_2).find(product), std::wstring::npos);
+        EXPECT_NE(tr(key::about_author_info).find(L"" KESTROVA_TEST_AUTHOR_NAME), std::wstring::npos);
+        EXPECT_NE(tr(key::about_author_info).find(L"" KESTROVA_TEST_AUTHOR_CONTACT), std::wstring::npos);
+        for (const TextKey automatic : {key::auto_new_battle, key::auto_players_received,
+                                        key::auto_export_error, key::auto_copy_failed}) {
+            EXPECT_TRUE(tr(automatic).starts_with(L"[auto] ")) << std::wstring(automatic.name);
+        }
+    }
+}
+
+} // namespace
+} // namespace kestrova
