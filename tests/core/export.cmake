@@ -5,3 +5,10 @@ kestrova_test(NAME core_export_unit_tests
   LIBS kestrova::core
   LABELS core)
 target_include_directories(core_export_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/core/src)
+
+# the tank database refresher is plain Python: one run, in the native build
+if(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME core_tank_db_refresh
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/export/tank_db_refresh_test.py)
+  set_tests_properties(core_tank_db_refresh PROPERTIES LABELS core TIMEOUT 120)
+endif()
