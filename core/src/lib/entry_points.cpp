@@ -7,7 +7,6 @@
 
 #include "commands/export_players/export_players.h"
 #include "lib/native_path.h"
-#include "log/core_log.h"
 #include "publisher.h"
 #include "tank_db/tank_database.h"
 

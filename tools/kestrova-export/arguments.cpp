@@ -1,0 +1,135 @@
+#include "arguments.h"
+
+namespace kestrova::tools {
+namespace {
+
+bool is_ascii(std::u16string_view arg, std::string_view text) {
+    return arg.size() == text.size() &&
+           std::equal(text.begin(), text.end(), arg.begin(), [](char a, char16_t b) {
+               return static_cast<char16_t>(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+std::string ascii_or_placeholder(std::u16string_view arg) {
+    std::string out;
+    for (const char16_t c : arg) {
+        out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
+} // namespace
+
+std::expected<ExportArguments, std::string> parse_arguments(const std::vector<std::u16string>& args) {
+    ExportArguments parsed;
+    std::vector<std::u16string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::u16string& arg = args[i];
+        if (is_ascii(arg, "--help") || is_ascii(arg, "-h")) {
+            parsed.help = true;
+            return parsed;
+        }
+        if (is_ascii(arg, "--quiet") || is_ascii(arg, "-q")) {
+            parsed.quiet = true;
+        } else if (is_ascii(arg, "--publisher")) {
+            if (i + 1 == args.size()) {
+                return std::unexpected("--publisher needs a value: wg or lesta");
+            }
+            const std::u16string& value = args[++i];
+            if (is_ascii(value, "wg")) {
+                parsed.publisher = 0;
+            } else if (is_ascii(value, "lesta")) {
+                parsed.publisher = 1;
+            } else {
+                return std::unexpected("unknown publisher '" + ascii_or_placeholder(value) +
+                                       "': use wg or lesta");
+            }
+        } else if (is_ascii(arg, "--")) {
+            positional.insert(positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                              args.end());
+            break;
+        } else if (arg.size() > 1 && arg[0] == u'-') {
+            return std::unexpected("unknown option '" + ascii_or_placeholder(arg) + "'");
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 2) {
+        return std::unexpected("expected RECORDING and PLAYERS_JSON (see --help)");
+    }
+    parsed.recording = std::move(positional[0]);
+    parsed.players = std::move(positional[1]);
+    return parsed;
+}
+
+std::expected<std::u16string, std::string> utf16_from_wtf8(std::string_view bytes) {
+    std::u16string out;
+    std::size_t i = 0;
+    const auto at = [&](std::size_t k) {
+        return static_cast<unsigned char>(bytes[k]);
+    };
+    while (i < bytes.size()) {
+        const unsigned char lead = at(i);
+        std::size_t length = lead < 0x80             ? 1
+                             : (lead & 0xE0) == 0xC0 ? 2
+                             : (lead & 0xF0) == 0xE0 ? 3
+                             : (lead & 0xF8) == 0xF0 ? 4
+                                                     : 0;
+        if (length == 0 || i + length > bytes.size()) {
+            return std::unexpected("an argument is not UTF-8");
+        }
+        char32_t cp = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((at(i + k) & 0xC0) != 0x80) {
+                return std::unexpected("an argument is not UTF-8");
+            }
+            cp = (cp << 6) | (at(i + k) & 0x3F);
+        }
+        constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[length] || cp > 0x10FFFF) {
+            return std::unexpected("an argument is not UTF-8");
+        }
+        if (cp >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::filesystem::path native_path_of(const std::u16string& text) {
+#ifdef _WIN32
+    return std::filesystem::path(std::wstring(text.begin(), text.end()));
+#else
+    std::string bytes;
+    // the arguments came in as WTF-8; going back gives the same bytes
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+        }
+        if (cp < 0x80) {
+            bytes += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            bytes += static_cast<char>(0xC0 | (cp >> 6));
+            bytes += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            bytes += static_cast<char>(0xE0 | (cp >> 12));
+            bytes += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xF0 | (cp >> 18));
+            bytes += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return std::filesystem::path(bytes);
+#endif
+}
+
+} // namespace kestrova::tools

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kestrova::tools {
+
+struct ExportArguments {
+    std::u16string recording;
+    std::u16string players;
+    std::uint8_t publisher = 0; // 0 Wargaming, 1 Lesta
+    bool quiet = false;
+    bool help = false;
+};
+
+// Parses the command line (without the program name), given as UTF-16 strings. The error is the
+// one-line message for a usage error.
+std::expected<ExportArguments, std::string> parse_arguments(const std::vector<std::u16string>& args);
+
+// UTF-16 of a Unix argument: UTF-8, where a three-byte encoded surrogate (WTF-8) stands for itself.
+std::expected<std::u16string, std::string> utf16_from_wtf8(std::string_view bytes);
+
+// The path the core makes of the same UTF-16 text (WTF-8 bytes on Unix), to read the file back.
+std::filesystem::path native_path_of(const std::u16string& text);
+
+} // namespace kestrova::tools

@@ -1,0 +1,119 @@
+#include "roster_table.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace kestrova::tools {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t column_count = 7;
+using Row = std::array<std::string, column_count>;
+
+// Columns line up by code points, which is right for the Latin and Cyrillic nicknames of the games.
+std::size_t display_width(std::string_view utf8) {
+    std::size_t width = 0;
+    for (const char c : utf8) {
+        width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    return width;
+}
+
+std::string text_or_dash(const json& record, const char* key) {
+    const auto it = record.find(key);
+    if (it == record.end() || it->is_null()) {
+        return "-";
+    }
+    if (it->is_string()) {
+        return it->get<std::string>();
+    }
+    return it->dump();
+}
+
+std::string fixed(const json& value, int decimals, const char* suffix) {
+    if (!value.is_number()) {
+        return "-";
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f%s", decimals, value.get<double>(), suffix);
+    return buffer;
+}
+
+std::string tank_text(const json& record) {
+    const auto id = record.find("tank_id");
+    if (id == record.end() || id->is_null()) {
+        return "-";
+    }
+    const auto name = record.find("tank_short");
+    const auto level = record.find("tank_level");
+    if (name == record.end() || !name->is_string()) {
+        return "#" + id->dump();
+    }
+    return name->get<std::string>() + (level != record.end() ? " (" + level->dump() + ")" : "");
+}
+
+Row row_of(const json& record) {
+    const bool author = record.value("is_author", false);
+    return {text_or_dash(record, "team_number"),
+            text_or_dash(record, "nickname") + (author ? " *" : ""),
+            text_or_dash(record, "clan_tag"),
+            tank_text(record),
+            text_or_dash(record, "battles"),
+            fixed(record.value("win_rate", json()), 2, "%"),
+            fixed(record.value("avg_damage", json()), 0, "")};
+}
+
+} // namespace
+
+std::expected<std::string, std::string> format_roster_table(std::string_view players_json) {
+    const json document = json::parse(players_json, nullptr, false);
+    if (document.is_discarded() || !document.is_array()) {
+        return std::unexpected("the players file is not a JSON array");
+    }
+    std::vector<Row> rows{{"team", "nickname", "clan", "tank", "battles", "win rate", "avg damage"}};
+    for (const json& record : document) {
+        if (!record.is_object()) {
+            return std::unexpected("the players file holds a value that is not a record");
+        }
+        rows.push_back(row_of(record));
+    }
+    std::array<std::size_t, column_count> widths{};
+    for (const Row& row : rows) {
+        for (std::size_t c = 0; c < column_count; ++c) {
+            widths[c] = std::max(widths[c], display_width(row[c]));
+        }
+    }
+    std::string out;
+    for (const Row& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < column_count; ++c) {
+            // numbers right-aligned, text left-aligned
+            const bool numeric = c >= 4;
+            const std::string pad(widths[c] - display_width(row[c]), ' ');
+            line += numeric ? pad + row[c] : row[c] + pad;
+            line += c + 1 < column_count ? "  " : "";
+        }
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        out += line + "\n";
+    }
+    out += std::to_string(rows.size() - 1) + (rows.size() == 2 ? " player\n" : " players\n");
+    return out;
+}
+
+std::expected<std::string, std::string> roster_table_of_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::unexpected("cannot read the players file back");
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    return format_roster_table(text);
+}
+
+} // namespace kestrova::tools
