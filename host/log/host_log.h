@@ -4,6 +4,7 @@
 // to log.txt in the data folder, opening and closing the file per line with full sharing, because
 // the core appends to the same file. Neither ever reports a failure.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,11 @@ void log_message(std::wstring_view text) noexcept;
 
 // Technical diagnostics: log.txt only.
 void log_to_file(std::wstring_view text) noexcept;
+
+// Appenders of log.txt hold an exclusive lock on this one byte (far beyond any real size, so it
+// never blocks a reader) for the single write of each line. On Windows an append-only handle is
+// enough to keep lines whole; under Wine it is not, and the lock makes it so.
+inline constexpr std::uint64_t log_append_lock_offset = 0x7FFF'FFFF'FFFF'FFFEull;
 
 // "[hh:mm:ss] " + text, each field zero-padded to two digits.
 std::wstring format_log_line(unsigned hour, unsigned minute, unsigned second, std::wstring_view text);

@@ -41,6 +41,9 @@ bool replace_file_contents(const std::wstring& path, std::string_view bytes);
 // monitor and the overlay make themselves. Held only for file and JSON work.
 std::mutex& settings_mutex();
 
+// The member `key` when it holds a string; a value of another type counts as absent.
+std::optional<std::string> config_string(const minjson::Value::Object& config, std::string_view key);
+
 // A config.json at a given path. The free functions below use the one in the data folder.
 class ConfigFile {
 public:

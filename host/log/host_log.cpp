@@ -1,0 +1,173 @@
+#include "log/host_log.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "log/banner_filter.h"
+#include "log/log_tone.h"
+#include "win32/handles.h"
+
+namespace kestrova {
+
+namespace {
+
+// Each logger remembers the log path it resolved and the data folder it came from.
+struct LogTarget {
+    std::wstring folder;
+    std::wstring path;
+};
+
+// Lock order: console, then data folder, then file (log_message); to_file, then data folder
+// (log_to_file). log_to_file never takes the first or the third, so the two loggers never wait
+// for each other.
+struct LoggerState {
+    std::mutex console; // one log_message at a time: its colour change and two writes stay together
+    std::mutex file;
+    std::mutex to_file;
+    LogTarget message_target; // guarded by `console`
+    LogTarget file_target;    // guarded by `to_file`
+    BannerPrefixes banner;    // guarded by `console`
+};
+
+LoggerState& state() {
+    // never destroyed: threads may still log while the process is ending
+    static LoggerState* const instance = new LoggerState;
+    return *instance;
+}
+
+std::wstring timestamped_line(std::wstring_view text) {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    return format_log_line(now.wHour, now.wMinute, now.wSecond, text);
+}
+
+const std::wstring& resolve(LogTarget& target) {
+    std::wstring folder = get_data_folder();
+    if (target.path.empty() || folder != target.folder) {
+        target.path = (std::filesystem::path(folder) / L"log.txt").wstring();
+        target.folder = std::move(folder);
+        std::error_code ignored;
+        std::filesystem::create_directories(target.folder, ignored);
+        win32::UniqueFile created(::CreateFileW(target.path.c_str(), FILE_APPEND_DATA,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+    return target.path;
+}
+
+// FILE_APPEND_DATA without FILE_WRITE_DATA makes every write land at the end of the file, and one
+// WriteFile per line keeps lines whole. Wine emulates that append with a size query and a
+// positioned write, so two appenders can still land on the same offset there; every write is
+// therefore also made under an exclusive lock on one byte far beyond any real size (see
+// log_append_lock_offset), which any appender of log.txt can take to the same effect. The lock
+// needs read or write-data access, and FILE_READ_DATA keeps the append semantics intact.
+void append_line(const std::wstring& path, std::wstring_view line) {
+    std::string bytes = to_utf8(line);
+    bytes += "\r\n";
+    const win32::UniqueFile file(::CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        return; // dropped silently: logging must never fail its caller
+    }
+    OVERLAPPED range{};
+    range.Offset = static_cast<DWORD>(log_append_lock_offset & 0xFFFFFFFFu);
+    range.OffsetHigh = static_cast<DWORD>(log_append_lock_offset >> 32);
+    // without the lock (a file system that has none) the line is still written
+    const bool locked = ::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &range) != 0;
+    DWORD written = 0;
+    ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    if (locked) {
+        ::UnlockFileEx(file.get(), 0, 1, 0, &range);
+    }
+}
+
+bool is_console(HANDLE output) {
+    DWORD mode = 0;
+    return ::GetConsoleMode(output, &mode) != 0;
+}
+
+// Output redirected to a file or pipe has no colours and no WriteConsoleW; it gets the same text
+// as UTF-8 so that a redirected run still shows what happened.
+void write_redirected(HANDLE output, std::wstring_view text) {
+    std::string bytes = to_utf8(text);
+    bytes += "\r\n";
+    DWORD written = 0;
+    ::WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+void write_console(HANDLE output, std::wstring_view text) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    const WORD saved = ::GetConsoleScreenBufferInfo(output, &info) ? info.wAttributes : 0;
+    const LogTone tone = tone_of(text);
+    if (tone != LogTone::neutral) {
+        ::SetConsoleTextAttribute(output, tone_attributes(tone, saved));
+    }
+    DWORD written = 0;
+    ::WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    ::WriteConsoleW(output, L"\r\n", 2, &written, nullptr);
+    if (tone != LogTone::neutral) {
+        ::SetConsoleTextAttribute(output, saved);
+    }
+}
+
+} // namespace
+
+std::wstring format_log_line(unsigned hour, unsigned minute, unsigned second, std::wstring_view text) {
+    wchar_t stamp[32] = {};
+    std::swprintf(stamp, std::size(stamp), L"[%02u:%02u:%02u] ", hour, minute, second);
+    std::wstring line(stamp);
+    line.append(text);
+    return line;
+}
+
+void set_log_banner(std::wstring_view banner) {
+    BannerPrefixes prefixes = banner_prefixes(banner);
+    LoggerState& s = state();
+    const std::lock_guard lock(s.console);
+    s.banner = std::move(prefixes);
+}
+
+void log_message(std::wstring_view text) noexcept {
+    try {
+        const std::wstring line = timestamped_line(text);
+        ::OutputDebugStringW((line + L"\n").c_str());
+
+        LoggerState& s = state();
+        const std::lock_guard console_lock(s.console);
+        const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+        if (output == nullptr || output == INVALID_HANDLE_VALUE) {
+            return;
+        }
+        if (is_console(output)) {
+            write_console(output, text);
+        } else {
+            write_redirected(output, text);
+        }
+
+        const std::wstring& path = resolve(s.message_target);
+        if (begins_with_banner_row(text, s.banner)) {
+            return;
+        }
+        const std::lock_guard file_lock(s.file);
+        append_line(path, line);
+    } catch (...) {
+        // out of memory while building a line: the line is lost, the caller is not
+    }
+}
+
+void log_to_file(std::wstring_view text) noexcept {
+    try {
+        const std::wstring line = timestamped_line(text);
+        LoggerState& s = state();
+        const std::lock_guard lock(s.to_file);
+        append_line(resolve(s.file_target), line);
+    } catch (...) {
+    }
+}
+
+} // namespace kestrova

@@ -1,0 +1,58 @@
+#include "log/log_tone.h"
+
+#include <array>
+
+namespace kestrova {
+
+namespace {
+
+// The words are the system's own, in the languages its messages are written in.
+constexpr std::array<std::wstring_view, 7> error_words = {
+    L"\u274C", L"Не удалось", L"ошиб", L"не найден", L"failed", L"error", L"Ошибка",
+};
+constexpr std::array<std::wstring_view, 2> warning_words = {L"\u26A0", L"Предупрежд"};
+constexpr std::array<std::wstring_view, 6> success_words = {
+    L"\u2705", L"Готов", L"Найден", L"Найдена", L"Успешно", L"успешно",
+};
+
+template <std::size_t N>
+bool contains_any(std::wstring_view text, const std::array<std::wstring_view, N>& words) noexcept {
+    for (const std::wstring_view word : words) {
+        if (text.find(word) != std::wstring_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+LogTone tone_of(std::wstring_view text) noexcept {
+    if (contains_any(text, error_words)) {
+        return LogTone::error;
+    }
+    if (contains_any(text, warning_words)) {
+        return LogTone::warning;
+    }
+    if (contains_any(text, success_words)) {
+        return LogTone::success;
+    }
+    return LogTone::neutral;
+}
+
+std::uint16_t tone_attributes(LogTone tone, std::uint16_t current) noexcept {
+    const auto background = static_cast<std::uint16_t>(current & 0xF0);
+    switch (tone) {
+    case LogTone::error:
+        return background | 0x0C;
+    case LogTone::warning:
+        return background | 0x0E;
+    case LogTone::success:
+        return background | 0x0A;
+    case LogTone::neutral:
+        break;
+    }
+    return current;
+}
+
+} // namespace kestrova

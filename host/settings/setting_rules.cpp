@@ -1,0 +1,103 @@
+#include "settings/setting_rules.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace kestrova {
+
+namespace {
+
+bool is_space(char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::optional<int> stored_int(const std::optional<std::string>& stored) noexcept {
+    return stored ? parse_setting_int(*stored) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<int> parse_setting_int(std::string_view text) noexcept {
+    std::size_t pos = 0;
+    while (pos < text.size() && is_space(text[pos])) {
+        ++pos;
+    }
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    // one past the magnitude of the smallest int, so that the range check stays exact
+    constexpr std::int64_t limit = static_cast<std::int64_t>(std::numeric_limits<int>::max()) + 2;
+    std::int64_t magnitude = 0;
+    bool any_digit = false;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+        any_digit = true;
+        magnitude = std::min<std::int64_t>(magnitude * 10 + (text[pos] - '0'), limit);
+    }
+    if (!any_digit) {
+        return std::nullopt;
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+int startup_sort_mode(const std::optional<std::string>& stored) noexcept {
+    const std::optional<int> mode = stored_int(stored);
+    return mode && *mode >= min_sort_mode && *mode <= max_sort_mode ? *mode : min_sort_mode;
+}
+
+int overlay_sort_mode(const std::optional<std::string>& stored) noexcept {
+    const std::optional<int> mode = stored_int(stored);
+    return mode ? std::clamp(*mode, min_sort_mode, max_sort_mode) : min_sort_mode;
+}
+
+std::optional<int> usable_nick_chars(const std::optional<std::string>& stored) noexcept {
+    const std::optional<int> chars = stored_int(stored);
+    if (!chars) {
+        return std::nullopt;
+    }
+    return std::clamp(*chars, min_nick_chars, max_nick_chars);
+}
+
+int overlay_nick_chars(const std::optional<std::string>& stored) noexcept {
+    return usable_nick_chars(stored).value_or(max_nick_chars);
+}
+
+std::optional<std::string> usable_region(const std::optional<std::string>& stored) {
+    if (stored && (*stored == "eu" || *stored == "na" || *stored == "asia")) {
+        return stored;
+    }
+    return std::nullopt;
+}
+
+DisplayFields display_fields_from(const std::optional<std::string>& stored) noexcept {
+    DisplayFields fields;
+    if (!stored) {
+        return fields;
+    }
+    const std::string& text = *stored;
+    if (text.size() > 4) {
+        for (std::size_t i = 0; i < 5; ++i) {
+            fields.shown[i] = text[i] == '1';
+        }
+    }
+    if (text.size() > 5) {
+        fields.shown[5] = text[5] == '1';
+    }
+    return fields;
+}
+
+std::string display_fields_text(const DisplayFields& fields) {
+    std::string text;
+    for (const bool shown : fields.shown) {
+        text.push_back(shown ? '1' : '0');
+    }
+    return text;
+}
+
+} // namespace kestrova

@@ -1,0 +1,59 @@
+#include "settings/settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "log/host_log.h"
+
+namespace kestrova {
+
+std::wstring config_path() {
+    return (std::filesystem::path(get_data_folder()) / L"config.json").wstring();
+}
+
+ConfigFile config_file() {
+    return ConfigFile(config_path());
+}
+
+std::optional<std::string> read_config_string(std::string_view key) {
+    return config_file().read_string(key);
+}
+
+void write_config_string(std::string_view key, std::string_view value) {
+    config_file().write_string(key, value); // a failed write is dropped; the caller keeps its value
+}
+
+bool has_stored_language() {
+    return read_config_string(config_keys::lang).has_value();
+}
+
+void apply_stored_region() {
+    const std::optional<std::string> region = usable_region(read_config_string(config_keys::wg_region));
+    if (!region) {
+        return;
+    }
+    // the runtime's call keeps its own copy of the environment and the process's Win32
+    // environment, which the core reads, in step
+    const std::wstring assignment = std::wstring(region_environment_variable) + L"=" + from_utf8(*region);
+    _wputenv(assignment.c_str());
+}
+
+DisplayFields load_display_fields() {
+    return display_fields_from(read_config_string(config_keys::display_fields));
+}
+
+void save_display_fields(const DisplayFields& fields) {
+    write_config_string(config_keys::display_fields, display_fields_text(fields));
+}
+
+OverlaySettings read_overlay_settings() {
+    // one parse for both keys, so the pair comes from the same version of the file
+    const std::optional<minjson::Value::Object> config = config_file().read();
+    auto string_of = [&](std::string_view key) {
+        return config ? config_string(*config, key) : std::nullopt;
+    };
+    return OverlaySettings{overlay_sort_mode(string_of(config_keys::sort_mode)),
+                           overlay_nick_chars(string_of(config_keys::max_nick_chars))};
+}
+
+} // namespace kestrova

@@ -1,0 +1,276 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "banner_fixture.h"
+#include "log/banner_filter.h"
+#include "log/host_log.h"
+#include "log/log_tone.h"
+#include "test_data_folder.h"
+#include "win32/handles.h"
+
+namespace {
+
+using kestrova::LogTone;
+using kestrova::win32::UniqueFile;
+
+std::wstring log_path() {
+    return (kestrova::test::process_data_folder() / L"log.txt").wstring();
+}
+
+std::string read_log() {
+    std::string bytes;
+    const UniqueFile file(::CreateFileW(log_path().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) {
+        return bytes;
+    }
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
+        bytes.append(buffer, read);
+    }
+    return bytes;
+}
+
+// The lines of log.txt (split at LF, each keeping a CR it had) that contain `marker`.
+std::vector<std::string> log_lines_with(const std::string& marker) {
+    std::vector<std::string> lines;
+    std::istringstream in(read_log());
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(marker) != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// Replaces the process's standard output for one scope.
+class StdoutSwap {
+public:
+    explicit StdoutSwap(HANDLE replacement) : saved_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
+        ::SetStdHandle(STD_OUTPUT_HANDLE, replacement);
+    }
+    StdoutSwap(const StdoutSwap&) = delete;
+    StdoutSwap& operator=(const StdoutSwap&) = delete;
+    ~StdoutSwap() { ::SetStdHandle(STD_OUTPUT_HANDLE, saved_); }
+
+private:
+    HANDLE saved_;
+};
+
+const std::regex stamped_line(R"(^\[\d\d:\d\d:\d\d\] (.*)\r$)");
+
+TEST(LogTone, DependsOnWordsFoundAnywhere) {
+    const struct {
+        const wchar_t* text;
+        LogTone tone;
+    } cases[] = {
+        {L"3 errors while reading", LogTone::error},
+        {L"Error in the replay", LogTone::neutral}, // the search is case-sensitive
+        {L"Capture failed", LogTone::error},
+        {L"Ошибка чтения", LogTone::error},
+        {L"Не удалось открыть", LogTone::error},
+        {L"Папка не найдена", LogTone::error},
+        {L"\u2705 done but failed", LogTone::error},
+        {L"\u26A0 Успешно", LogTone::warning},
+        {L"Предупреждение", LogTone::warning},
+        {L"Найдена папка", LogTone::success},
+        {L"Готово", LogTone::success},
+        {L"успешно", LogTone::success},
+        {L"\u2705", LogTone::success},
+        {L"Initializing tank databases...", LogTone::neutral},
+        {L"", LogTone::neutral},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kestrova::tone_of(c.text), c.tone) << kestrova::to_utf8(c.text);
+    }
+}
+
+TEST(LogTone, KeepsTheBackgroundAndSetsTheForeground) {
+    EXPECT_EQ(kestrova::tone_attributes(LogTone::error, 0x17), 0x1C);
+    EXPECT_EQ(kestrova::tone_attributes(LogTone::warning, 0x47), 0x4E);
+    EXPECT_EQ(kestrova::tone_attributes(LogTone::success, 0x0F), 0x0A);
+    EXPECT_EQ(kestrova::tone_attributes(LogTone::neutral, 0x1F), 0x1F);
+}
+
+TEST(HostLog, TimeStampFieldsAreZeroPadded) {
+    EXPECT_EQ(kestrova::format_log_line(9, 5, 7, L"morning"), L"[09:05:07] morning");
+    EXPECT_EQ(kestrova::format_log_line(23, 59, 0, L""), L"[23:59:00] ");
+}
+
+TEST(HostLog, ConvertsBetweenUtf16AndUtf8) {
+    EXPECT_EQ(kestrova::to_utf8(L"Ж\u274C"), "\xD0\x96\xE2\x9D\x8C");
+    EXPECT_EQ(kestrova::from_utf8("\xD0\x96\xE2\x9D\x8C"), L"Ж\u274C");
+    EXPECT_EQ(kestrova::to_utf8(std::wstring(1, wchar_t(0xD800))), "\xEF\xBF\xBD"); // lone surrogate
+    EXPECT_EQ(kestrova::from_utf8("a\xFF"), L"a\uFFFD");
+    EXPECT_EQ(kestrova::to_utf8(L""), "");
+    EXPECT_EQ(kestrova::from_utf8(""), L"");
+}
+
+TEST(HostLog, LogToFileAppendsAStampedUtf8Line) {
+    kestrova::log_to_file(L"to-file marker Ошибка \u274C");
+    const std::vector<std::string> lines = log_lines_with("to-file marker");
+    ASSERT_EQ(lines.size(), 1u);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(lines[0], match, stamped_line)) << lines[0];
+    EXPECT_EQ(match[1].str(), "to-file marker \xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0 \xE2\x9D\x8C");
+}
+
+TEST(HostLog, LogMessageWritesRedirectedOutputAndTheFile) {
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    ASSERT_TRUE(::CreatePipe(&read_end, &write_end, nullptr, 1 << 16));
+    const UniqueFile reader(read_end);
+    UniqueFile writer(write_end);
+    {
+        const StdoutSwap swap(writer.get());
+        kestrova::log_message(L"message marker Готово \u2705");
+    }
+    writer.reset();
+    char buffer[256];
+    DWORD read = 0;
+    ASSERT_TRUE(::ReadFile(reader.get(), buffer, sizeof buffer, &read, nullptr));
+    EXPECT_EQ(std::string(buffer, read),
+              "message marker \xD0\x93\xD0\xBE\xD1\x82\xD0\xBE\xD0\xB2\xD0\xBE \xE2\x9C\x85\r\n");
+
+    const std::vector<std::string> lines = log_lines_with("message marker");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(std::regex_match(lines[0], stamped_line)) << lines[0];
+}
+
+TEST(HostLog, LogMessageWithoutOutputHandleSkipsTheFile) {
+    {
+        const StdoutSwap swap(nullptr);
+        kestrova::log_message(L"no-output marker");
+    }
+    EXPECT_TRUE(log_lines_with("no-output marker").empty());
+}
+
+TEST(HostLog, BannerRowsStayOutOfTheFileButNotOutOfLogToFile) {
+    const UniqueFile nul(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+    kestrova::set_log_banner(kestrova::test::banner_text());
+    const std::wstring row = kestrova::test::banner_rows[2] + L" banner marker";
+    {
+        const StdoutSwap swap(nul.get());
+        kestrova::log_message(row);
+        kestrova::log_message(L" " + row); // a prefix counts only at position 0
+    }
+    EXPECT_EQ(log_lines_with("banner marker").size(), 1u);
+    kestrova::log_to_file(row);
+    EXPECT_EQ(log_lines_with("banner marker").size(), 2u);
+}
+
+// A real console: colours are set for the message and the previous attributes come back.
+TEST(HostLog, LogMessageColoursConsoleText) {
+    if (!::AllocConsole()) {
+        GTEST_SKIP() << "no console can be created here";
+    }
+    const UniqueFile screen(::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                                        CONSOLE_TEXTMODE_BUFFER, nullptr));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(::SetConsoleTextAttribute(screen.get(), 0x17));
+    {
+        const StdoutSwap swap(screen.get());
+        kestrova::log_message(L"an error here");
+        kestrova::log_message(L"\u26A0 careful");
+        kestrova::log_message(L"plain words");
+    }
+    auto attribute_at = [&](SHORT x, SHORT y) {
+        WORD attribute = 0;
+        DWORD read = 0;
+        ::ReadConsoleOutputAttribute(screen.get(), &attribute, 1, COORD{x, y}, &read);
+        return attribute;
+    };
+    auto text_of_row = [&](SHORT y, DWORD length) {
+        std::wstring text(length, L' ');
+        DWORD read = 0;
+        ::ReadConsoleOutputCharacterW(screen.get(), text.data(), length, COORD{0, y}, &read);
+        return text.substr(0, read);
+    };
+    EXPECT_EQ(text_of_row(0, 13), L"an error here");
+    EXPECT_EQ(attribute_at(0, 0), 0x1C);
+    EXPECT_EQ(attribute_at(2, 1), 0x1E);
+    EXPECT_EQ(attribute_at(0, 2), 0x17);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ASSERT_TRUE(::GetConsoleScreenBufferInfo(screen.get(), &info));
+    EXPECT_EQ(info.wAttributes, 0x17);
+    EXPECT_EQ(info.dwCursorPosition.Y, 3); // each message ended with CR LF
+    ::FreeConsole();
+}
+
+// One line as another appender of log.txt writes it: an append-only handle, the shared append
+// lock, one write.
+void append_as_other_writer(const std::wstring& path, const std::string& line) {
+    const UniqueFile file(::CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_ALWAYS, 0, nullptr));
+    OVERLAPPED range{};
+    range.Offset = static_cast<DWORD>(kestrova::log_append_lock_offset & 0xFFFFFFFFu);
+    range.OffsetHigh = static_cast<DWORD>(kestrova::log_append_lock_offset >> 32);
+    ASSERT_TRUE(::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &range));
+    DWORD written = 0;
+    ::WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    ::UnlockFileEx(file.get(), 0, 1, 0, &range);
+}
+
+// Both loggers and a third appender of the kind the core is (message + LF, no time stamp) write
+// at once: every line must arrive, whole.
+TEST(HostLog, ConcurrentLinesStayWhole) {
+    const UniqueFile nul(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+    const StdoutSwap swap(nul.get());
+    kestrova::log_to_file(L"prime the path");
+    constexpr int threads_per_kind = 3;
+    constexpr int lines_each = 100;
+    const std::wstring path = log_path();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threads_per_kind; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < lines_each; ++i) {
+                kestrova::log_message(L"concurrent message " + std::to_wstring(t) + L" " +
+                                      std::to_wstring(i));
+            }
+        });
+        threads.emplace_back([t] {
+            for (int i = 0; i < lines_each; ++i) {
+                kestrova::log_to_file(L"concurrent file " + std::to_wstring(t) + L" " + std::to_wstring(i));
+            }
+        });
+        threads.emplace_back([t, &path] {
+            for (int i = 0; i < lines_each; ++i) {
+                append_as_other_writer(path, "[core] concurrent core " + std::to_string(t) + " " +
+                                                 std::to_string(i) + "\n");
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    const std::regex host_line(R"(^\[\d\d:\d\d:\d\d\] concurrent (message|file) (\d) (\d+)\r$)");
+    const std::regex core_line(R"(^\[core\] concurrent (core) (\d) (\d+)$)");
+    std::map<std::string, int> counts;
+    int torn = 0;
+    for (const std::string& line : log_lines_with("concurrent ")) {
+        std::smatch match;
+        if (std::regex_match(line, match, host_line) || std::regex_match(line, match, core_line)) {
+            ++counts[match[1].str()];
+        } else {
+            ++torn;
+            ADD_FAILURE() << "torn line: " << line;
+        }
+    }
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(counts["message"], threads_per_kind * lines_each);
+    EXPECT_EQ(counts["file"], threads_per_kind * lines_each);
+    EXPECT_EQ(counts["core"], threads_per_kind * lines_each);
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+#include "settings/setting_rules.h"
+
+namespace {
+
+using kestrova::DisplayField;
+using kestrova::DisplayFields;
+using Stored = std::optional<std::string>;
+
+TEST(SettingRules, ParsesALeadingInteger) {
+    const struct {
+        const char* text;
+        std::optional<int> expected;
+    } cases[] = {
+        {"3", 3},
+        {"  \t-5", -5},
+        {"+7", 7},
+        {"12abc", 12},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"-", std::nullopt},
+        {"+ 1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kestrova::parse_setting_int(c.text), c.expected) << '"' << c.text << '"';
+    }
+}
+
+TEST(SettingRules, ClampsOrDefaultsEachNumericKey) {
+    const struct {
+        Stored stored;
+        int startup_sort;
+        int overlay_sort;
+        int overlay_nick;
+        std::optional<int> setup_nick;
+    } cases[] = {
+        {std::nullopt, 1, 1, 24, std::nullopt},
+        {"letters", 1, 1, 24, std::nullopt},
+        {"3", 3, 3, 3, 3},
+        {"7", 1, 4, 7, 7},
+        {"0", 1, 1, 3, 3},
+        {"-2", 1, 1, 3, 3},
+        {"2", 2, 2, 3, 3},
+        {"30", 1, 4, 24, 24},
+        {"4x", 4, 4, 4, 4},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.stored.value_or("(absent)");
+        EXPECT_EQ(kestrova::startup_sort_mode(c.stored), c.startup_sort) << name;
+        EXPECT_EQ(kestrova::overlay_sort_mode(c.stored), c.overlay_sort) << name;
+        EXPECT_EQ(kestrova::overlay_nick_chars(c.stored), c.overlay_nick) << name;
+        EXPECT_EQ(kestrova::usable_nick_chars(c.stored), c.setup_nick) << name;
+    }
+}
+
+TEST(SettingRules, AcceptsOnlyTheExactRegionCodes) {
+    EXPECT_EQ(kestrova::usable_region("eu"), "eu");
+    EXPECT_EQ(kestrova::usable_region("na"), "na");
+    EXPECT_EQ(kestrova::usable_region("asia"), "asia");
+    for (const char* unusable : {"EU", "eu ", "ru", ""}) {
+        EXPECT_EQ(kestrova::usable_region(unusable), std::nullopt) << unusable;
+    }
+    EXPECT_EQ(kestrova::usable_region(std::nullopt), std::nullopt);
+}
+
+TEST(SettingRules, ReadsDisplayFields) {
+    using Flags = std::array<bool, 6>;
+    const struct {
+        Stored stored;
+        Flags expected;
+    } cases[] = {
+        {std::nullopt, {true, true, true, true, true, true}},
+        {"0000", {true, true, true, true, true, true}},
+        {"10101", {true, false, true, false, true, true}},
+        {"000000", {false, false, false, false, false, false}},
+        {"011110", {false, true, true, true, true, false}},
+        {"1x1x1x1", {true, false, true, false, true, false}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kestrova::display_fields_from(c.stored).shown, c.expected) << c.stored.value_or("(absent)");
+    }
+}
+
+TEST(SettingRules, DisplayFieldsTextRoundTrips) {
+    DisplayFields fields;
+    fields[DisplayField::tank] = false;
+    fields[DisplayField::smart_display] = false;
+    EXPECT_EQ(kestrova::display_fields_text(fields), "101110");
+    EXPECT_EQ(kestrova::display_fields_from(kestrova::display_fields_text(fields)), fields);
+}
+
+} // namespace
