@@ -35,10 +35,14 @@ struct PacketPayloadError {
     std::uint32_t packet_type;
     float clock;
     std::shared_ptr<const ReplayError> inner;
+    // where the packet starts: its index in the stream and the offset of its length field
+    std::size_t packet_index = 0;
+    std::uint64_t offset = 0;
 };
 
 struct ReplayError {
-    std::variant<IoError, Utf8Error, UnexpectedValueError, ProtobufError, PickleError, PacketPayloadError> value;
+    std::variant<IoError, Utf8Error, UnexpectedValueError, ProtobufError, PickleError, PacketPayloadError>
+        value;
 
     static ReplayError short_read() { return {IoError{kShortReadMessage}}; }
 

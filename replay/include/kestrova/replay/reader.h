@@ -1,8 +1,5 @@
 #pragma once
 
-#include <kestrova/replay/error.h>
-#include <kestrova/replay/payload.h>
-
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -10,6 +7,9 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include <kestrova/replay/error.h>
+#include <kestrova/replay/payload.h>
 
 namespace kestrova::replay {
 
@@ -39,7 +39,8 @@ public:
     virtual std::expected<std::size_t, ReplayError> read(std::span<std::uint8_t> out) = 0;
 };
 
-std::expected<Payload, ReplayError> parse_payload(std::uint32_t packet_type, std::span<const std::uint8_t> bytes);
+std::expected<Payload, ReplayError> parse_payload(std::uint32_t packet_type,
+                                                  std::span<const std::uint8_t> bytes);
 
 std::expected<ReplayData, ReplayError> read_replay_data(ByteSource& source);
 // Convenience for tests and fuzzers: the strict read over bytes in memory.

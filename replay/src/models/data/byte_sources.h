@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstring>
+
+#include <kestrova/replay/reader.h>
+
+#include "models/data/read_only_file.h"
+
+namespace kestrova::replay {
+
+class FileByteSource final : public ByteSource {
+public:
+    explicit FileByteSource(ReadOnlyFile& file) : file_(file) {}
+    std::expected<std::size_t, ReplayError> read(std::span<std::uint8_t> out) override {
+        return file_.read(out);
+    }
+
+private:
+    ReadOnlyFile& file_;
+};
+
+class SpanByteSource final : public ByteSource {
+public:
+    explicit SpanByteSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::expected<std::size_t, ReplayError> read(std::span<std::uint8_t> out) override {
+        const std::size_t n = std::min(out.size(), bytes_.size());
+        if (n != 0) {
+            std::memcpy(out.data(), bytes_.data(), n);
+        }
+        bytes_ = bytes_.subspan(n);
+        return n;
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+} // namespace kestrova::replay
