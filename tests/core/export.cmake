@@ -12,3 +12,16 @@ if(NOT CMAKE_CROSSCOMPILING)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/export/tank_db_refresh_test.py)
   set_tests_properties(core_tank_db_refresh PROPERTIES LABELS core TIMEOUT 120)
 endif()
+
+# Record building over payloads, and the entry points against a server inside the test process:
+# these link the whole core, so they wait for the replay reader and the services.
+if(TARGET kestrova::replay AND TARGET kestrova_core_services)
+  kestrova_test(NAME core_export_tests
+    SOURCES export/player_records_test.cpp export/entry_points_test.cpp export/local_http_server.cpp
+    LIBS kestrova::core
+    LABELS core)
+  target_include_directories(core_export_tests PRIVATE ${PROJECT_SOURCE_DIR}/core/src)
+  if(WIN32)
+    target_link_libraries(core_export_tests PRIVATE ws2_32)
+  endif()
+endif()

@@ -1,0 +1,161 @@
+"""Runs kestrova-export (natively or under Wine) against the scripted statistics server."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+SUPPORT = os.path.join(ROOT, "tests", "support")
+DATA = os.path.join(ROOT, "tests", "data", "core")
+EXPECTED = os.path.join(DATA, "expected")
+TANK_FILES = os.path.join(ROOT, "data")
+
+# test ids: 32 lowercase hexadecimal digits each, in rotation order
+WG_IDS = ["%032x" % (0xA0 + i) for i in range(8)]
+LESTA_IDS = ["%032x" % (0xB0 + i) for i in range(5)]
+
+# set by the command line of run_export_tests.py
+EXE = None
+EMULATOR = None
+
+
+def tank_db_steps():
+    """Both tank database files of data/, served as they are committed."""
+    return {
+        "/tanks_wargaming.json": [{"file": os.path.join(TANK_FILES, "tanks_wargaming.json")}],
+        "/tanks_lesta.json": [{"file": os.path.join(TANK_FILES, "tanks_lesta.json")}],
+    }
+
+
+class StatsServer:
+    """stats_server.py in its own process, answering by a script; requests() reads what it got."""
+
+    def __init__(self, folder, paths):
+        self.folder = folder
+        self.script = os.path.join(folder, "script.json")
+        self.port_file = os.path.join(folder, "port")
+        self.requests_file = os.path.join(folder, "requests.jsonl")
+        with open(self.script, "w", encoding="utf-8") as f:
+            json.dump({"paths": paths}, f)
+        self.process = None
+        self.url = None
+
+    def __enter__(self):
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.join(SUPPORT, "stats_server.py"), "serve", "--script", self.script,
+             "--port-file", self.port_file, "--requests", self.requests_file,
+             "--output", os.path.join(self.folder, "server.log"), "--idle-exit", "300"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(self.port_file):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError("stats server did not start (see %s)" % self.folder)
+            time.sleep(0.02)
+        with open(self.port_file) as f:
+            self.url = "http://127.0.0.1:%s" % f.read().strip()
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            urllib.request.urlopen(self.url + "/__quit", timeout=5).read()
+        except OSError:
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+    def requests(self, path=None):
+        if not os.path.exists(self.requests_file):
+            return []
+        with open(self.requests_file, encoding="utf-8") as f:
+            entries = [json.loads(line) for line in f if line.strip()]
+        return [e for e in entries if path is None or e["path"] == path]
+
+
+def windows_path(path):
+    """Wine's Z: drive maps the Unix root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class ExportRun:
+    """One kestrova-export process: its exit code, output and the log it left."""
+
+    def __init__(self, completed, log_text):
+        self.code = completed.returncode
+        self.stdout = completed.stdout
+        self.stderr = completed.stderr
+        self.log = log_text
+
+
+class Workspace:
+    """A temporary folder per test: the server's files, LOCALAPPDATA and the outputs."""
+
+    def __init__(self, name):
+        self.folder = tempfile.mkdtemp(prefix="kx_export_%s_" % name)
+        self.appdata = os.path.join(self.folder, "appdata")
+        os.makedirs(self.appdata)
+
+    def cleanup(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def path(self, *parts):
+        return os.path.join(self.folder, *parts)
+
+    def log_path(self):
+        return os.path.join(self.appdata, "Kestrova", "log.txt")
+
+    def environment(self, server_url, overrides=None):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("KESTROVA_")}
+        env.update({
+            "LOCALAPPDATA": self.appdata,
+            "KESTROVA_TANKS_DB_BASE": server_url,
+            "KESTROVA_WG_API_HOST_EU": server_url,
+            "KESTROVA_WG_API_HOST_NA": server_url + "/na",
+            "KESTROVA_WG_API_HOST_ASIA": server_url + "/asia",
+            "KESTROVA_LESTA_API_HOST": server_url,
+            "KESTROVA_WG_APPLICATION_IDS": ",".join(WG_IDS),
+            "KESTROVA_LESTA_APPLICATION_IDS": ",".join(LESTA_IDS),
+            "no_proxy": "127.0.0.1,localhost",
+        })
+        for key, value in (overrides or {}).items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
+        return env
+
+    def run(self, args, server_url="http://127.0.0.1:9", env=None, timeout=120):
+        """Runs kestrova-export with args (paths as plain strings) and returns an ExportRun."""
+        environment = self.environment(server_url, env)
+        if EMULATOR:
+            command = self.wine_command(args, environment)
+        else:
+            command = [EXE, *args]
+        completed = subprocess.run(command, env=environment, capture_output=True, timeout=timeout,
+                                   stdin=subprocess.DEVNULL)
+        completed.stdout = completed.stdout.decode("utf-8", "replace")
+        completed.stderr = completed.stderr.decode("utf-8", "replace")
+        log_text = None
+        if os.path.exists(self.log_path()):
+            with open(self.log_path(), "rb") as f:
+                log_text = f.read().decode("utf-8")
+        return ExportRun(completed, log_text)
+
+    def wine_command(self, args, environment):
+        # Wine replaces LOCALAPPDATA with the prefix's own folder for a process started from Unix, but
+        # a child inherits its parent's environment: a batch file sets it and starts the program.
+        launcher = self.path("launch.cmd")
+        with open(launcher, "w", newline="\r\n") as f:
+            f.write("@set \"LOCALAPPDATA=%s\"\n" % windows_path(environment["LOCALAPPDATA"]))
+            f.write("@\"%s\" %%*\n" % windows_path(EXE))
+            f.write("@exit /b %errorlevel%\n")
+        converted = [windows_path(a) if a.startswith("/") else a for a in args]
+        return [*EMULATOR, "cmd", "/c", windows_path(launcher), *converted]
