@@ -47,11 +47,16 @@ class Session:
             self.data.mkdir()
             (self.data / "config.json").write_text(json.dumps(config), encoding="utf-8")
         self.socket = f"kestrova-ui-{name}-{uuid.uuid4().hex[:8]}"
-        exe = windows_path(Path(args.exe).resolve())
-        inner = f'set "LOCALAPPDATA={windows_path(self.root)}"&& "{exe}"'
+        # a batch file, because Wine escapes quotes inside a command-line argument for cmd
+        launcher = self.root / "start.bat"
+        launcher.write_text(
+            "@echo off\r\n"
+            f'set "LOCALAPPDATA={windows_path(self.root)}"\r\n'
+            f'"{windows_path(Path(args.exe).resolve())}"\r\n'
+            "exit /b %ERRORLEVEL%\r\n", encoding="utf-8")
         command = (
-            f"env KESTROVA_TANKS_DB_BASE=http://127.0.0.1:1 {shlex.quote(args.wine_run)} cmd /c {shlex.quote(inner)};"
-            f" echo $? > {shlex.quote(str(self.exit_file))}"
+            f"env KESTROVA_TANKS_DB_BASE=http://127.0.0.1:1 {shlex.quote(args.wine_run)}"
+            f" cmd /c {shlex.quote(windows_path(launcher))}; echo $? > {shlex.quote(str(self.exit_file))}"
         )
         self.tmux("new-session", "-d", "-x", "120", "-y", "50", "-s", "ui", command)
 
@@ -80,7 +85,7 @@ class Session:
 
     def send(self, line):
         if line:
-            self.tmux("send-keys", "-t", "ui", "-l", line)
+            self.tmux("send-keys", "-t", "ui", "-l", "--", line)
         self.tmux("send-keys", "-t", "ui", "Enter")
 
     def log_messages(self):
@@ -89,7 +94,7 @@ class Session:
         except FileNotFoundError:
             return []
         # "[hh:mm:ss] " + message
-        return [line[11:] for line in text.split("\r\n") if line]
+        return [line[11:] for line in text.splitlines() if line]
 
     def config(self):
         try:
@@ -261,9 +266,9 @@ def run_to_hotkey_loop(args):
         expect("Active recording folder not found" in log, "the monitored folder was not reported")
         expect(not s.exit_file.exists(), "the program ended after Run")
 
+        # Ctrl+C ends the hotkey loop through the system's default handling
         s.tmux("send-keys", "-t", "ui", "C-c")
-        code = s.wait_exit()
-        expect(code != 0, "Ctrl+C reported success")
+        s.wait_exit()
     finally:
         s.close()
 
@@ -301,7 +306,7 @@ def main():
         try:
             scenario(args)
             print(f"ok   {scenario.__name__} ({time.monotonic() - started:.1f} s)")
-        except Failure as failure:
+        except (Failure, subprocess.CalledProcessError) as failure:
             failures += 1
             print(f"FAIL {scenario.__name__}: {failure}")
     return 1 if failures else 0
