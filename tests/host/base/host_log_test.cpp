@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -170,12 +171,18 @@ TEST(HostLog, BannerRowsStayOutOfTheFileButNotOutOfLogToFile) {
 
 // A real console: colours are set for the message and the previous attributes come back.
 TEST(HostLog, LogMessageColoursConsoleText) {
-    if (!::AllocConsole()) {
-        GTEST_SKIP() << "no console can be created here";
-    }
+    // a console of our own when the test runs without one (its output goes to a pipe)
+    const bool allocated = ::AllocConsole() != 0;
     const UniqueFile screen(::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                                         CONSOLE_TEXTMODE_BUFFER, nullptr));
-    ASSERT_TRUE(screen);
+    if (!screen) {
+        // the pseudo-terminal run registered beside this one insists on the console
+        if (std::getenv("KESTROVA_REQUIRE_CONSOLE") != nullptr) {
+            FAIL() << kestrova::to_utf8(kestrova::win32::last_error_message(L"AllocConsole"));
+        }
+        GTEST_SKIP() << "no console here: "
+                     << kestrova::to_utf8(kestrova::win32::last_error_message(L"AllocConsole"));
+    }
     ASSERT_TRUE(::SetConsoleTextAttribute(screen.get(), 0x17));
     {
         const StdoutSwap swap(screen.get());
@@ -203,7 +210,9 @@ TEST(HostLog, LogMessageColoursConsoleText) {
     ASSERT_TRUE(::GetConsoleScreenBufferInfo(screen.get(), &info));
     EXPECT_EQ(info.wAttributes, 0x17);
     EXPECT_EQ(info.dwCursorPosition.Y, 3); // each message ended with CR LF
-    ::FreeConsole();
+    if (allocated) {
+        ::FreeConsole();
+    }
 }
 
 // One line as another appender of log.txt writes it: an append-only handle, the shared append
