@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "http/http_client.h"
+#include "stats_server.h"
+#include "test_env.h"
+
+namespace kestrova::core {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using test::ScopedEnv;
+using test::StatsServer;
+using test::TestDir;
+
+HttpClient make_client(std::chrono::milliseconds timeout = 5s) {
+    auto client = HttpClient::create("ua-test/1.0", timeout);
+    if (!client) {
+        throw std::runtime_error("no HTTP client");
+    }
+    return std::move(*client);
+}
+
+TEST(HttpClient, ReturnsStatusAndBodyWithoutFollowingRedirects) {
+    const TestDir dir("http-basic");
+    const StatsServer server(dir,
+                             json{{"paths",
+                                   {{"/ok", {{{"body", {{"a", 1}}}}}},
+                                    {"/moved", {{{"status", 302}, {"headers", {{"Location", "/ok"}}}}}}}}});
+    auto client = make_client();
+
+    const auto ok = client.get(server.base_url() + "/ok?x=1");
+    ASSERT_TRUE(ok) << ok.error().reason;
+    EXPECT_EQ(ok->status, 200);
+    EXPECT_EQ(ok->body, R"({"a": 1})");
+
+    const auto moved = client.get(server.base_url() + "/moved");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->status, 302);
+
+    const auto missing = client.get(server.base_url() + "/nothing");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+    EXPECT_EQ(missing->body, R"({"status":"error"})");
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u) << "the redirect must not be followed";
+    EXPECT_EQ(requests[0]["target"], "/ok?x=1");
+    EXPECT_EQ(requests[0]["user_agent"], "ua-test/1.0");
+}
+
+TEST(HttpClient, BodyThatCannotBeReadInFullIsAbsent) {
+    const TestDir dir("http-body");
+    const StatsServer server(dir, json{{"paths",
+                                        {{"/cut", {{{"raw", "0123456789"}, {"truncate", 4}}}},
+                                         {"/cap", {{{"size", max_response_body}}}},
+                                         {"/over", {{{"size", max_response_body + 1}, {"status", 503}}}}}}});
+    auto client = make_client(20s);
+
+    const auto cut = client.get(server.base_url() + "/cut");
+    ASSERT_TRUE(cut) << cut.error().reason;
+    EXPECT_EQ(cut->status, 200);
+    EXPECT_EQ(cut->body, std::nullopt);
+
+    const auto cap = client.get(server.base_url() + "/cap");
+    ASSERT_TRUE(cap) << cap.error().reason;
+    ASSERT_TRUE(cap->body);
+    EXPECT_EQ(cap->body->size(), max_response_body);
+
+    const auto over = client.get(server.base_url() + "/over");
+    ASSERT_TRUE(over) << over.error().reason;
+    EXPECT_EQ(over->status, 503);
+    EXPECT_EQ(over->body, std::nullopt);
+}
+
+TEST(HttpClient, NoResponseIsANetworkError) {
+    const TestDir dir("http-network");
+    const StatsServer server(
+        dir,
+        json{{"paths", {{"/close", {{{"close", true}}}}, {"/slow", {{{"delay", 2.0}, {"body", "late"}}}}}}});
+    auto client = make_client(500ms);
+    const std::string urls[] = {
+        server.base_url() + "/close",
+        server.base_url() + "/slow", // past the total timeout
+        "http://127.0.0.1:1/refused", "ftp://127.0.0.1/file", "no url at all",
+    };
+    for (const auto& url : urls) {
+        const auto result = client.get(url);
+        EXPECT_FALSE(result) << url << " gave status " << (result ? result->status : 0);
+    }
+}
+
+TEST(HttpClient, HttpsTrustsOnlyTheConfiguredRoots) {
+#ifdef _WIN32
+    GTEST_SKIP() << "WinHTTP trusts the system store only; adding the test CA to it needs root and changes "
+                    "the machine for everyone";
+#else
+    const TestDir dir("http-tls");
+    const StatsServer server(dir, json{{"paths", {{"/ok", {{{"raw", "secure"}}}}}}}, {.tls = true});
+    const ScopedEnv no_file("SSL_CERT_FILE", std::nullopt);
+    const ScopedEnv no_dir("SSL_CERT_DIR", std::nullopt);
+    {
+        const ScopedEnv roots("CURL_CA_BUNDLE", test::unix_path(server.ca_file()));
+        auto client = make_client();
+        const auto trusted = client.get(server.base_url() + "/ok");
+        ASSERT_TRUE(trusted) << trusted.error().reason;
+        EXPECT_EQ(trusted->body, "secure");
+    }
+    {
+        const ScopedEnv system_roots("CURL_CA_BUNDLE", std::nullopt);
+        auto client = make_client();
+        EXPECT_FALSE(client.get(server.base_url() + "/ok"))
+            << "a certificate from an unknown CA was accepted";
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
+#endif
+}
+
+} // namespace
+} // namespace kestrova::core

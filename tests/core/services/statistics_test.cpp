@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "stats/statistics.h"
+#include "stats_server.h"
+#include "test_env.h"
+
+namespace kestrova::core {
+namespace {
+
+using nlohmann::json;
+using test::ScopedEnv;
+using test::StatsServer;
+using test::TestDir;
+
+const std::string wg_id_a = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1";
+const std::string wg_id_b = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb2";
+const std::string lesta_id = "cccccccccccccccccccccccccccccc03";
+const std::string path = "/wotb/account/info/";
+
+json account(int battles, int wins, long long damage) {
+    return {{"statistics", {{"all", {{"battles", battles}, {"wins", wins}, {"damage_dealt", damage}}}}}};
+}
+
+// "ok" or the error message, so that a failure shows what came back
+std::string outcome(const std::expected<void, std::string>& result) {
+    return result ? "ok" : result.error();
+}
+
+std::vector<PlayerRecord> records_for(std::uint32_t first, std::uint32_t count) {
+    std::vector<PlayerRecord> records(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        records[i].account_id = first + i;
+    }
+    return records;
+}
+
+// One server per test; every host setting points at it, each region under its own path prefix.
+class Statistics : public ::testing::Test {
+protected:
+    void serve(const json& paths) {
+        server_ = std::make_unique<StatsServer>(dir_, json{{"paths", paths}});
+        const std::string base = server_->base_url();
+        for (const auto& [name, value] :
+             {std::pair{"KESTROVA_WG_API_HOST_EU", base}, std::pair{"KESTROVA_WG_API_HOST_NA", base + "/na"},
+              std::pair{"KESTROVA_WG_API_HOST_ASIA", base + "/asia"},
+              std::pair{"KESTROVA_LESTA_API_HOST", base}}) {
+            env_.push_back(std::make_unique<ScopedEnv>(name, value));
+        }
+    }
+    std::string base() const { return server_->base_url(); }
+    std::vector<json> requests() const { return server_->requests(); }
+    std::vector<std::string> log() const { return test::core_log_lines(dir_ / "appdata"); }
+
+    // Lower bounds only: the client must have slept at least 400 ms times the attempt number.
+    void expect_backoff(const std::vector<json>& seen) const {
+        for (std::size_t n = 1; n < seen.size(); ++n) {
+            const double gap = seen[n]["time"].get<double>() - seen[n - 1]["time"].get<double>();
+            EXPECT_GE(gap, 0.4 * static_cast<double>(n) - 0.02) << "pause after attempt " << n;
+        }
+    }
+
+    TestDir dir_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    ScopedEnv local_{"LOCALAPPDATA", (dir_ / "appdata").string()};
+    ScopedEnv region_{"KESTROVA_WG_REGION", std::nullopt};
+    ScopedEnv wg_ids_{"KESTROVA_WG_APPLICATION_IDS", wg_id_a + "," + wg_id_b};
+    ScopedEnv lesta_ids_{"KESTROVA_LESTA_APPLICATION_IDS", lesta_id};
+    std::vector<std::unique_ptr<ScopedEnv>> env_;
+    std::unique_ptr<StatsServer> server_;
+};
+
+TEST_F(Statistics, BatchesOfHundredRotateThroughTheConfiguredIds) {
+    serve(
+        {{path, {{{"accounts", {{"1", account(4, 2, 700)}, {"201", nullptr}, {"150", account(0, 0, 0)}}}}}}});
+    auto records = records_for(1, 201);
+    records[200].battles = 5;
+
+    ASSERT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming)), "ok");
+
+    const auto seen = requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0]["application_id"], wg_id_a);
+    EXPECT_EQ(seen[1]["application_id"], wg_id_b);
+    EXPECT_EQ(seen[2]["application_id"], wg_id_a) << "the rotation follows the list's length";
+    EXPECT_EQ(seen[0]["account_ids"].size(), 100u);
+    EXPECT_EQ(seen[1]["account_ids"].front(), "101");
+    EXPECT_EQ(seen[2]["account_ids"], json({"201"}));
+    EXPECT_EQ(seen[0]["user_agent"], "Kestrova by Dravik/1.0");
+
+    std::string ids_1_100;
+    for (int i = 1; i <= 100; ++i) {
+        ids_1_100 += (i > 1 ? "," : "") + std::to_string(i);
+    }
+    const auto lines = log();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "[wg] GET " + base() + path + "?application_id=***&account_id=" + ids_1_100);
+    EXPECT_EQ(lines[2], "[wg] GET " + base() + path + "?application_id=***&account_id=201");
+
+    EXPECT_EQ(records[0].win_rate, 50.0f);
+    EXPECT_EQ(records[0].avg_damage, 175.0f);
+    EXPECT_EQ(records[149].battles, 0u);
+    EXPECT_EQ(records[149].win_rate, std::nullopt);
+    EXPECT_EQ(records[200].battles, std::nullopt);
+    EXPECT_EQ(records[1].battles, std::nullopt);
+}
+
+TEST_F(Statistics, RegionChoosesTheHostByExactValue) {
+    serve({{path, {{{"accounts", json::object()}}}},
+           {"/na" + path, {{{"accounts", json::object()}}}},
+           {"/asia" + path, {{{"accounts", json::object()}}}}});
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {std::nullopt, path}, {"na", "/na" + path}, {"NA", path}, {"asia", "/asia" + path}, {"asia ", path}};
+    for (const auto& [value, expected_path] : cases) {
+        const ScopedEnv region("KESTROVA_WG_REGION", value);
+        auto records = records_for(5, 1);
+        ASSERT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming)), "ok");
+        EXPECT_EQ(requests().back()["path"], expected_path) << (value ? *value : "unset");
+    }
+    EXPECT_EQ(log()[1], "[wg] GET " + base() + "/na" + path + "?application_id=***&account_id=5");
+}
+
+TEST_F(Statistics, LestaUsesItsOwnHostIdsAndNicknames) {
+    serve({{path,
+            {{{"accounts",
+               {{"1", {{"nickname", "Bob"}, {"statistics", account(4, 1, 8)["statistics"]}}},
+                {"2", nullptr}}}}}}});
+    auto records = records_for(1, 2);
+
+    ASSERT_EQ(outcome(fetch_statistics(records, Publisher::Lesta)), "ok");
+
+    EXPECT_EQ(requests().at(0)["application_id"], lesta_id);
+    EXPECT_EQ(log(), std::vector<std::string>{"[lesta] GET " + base() + path +
+                                              "?application_id=***&account_id=1,2"});
+    EXPECT_EQ(records[0].nickname, "Bob");
+    EXPECT_EQ(records[0].win_rate, 25.0f);
+    EXPECT_EQ(records[1].nickname, "Press Acc/Error");
+    EXPECT_EQ(records[1].battles, std::nullopt);
+}
+
+TEST_F(Statistics, RefusalEndsTheFetchWithoutRetrying) {
+    serve({{path,
+            {{{"accounts", json::object()},
+              {"status_field", "error"},
+              {"extra", {{"error", {{"code", 407}, {"message", "INVALID_APPLICATION_ID"}}}}}}}}});
+    const std::pair<Publisher, std::string> cases[] = {
+        {Publisher::Wargaming, "wg api error: ? - INVALID_APPLICATION_ID"},
+        {Publisher::Lesta, "lesta api status not ok"},
+    };
+    for (const auto& [publisher, message] : cases) {
+        auto records = records_for(1, 150);
+        EXPECT_EQ(outcome(fetch_statistics(records, publisher)), message);
+    }
+    EXPECT_EQ(requests().size(), 2u) << "one request per publisher: no retry and no second batch";
+    EXPECT_EQ(log().size(), 2u);
+}
+
+TEST_F(Statistics, FailedAttemptsAreRetriedAfterGrowingPauses) {
+    serve({{path,
+            // first, so that it meets a fresh connection: on a reused one a client may resend at once
+            {{{"close", true}},
+             {{"raw", "{broken"}},
+             {{"status", 500}},
+             {{"size", 64 * 1024 * 1024 + 1}},
+             {{"accounts", {{"9", account(1, 1, 10)}}}}}}});
+    auto records = records_for(9, 1);
+
+    ASSERT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming)), "ok");
+
+    const std::string url = base() + path + "?application_id=***&account_id=9";
+    // an unparseable or oversized body fails the attempt without a line of its own
+    EXPECT_EQ(log(), (std::vector<std::string>{"[wg] GET " + url,
+                                               "[wg] network error for " + url + " (attempt 1/10)",
+                                               "[wg] http=500 for " + url + " (attempt 3/10)"}));
+    const auto seen = requests();
+    EXPECT_EQ(seen.size(), 5u);
+    expect_backoff(seen);
+    EXPECT_EQ(records[0].battles, 1u);
+}
+
+TEST_F(Statistics, TenFailuresExhaustTheRetries) {
+    serve({{path, {{{"status", 503}}}}});
+    auto records = records_for(3, 1);
+
+    EXPECT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming)), "wg api retries exhausted");
+
+    const std::string url = base() + path + "?application_id=***&account_id=3";
+    std::vector<std::string> expected{"[wg] GET " + url};
+    for (int n = 1; n <= 10; ++n) {
+        expected.push_back("[wg] http=503 for " + url + " (attempt " + std::to_string(n) + "/10)");
+    }
+    EXPECT_EQ(log(), expected);
+    const auto seen = requests();
+    EXPECT_EQ(seen.size(), 10u);
+    expect_backoff(seen);
+}
+
+TEST_F(Statistics, NothingIsSentWithoutRecordsOrUsableIds) {
+    serve({{path, {{{"accounts", json::object()}}}}});
+    std::vector<PlayerRecord> none;
+    EXPECT_EQ(outcome(fetch_statistics(none, Publisher::Wargaming)), "ok");
+    EXPECT_EQ(outcome(fetch_statistics(none, Publisher::Lesta)), "ok");
+
+    const ScopedEnv bad_wg("KESTROVA_WG_APPLICATION_IDS", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1");
+    const ScopedEnv bad_lesta("KESTROVA_LESTA_APPLICATION_IDS", lesta_id + ",");
+    auto records = records_for(1, 3);
+    EXPECT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming)), "wg api client builder failed");
+    EXPECT_EQ(outcome(fetch_statistics(records, Publisher::Lesta)), "lesta api client builder failed");
+
+    EXPECT_TRUE(requests().empty());
+    EXPECT_TRUE(log().empty());
+}
+
+} // namespace
+} // namespace kestrova::core

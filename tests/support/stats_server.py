@@ -1,0 +1,279 @@
+#!/usr/bin/env python3
+"""Scripted HTTP(S) server standing in for the publishers' account services and the tank database host.
+
+Command line:
+  stats_server.py serve --script SCRIPT.json --port-file PORT_FILE [--requests REQUESTS.jsonl]
+                        [--tls-dir DIR] [--output LOG] [--idle-exit SECONDS]
+  stats_server.py make-certs DIR
+
+serve listens on 127.0.0.1 on a port the OS chooses and writes that port (decimal, no newline) to
+PORT_FILE once it accepts connections; the file appears atomically, so poll for it. With --tls-dir it
+speaks HTTPS with DIR/server.pem and DIR/server.key, made first (as by make-certs) when missing.
+--output sends the server's own stdout and stderr to LOG (so it never holds a test runner's pipes).
+--idle-exit ends the server after that many seconds without a request; GET /__quit ends it at once.
+
+make-certs writes a throw-away CA (DIR/ca.pem, DIR/ca.key) and a leaf signed by it (DIR/server.pem,
+DIR/server.key) whose subject alternative names are IP 127.0.0.1 and DNS localhost. Point a client at
+DIR/ca.pem to trust it (libcurl: CURL_CA_BUNDLE or SSL_CERT_FILE).
+
+SCRIPT.json:
+  {"paths": {"/wotb/account/info/": [STEP, ...], "/tanks_wargaming.json": [STEP]}}
+Paths are matched exactly against the request path without the query ("//tanks_lesta.json" is a path
+of its own). The steps of a path answer its requests in order; each answers "times" requests (default 1)
+and the last one answers every request after that. Paths not in the script get 404.
+
+STEP (every key optional):
+  "times": N          requests this step answers before the next step takes over
+  "status": 200       HTTP status code
+  "delay": SECONDS    wait before answering (past the client's timeout: a timeout)
+  "headers": {...}    extra response headers
+  "close": true       close the connection without any answer
+  and one body:
+  "body": VALUE       any JSON value, serialised
+  "raw": "TEXT"       the text as it stands (UTF-8)
+  "file": "PATH"      the file's bytes
+  "size": N           N filler bytes, streamed (oversized bodies)
+  "accounts": {...}   an account info answer built for the request's account ids:
+                      {"status": "ok", "meta": {"count": n}, "data": {id: accounts[id], ...}} with every
+                      requested id that is a key of the map (null stays null; other ids are left out);
+                      "status_field" replaces "ok", "extra" adds top-level members
+  "truncate": N       with a body: announce its full length, send only N bytes, then close
+
+Every request is appended to REQUESTS as one JSON line:
+  {"time": monotonic seconds, "path": "/wotb/account/info/", "target": path and query as sent,
+   "application_id": "..." or null, "account_ids": ["1", "2"] or null, "user_agent": "..." or null,
+   "headers": {...}, "step": index of the answering step or null}
+"""
+
+import argparse
+import http.server
+import json
+import os
+import shutil
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+CHUNK = 1 << 20
+
+
+def make_certs(folder):
+    os.makedirs(folder, exist_ok=True)
+    openssl = shutil.which("openssl") or "/usr/bin/openssl"
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+
+    def run(*args):
+        subprocess.run([openssl, *args], cwd=folder, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+    run("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Kestrova test CA",
+        "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    run("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=localhost")
+    with open(os.path.join(folder, "server.ext"), "w") as ext:
+        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+                  "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n")
+    run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+        "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
+
+
+def write_atomically(path, text):
+    folder = os.path.dirname(os.path.abspath(path))
+    fd, tmp = tempfile.mkstemp(dir=folder, prefix=".port-")
+    with os.fdopen(fd, "w") as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
+class Script:
+    def __init__(self, document):
+        self.paths = document.get("paths", {})
+        self.served = {}  # path -> requests answered so far
+        self.lock = threading.Lock()
+
+    def next_step(self, path):
+        """Returns (index, step) for the next request to path, or (None, None)."""
+        steps = self.paths.get(path)
+        if not steps:
+            return None, None
+        with self.lock:
+            n = self.served.get(path, 0)
+            self.served[path] = n + 1
+        for index, step in enumerate(steps):
+            times = step.get("times", 1)
+            if n < times or index == len(steps) - 1:
+                return index, step
+            n -= times
+        return None, None
+
+
+def account_answer(step, account_ids):
+    accounts = step["accounts"]
+    data = {i: accounts[i] for i in account_ids or [] if i in accounts}
+    answer = {"status": step.get("status_field", "ok"), "meta": {"count": len(data)}, "data": data}
+    answer.update(step.get("extra", {}))
+    return json.dumps(answer).encode()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "stats-server/1"
+
+    def log_message(self, format, *args):  # quiet: the requests file is the record
+        pass
+
+    def do_GET(self):
+        server = self.server
+        server.touch()
+        # the request line as sent: http.server folds a leading "//" of self.path into "/", and urlsplit
+        # would read a host out of it
+        words = self.requestline.split()
+        target = words[1] if len(words) >= 2 else self.path
+        path, _, query_text = target.partition("?")
+        if path == "/__quit":
+            self.send_response(200)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            threading.Thread(target=server.shutdown, daemon=True).start()
+            return
+        query = urllib.parse.parse_qs(query_text, keep_blank_values=True)
+        account_ids = query["account_id"][0].split(",") if "account_id" in query else None
+        index, step = server.script.next_step(path)
+        server.record({
+            "time": time.monotonic(),
+            "path": path,
+            "target": target,
+            "application_id": query.get("application_id", [None])[0],
+            "account_ids": account_ids,
+            "user_agent": self.headers.get("User-Agent"),
+            "headers": dict(self.headers.items()),
+            "step": index,
+        })
+        if step is None:
+            self.answer(404, b'{"status":"error"}', {})
+            return
+        if step.get("delay"):
+            time.sleep(step["delay"])
+        if step.get("close"):
+            self.close_connection = True
+            return
+        try:
+            self.answer_step(step, account_ids)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            self.close_connection = True
+
+    def answer(self, status, body, headers, declared=None):
+        self.send_response(status)
+        self.send_header("Content-Type", headers.pop("Content-Type", "application/json; charset=utf-8"))
+        self.send_header("Content-Length", str(len(body) if declared is None else declared))
+        for name, value in headers.items():
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(body)
+
+    def answer_step(self, step, account_ids):
+        status = step.get("status", 200)
+        headers = dict(step.get("headers", {}))
+        if "size" in step:
+            self.send_response(status)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(step["size"]))
+            self.end_headers()
+            left = step["size"]
+            filler = b"x" * CHUNK
+            while left > 0:
+                n = min(left, CHUNK)
+                self.wfile.write(filler[:n])
+                left -= n
+            return
+        if "accounts" in step:
+            body = account_answer(step, account_ids)
+        elif "raw" in step:
+            body = step["raw"].encode()
+        elif "file" in step:
+            with open(step["file"], "rb") as f:
+                body = f.read()
+        elif "body" in step:
+            body = json.dumps(step["body"]).encode()
+        else:
+            body = b""
+        if "truncate" in step:
+            self.answer(status, body[: step["truncate"]], headers, declared=len(body))
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        self.answer(status, body, headers)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, script, requests_path):
+        super().__init__(("127.0.0.1", 0), Handler)
+        self.script = script
+        self.requests_path = requests_path
+        self.record_lock = threading.Lock()
+        self.last_activity = time.monotonic()
+
+    def touch(self):
+        self.last_activity = time.monotonic()
+
+    def record(self, entry):
+        if not self.requests_path:
+            return
+        with self.record_lock, open(self.requests_path, "a", encoding="utf-8") as f:
+            f.write(json.dumps(entry) + "\n")
+
+    def handle_error(self, request, client_address):
+        pass  # a client that gives up (timeout tests) is not a server failure
+
+
+def serve(args):
+    if args.output:
+        out = os.open(args.output, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)
+        null = os.open(os.devnull, os.O_RDONLY)
+        os.dup2(null, 0)
+        os.dup2(out, 1)
+        os.dup2(out, 2)
+    with open(args.script, encoding="utf-8") as f:
+        script = Script(json.load(f))
+    server = Server(script, args.requests)
+    if args.tls_dir:
+        if not os.path.exists(os.path.join(args.tls_dir, "server.pem")):
+            make_certs(args.tls_dir)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(os.path.join(args.tls_dir, "server.pem"), os.path.join(args.tls_dir, "server.key"))
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    if args.idle_exit:
+        def watchdog():
+            while time.monotonic() - server.last_activity < args.idle_exit:
+                time.sleep(0.5)
+            server.shutdown()
+        threading.Thread(target=watchdog, daemon=True).start()
+    write_atomically(args.port_file, str(server.server_address[1]))
+    server.serve_forever(poll_interval=0.1)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n", 1)[0])
+    commands = parser.add_subparsers(dest="command", required=True)
+    s = commands.add_parser("serve")
+    s.add_argument("--script", required=True)
+    s.add_argument("--port-file", required=True)
+    s.add_argument("--requests")
+    s.add_argument("--tls-dir")
+    s.add_argument("--output")
+    s.add_argument("--idle-exit", type=float, default=0)
+    c = commands.add_parser("make-certs")
+    c.add_argument("dir")
+    args = parser.parse_args()
+    if args.command == "make-certs":
+        make_certs(args.dir)
+    else:
+        serve(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
