@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "banner_fixture.h"
+#include "console/banner.h"
 #include "log/banner_filter.h"
 
 namespace {
@@ -15,6 +16,17 @@ TEST(BannerFilter, PrefixesCoverTheFirstThreeLetters) {
     for (std::size_t r = 1; r < 5; ++r) {
         EXPECT_EQ(prefixes[r], banner_rows[r].substr(0, 13)) << "row " << r + 1;
     }
+}
+
+// The console draws the real banner; its rows must be the ones the log recognises.
+TEST(BannerFilter, AgreesWithTheStartUpBanner) {
+    const kestrova::BannerPrefixes prefixes = kestrova::banner_prefixes(kestrova::banner_text());
+    for (std::size_t r = 0; r < 5; ++r) {
+        EXPECT_EQ(prefixes[r], kestrova::banner_row_prefix(r)) << "row " << r + 1;
+        EXPECT_TRUE(kestrova::begins_with_banner_row(kestrova::banner_row(r), prefixes));
+    }
+    EXPECT_EQ(prefixes[0].size(), 24u);
+    EXPECT_EQ(prefixes[1].size(), 25u);
 }
 
 TEST(BannerFilter, MatchesOnlyAtTheStart) {
