@@ -4,20 +4,29 @@ kestrova_test(NAME host_ui_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ui/menu_rules_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/hotkeys_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ui/hotkeys_system_test.cpp
   LIBS kestrova_host_ui
-  LABELS host ui)
+  LABELS host_ui)
 
-# stands in for another program holding F1; the system hotkey test starts it from its own folder
+# Global hotkeys are one set per desktop, shared by every process of the wineserver: the tests that
+# register real ones hold the "global_hotkeys" lock so that they do not take each other's keys.
+add_executable(host_ui_system_tests ${CMAKE_CURRENT_LIST_DIR}/ui/hotkeys_system_test.cpp)
+kestrova_warnings(host_ui_system_tests)
+target_link_libraries(host_ui_system_tests PRIVATE kestrova_host_ui GTest::gtest_main)
+gtest_discover_tests(host_ui_system_tests
+  DISCOVERY_MODE PRE_TEST
+  DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 300 LABELS host_ui RESOURCE_LOCK global_hotkeys)
+
+# stands in for another program holding F1; the system test starts it from its own folder
 add_executable(hotkey_holder ${CMAKE_CURRENT_LIST_DIR}/ui/hotkey_holder.cpp)
 kestrova_warnings(hotkey_holder)
 target_link_options(hotkey_holder PRIVATE -municode)
-add_dependencies(host_ui_tests hotkey_holder)
+add_dependencies(host_ui_system_tests hotkey_holder)
 
-# the whole console dialogue of kestrova.exe in a tmux pane
+# the whole console dialogue of kestrova.exe in a tmux pane; its Run reaches the hotkey loop
 add_test(NAME host_ui_console
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/ui/console_test.py
     --exe $<TARGET_FILE:kestrova>
     --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
     --artifacts ${CMAKE_BINARY_DIR}/artifacts)
-set_tests_properties(host_ui_console PROPERTIES TIMEOUT 300 LABELS "host;ui")
+set_tests_properties(host_ui_console PROPERTIES TIMEOUT 300 LABELS host_ui RESOURCE_LOCK global_hotkeys)

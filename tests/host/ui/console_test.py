@@ -115,8 +115,9 @@ class Session:
         return sum(1 for m in self.log_messages() if m == message)
 
     def wait_prompt(self, message, times):
-        """Waits until the prompt has been shown `times` times in this session."""
-        self.wait(f"{message!r} x{times}", lambda: self.count(message) >= times)
+        """Waits until the prompt has been shown `times` times in this session and has reached the
+        pane (the log line is written right after the console line, the pane follows a moment later)."""
+        self.wait(f"{message!r} x{times}", lambda: self.count(message) >= times and message.strip() in self.screen())
 
     def answer(self, line, next_prompt):
         """Types a line and waits for the next showing of a prompt."""
@@ -139,10 +140,14 @@ def expect_config(session, key, value):
     expect(config.get(key) == value, f"[{session.name}] config.json {key!r} is {config.get(key)!r}, expected {value!r}")
 
 
-# prompts, as logged
-MAIN = "Main menu:"
-SETTINGS = "Settings:"
+# the last prompt of each screen, as logged: once it is there, the whole screen has been drawn
+MAIN = "Enter 1, 2, 3 or 4 and press Enter:"
+SETTINGS = "Enter 1..6 and press Enter:"
+SORT_MODE = "Enter 1..4 and press Enter:"
+NICK_LENGTH = "Enter nickname length (3..24) and press Enter:"
+DISPLAY_FIELDS = "Press 1-6 to toggle, 7 to go back:"
 ENTER_123 = "Enter 1, 2 or 3 and press Enter:"
+MANUAL_PATH = "Enter path to 'replays' folder manually and press Enter:"
 
 
 def first_start_and_settings(args):
@@ -168,37 +173,36 @@ def first_start_and_settings(args):
         s.save_screen("main-menu")
 
         s.answer("1 ", MAIN)  # redraw, no message
-        s.answer("2", SETTINGS)
-        expect("Enter 1..6 and press Enter:" in s.log_messages(), "the settings prompt does not name six choices")
+        s.answer("2", SETTINGS)  # the prompt names the six choices offered
         s.save_screen("settings")
 
         # sort mode: a digit 1..4 is stored; 5 changes nothing
-        s.answer("3", "Sort mode:")
+        s.answer("3", SORT_MODE)
         s.save_screen("sort-mode")
         expect("  [3] By average damage" in [line.rstrip() for line in s.screen().splitlines()],
                "sort option 3 not shown as its own tag and bare label")
         s.answer("3", SETTINGS)
         expect_config(s, "sort_mode", "3")
-        s.answer("3", "Sort mode:")
+        s.answer("3", SORT_MODE)
         s.answer("5", SETTINGS)
         expect_config(s, "sort_mode", "3")
 
         # nickname length: 40 stores 24, minus 5 stores 3, letters and an empty line store nothing
         for typed, stored in (("40", "24"), ("-5", "3"), ("abc", "3"), ("", "3"), ("12", "12")):
-            s.answer("4", "Enter nickname length (3..24) and press Enter:")
+            s.answer("4", NICK_LENGTH)
             s.answer(typed, SETTINGS)
             expect_config(s, "max_nick_chars", stored)
 
         # display fields: smart display is on by default, so nickname and tank are not offered
-        s.answer("5", "Display fields:")
+        s.answer("5", DISPLAY_FIELDS)
         s.save_screen("display-fields-smart")
         expect("Nickname" not in s.screen() and "Smart display" in s.screen(), "nickname offered under smart display")
-        s.answer("1", "Display fields:")
+        s.answer("1", DISPLAY_FIELDS)
         expect((s.config() or {}).get("display_fields") is None, "item 1 changed something under smart display")
-        s.answer("6", "Display fields:")
+        s.answer("6", DISPLAY_FIELDS)
         expect_config(s, "display_fields", "111110")
         expect("Nickname" in s.screen(), "nickname not offered once smart display is off")
-        s.answer("1", "Display fields:")
+        s.answer("1", DISPLAY_FIELDS)
         expect_config(s, "display_fields", "011110")
         s.save_screen("display-fields")
         s.answer("7", SETTINGS)
@@ -210,18 +214,22 @@ def first_start_and_settings(args):
             ("uk", "3", "УВАГА: увімкніть запис реплеїв у налаштуваннях гри."),
         )
         main_prompt, settings_prompt, enter_123 = MAIN, SETTINGS, ENTER_123
+        press_enter = "Press Enter to continue..."
         for code, language_item, warning in abouts:
             if language_item:
                 s.answer("2", settings_prompt)
                 s.answer("2", enter_123)
-                settings_prompt = {"ru": "Настройки:", "uk": "Налаштування:"}[code]
-                main_prompt = {"ru": "Главное меню:", "uk": "Головне меню:"}[code]
+                settings_prompt = {"ru": "Введите 1..6 и нажмите Enter:", "uk": "Введіть 1..6 та натисніть Enter:"}[code]
+                main_prompt = {"ru": "Введите 1, 2, 3 или 4 и нажмите Enter:",
+                               "uk": "Введіть 1, 2, 3 або 4 та натисніть Enter:"}[code]
+                press_enter = {"ru": "Нажмите Enter, чтобы продолжить...",
+                               "uk": "Натисніть Enter, щоб продовжити..."}[code]
                 enter_123 = {"ru": "Введите 1, 2 или 3 и нажмите Enter:", "uk": "Введіть 1, 2 або 3 та натисніть Enter:"}[code]
                 s.answer(language_item, settings_prompt)
                 expect_config(s, "lang", code)
                 s.answer("6", main_prompt)
-            s.send("3")
-            s.wait(f"the About screen ({code})", lambda: warning in s.screen())
+            s.answer("3", press_enter)
+            expect(warning in s.screen(), f"no replay warning on the About screen ({code})")
             s.save_screen(f"about-{code}")
             expect(warning not in s.log_messages(), "the replay warning reached the log")
             s.answer("", main_prompt)
@@ -251,11 +259,13 @@ def run_to_hotkey_loop(args):
         expect("Author:" in s.screen(), "no author block under the banner")
         expect_config(s, "sort_mode", "9")
 
-        s.answer("1", "Choose client type:")
+        s.answer("1", ENTER_123)
         s.answer("01", "Invalid input. Please try again.")
-        s.answer("1", "Choose region:")
+        s.wait_prompt(ENTER_123, 2)
+        s.answer("1", ENTER_123)
+        expect("Choose region:" in s.log_messages(), "no region screen for a Wargaming client without a usable region")
         s.answer("4", ENTER_123)
-        s.answer("3", "Enter path to 'replays' folder manually and press Enter:")
+        s.answer("3", MANUAL_PATH)
         expect_config(s, "wg_region", "asia")
         for wrong in (windows_path(not_a_folder), f'"{windows_path(replays)}"'):
             s.answer(wrong, "The specified folder does not exist or is not accessible. Try again.")
@@ -277,8 +287,8 @@ def lesta_has_no_region(args):
     s = Session(args, "lesta", config={"lang": "en"})
     try:
         s.wait_prompt(MAIN, 1)
-        s.answer("1", "Choose client type:")
-        s.answer("3", "Enter path to 'replays' folder manually and press Enter:")
+        s.answer("1", ENTER_123)
+        s.answer("3", MANUAL_PATH)
         expect("Choose region:" not in s.log_messages(), "the region screen was shown for Lesta Game Center")
         expect_config(s, "sort_mode", "1")
     finally:
