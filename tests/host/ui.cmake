@@ -9,9 +9,12 @@ kestrova_test(NAME host_ui_tests
 
 # Global hotkeys are one set per desktop, shared by every process of the wineserver: the tests that
 # register real ones hold the "global_hotkeys" lock so that they do not take each other's keys.
-add_executable(host_ui_system_tests ${CMAKE_CURRENT_LIST_DIR}/ui/hotkeys_system_test.cpp)
+# The same binary reads back the resources linked into kestrova.exe.
+add_executable(host_ui_system_tests
+  ${CMAKE_CURRENT_LIST_DIR}/ui/hotkeys_system_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/resources_test.cpp)
 kestrova_warnings(host_ui_system_tests)
-target_link_libraries(host_ui_system_tests PRIVATE kestrova_host_ui GTest::gtest_main)
+target_link_libraries(host_ui_system_tests PRIVATE kestrova_host_ui GTest::gtest_main version)
 gtest_discover_tests(host_ui_system_tests
   DISCOVERY_MODE PRE_TEST
   DISCOVERY_TIMEOUT 60
@@ -21,7 +24,7 @@ gtest_discover_tests(host_ui_system_tests
 add_executable(hotkey_holder ${CMAKE_CURRENT_LIST_DIR}/ui/hotkey_holder.cpp)
 kestrova_warnings(hotkey_holder)
 target_link_options(hotkey_holder PRIVATE -municode)
-add_dependencies(host_ui_system_tests hotkey_holder)
+add_dependencies(host_ui_system_tests hotkey_holder kestrova)
 
 # the whole console dialogue of kestrova.exe in a tmux pane; its Run reaches the hotkey loop
 add_test(NAME host_ui_console

@@ -258,6 +258,15 @@ def run_to_hotkey_loop(args):
         expect("Выберите язык:" not in screen and "Select language:" not in screen, "language screen on a later start")
         expect("Author:" in s.screen(), "no author block under the banner")
         expect_config(s, "sort_mode", "9")
+        # ...and the sort mode screen marks option 1, the mode in use, in bright green
+        s.answer("2", SETTINGS)
+        s.answer("3", SORT_MODE)
+        coloured = s.tmux("capture-pane", "-p", "-e", "-J", "-t", "ui")
+        expect("\x1b[92mLike in game" in coloured and "\x1b[92mBy win rate" not in coloured,
+               "a stored sort mode of 9 is not used as 1")
+        s.answer("", SETTINGS)
+        s.answer("6", MAIN)
+        expect_config(s, "sort_mode", "9")
 
         s.answer("1", ENTER_123)
         s.answer("01", "Invalid input. Please try again.")
