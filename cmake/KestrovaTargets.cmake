@@ -5,6 +5,12 @@ if(KESTROVA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# clang 16 implements the conditionally trivial special members that libstdc++'s <expected> needs,
+# but still reports the older concepts level, so the header would hide std::expected from it.
+if(KESTROVA_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-D__cpp_concepts=202002L> -Wno-macro-redefined -Wno-builtin-macro-redefined)
+endif()
+
 # Our own code builds warning-free; third-party code (googletest) does not get these flags.
 function(kestrova_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
