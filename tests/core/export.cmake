@@ -25,3 +25,18 @@ if(TARGET kestrova::replay AND TARGET kestrova_core_services)
     target_link_libraries(core_export_tests PRIVATE ws2_32)
   endif()
 endif()
+
+# End to end through kestrova-export and the scripted statistics server, one ctest entry per group
+# so that they run in parallel; the Windows build runs the program under Wine.
+if(TARGET kestrova-export)
+  set(emulator_args)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(emulator_args --emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+  endif()
+  foreach(group roster inputs batches lesta service retries_wg retries_lesta cli)
+    add_test(NAME core_export_e2e_${group}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/export/run_export_tests.py
+              --exe $<TARGET_FILE:kestrova-export> ${emulator_args} ${group})
+    set_tests_properties(core_export_e2e_${group} PROPERTIES LABELS core TIMEOUT 300)
+  endforeach()
+endif()

@@ -36,11 +36,12 @@ def tank_db_steps():
 class StatsServer:
     """stats_server.py in its own process, answering by a script; requests() reads what it got."""
 
-    def __init__(self, folder, paths):
-        self.folder = folder
-        self.script = os.path.join(folder, "script.json")
-        self.port_file = os.path.join(folder, "port")
-        self.requests_file = os.path.join(folder, "requests.jsonl")
+    def __init__(self, parent, paths):
+        # a folder of its own, so that no earlier server's port file is ever read
+        self.folder = tempfile.mkdtemp(prefix="server_", dir=parent)
+        self.script = os.path.join(self.folder, "script.json")
+        self.port_file = os.path.join(self.folder, "port")
+        self.requests_file = os.path.join(self.folder, "requests.jsonl")
         with open(self.script, "w", encoding="utf-8") as f:
             json.dump({"paths": paths}, f)
         self.process = None
@@ -135,6 +136,8 @@ class Workspace:
     def run(self, args, server_url="http://127.0.0.1:9", env=None, timeout=120):
         """Runs kestrova-export with args (paths as plain strings) and returns an ExportRun."""
         environment = self.environment(server_url, env)
+        # every run starts with no log, so that it shows this run's lines alone
+        shutil.rmtree(os.path.join(self.appdata, "Kestrova"), ignore_errors=True)
         if EMULATOR:
             command = self.wine_command(args, environment)
         else:

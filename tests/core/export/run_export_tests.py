@@ -1,0 +1,358 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the core through kestrova-export and the scripted statistics server.
+
+usage: run_export_tests.py --exe KESTROVA_EXPORT [--emulator WINE_RUN] GROUP [unittest arguments]
+
+GROUP is one of the test classes below (roster, inputs, batches, lesta, service, retries_wg,
+retries_lesta, cli), so that ctest can run the groups in parallel. With --emulator the Windows
+program runs under Wine, and paths are handed to it on Wine's Z: drive.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import export_harness as h  # noqa: E402
+
+TANK_DB_LOG = [
+    "[tank_db] initializing all databases at startup",
+    "[tank_db] fetch {url}/tanks_wargaming.json",
+    "[tank_db] ok, loaded 625 entries",
+    "[tank_db] fetch {url}/tanks_lesta.json",
+    "[tank_db] ok, loaded 625 entries",
+    "[tank_db] initialization complete",
+]
+INFO = "/wotb/account/info/"
+
+
+def recording(name):
+    return os.path.join(h.DATA, name)
+
+
+def expected(name):
+    with open(os.path.join(h.EXPECTED, name), "rb") as f:
+        return f.read().decode("utf-8")
+
+
+def stats(battles, wins, damage):
+    return {"statistics": {"all": {"battles": battles, "wins": wins, "damage_dealt": damage}}}
+
+
+class ExportCase(unittest.TestCase):
+    """A workspace per test; export() runs the program against a server scripted with `paths`."""
+
+    def setUp(self):
+        self.ws = h.Workspace(self.id().rsplit(".", 1)[-1])
+
+    def tearDown(self):
+        self.ws.cleanup()
+
+    def export(self, recording_path, accounts=None, steps=None, publisher=None, players=None, env=None,
+               args=()):
+        paths = h.tank_db_steps()
+        if accounts is not None:
+            paths[INFO] = [{"accounts": accounts}]
+        if steps is not None:
+            paths[INFO] = steps
+        self.players = players or self.ws.path("out", "players_1.json")
+        command = [recording_path, self.players, *args]
+        if publisher:
+            command += ["--publisher", publisher]
+        with h.StatsServer(self.ws.folder, paths) as server:
+            run = self.ws.run(command, server.url, env=env)
+            self.server = server
+            self.url = server.url
+            self.info_requests = server.requests(INFO)
+        return run
+
+    def players_text(self):
+        with open(self.players, "rb") as f:
+            return f.read().decode("utf-8")
+
+    def log_lines(self, run):
+        self.assertIsNotNone(run.log, "no log file")
+        self.assertTrue(run.log.endswith("\n") and "\r" not in run.log, repr(run.log[-40:]))
+        return run.log.split("\n")[:-1]
+
+    def tank_db_log(self):
+        return [line.format(url=self.url) for line in TANK_DB_LOG]
+
+    def assert_exported(self, run, expected_name):
+        self.assertEqual(run.code, 0, run.stderr)
+        self.assertEqual(self.players_text(), expected(expected_name))
+
+    def assert_failed_without_file(self, run):
+        self.assertEqual(run.code, 1, run.stdout + run.stderr)
+        self.assertFalse(os.path.exists(self.players), "a players file was written after a failure")
+
+
+BATTLE_ACCOUNTS = {
+    "1001": stats(4, 2, 700),            # 50.0 and 175.0
+    "1002": stats(1234, 700, 1500000),
+    "1003": stats(0, 0, 0),              # battles 0: no win rate, null damage
+    "1004": None,                        # the service knows no such account
+    "2001": stats(12.0, 6, 5000),        # a float count of battles counts as 0
+    "2002": {"statistics": {}},          # no "all": nothing changes
+    "2003": stats(3, 1, 1000),
+    # 2004 is not in the answer at all
+}
+
+
+class roster(ExportCase):
+    def test_battle_with_every_kind_of_record(self):
+        run = self.export(recording("battle.wotreplay"), BATTLE_ACCOUNTS)
+        self.assert_exported(run, "battle.json")
+        # one request in battle order, with the first application id
+        self.assertEqual(len(self.info_requests), 1)
+        self.assertEqual(self.info_requests[0]["application_id"], h.WG_IDS[0])
+        self.assertEqual(self.info_requests[0]["account_ids"],
+                         ["1003", "1001", "1002", "1004", "2002", "2001", "2004", "2003"])
+        self.assertEqual(self.info_requests[0]["user_agent"], "Kestrova by Dravik/1.0")
+        ids = ",".join(self.info_requests[0]["account_ids"])
+        self.assertEqual(self.log_lines(run), self.tank_db_log() + [
+            "[wg] GET %s%s?application_id=***&account_id=%s" % (self.url, INFO, ids)])
+        self.assertIn("ТанкИСТ_Ёж *", run.stdout)
+
+    def test_team_fallback_splits_the_account_list(self):
+        for name in ("fallback_14", "fallback_13"):
+            with self.subTest(name):
+                run = self.export(recording(name + ".wotreplay"), {})
+                self.assert_exported(run, name + ".json")
+
+    def test_no_roster_gives_an_empty_array_without_requests(self):
+        run = self.export(recording("empty_roster.wotreplay"), {})
+        self.assert_exported(run, "empty_roster.json")
+        self.assertEqual(self.players_text(), "[]\n")
+        self.assertEqual(self.info_requests, [])
+        self.assertEqual(self.log_lines(run), self.tank_db_log())
+
+    def test_tank_data_is_missing_when_the_databases_cannot_be_loaded(self):
+        # the tank database host answers 404: every record keeps tank_id only
+        with h.StatsServer(self.ws.folder, {INFO: [{"accounts": {}}]}) as server:
+            self.players = self.ws.path("players.json")
+            run = self.ws.run([recording("small.wotreplay"), self.players], server.url)
+            url = server.url
+        self.assertEqual(run.code, 0, run.stderr)
+        text = self.players_text()
+        self.assertIn('"tank_id": 513', text)
+        self.assertNotIn("tank_level", text)
+        self.assertNotIn("tank_short", text)
+        self.assertEqual(self.log_lines(run)[:8], [
+            "[tank_db] initializing all databases at startup",
+            "[tank_db] fetch %s/tanks_wargaming.json" % url,
+            "[tank_db] http status 404 for %s/tanks_wargaming.json" % url,
+            "[tank_db] remote WG load failed; using empty DB",
+            "[tank_db] fetch %s/tanks_lesta.json" % url,
+            "[tank_db] http status 404 for %s/tanks_lesta.json" % url,
+            "[tank_db] remote Lesta load failed; using empty DB",
+            "[tank_db] initialization complete",
+        ])
+
+
+class inputs(ExportCase):
+    def test_plain_stream_names_and_archives(self):
+        cases = [
+            ("small.wotreplay", "data_1234.wotreplay"),   # tried as an archive, then read plainly
+            ("small.wotreplay", "DATA.WOTREPLAY"),        # the name says plain stream
+            ("small.wotbreplay", "battle.wotbreplay"),    # read from the archive's entry
+            ("small_live_cut.wotreplay", "data.wotreplay"),  # the complete packets before the cut
+        ]
+        for source, name in cases:
+            with self.subTest(source=source, name=name):
+                folder = self.ws.path("in_" + name)
+                os.makedirs(folder)
+                shutil.copy(recording(source), os.path.join(folder, name))
+                run = self.export(os.path.join(folder, name), {"1": stats(10, 5, 12346)},
+                                  players=self.ws.path("out_" + name, "p.json"))
+                self.assert_exported(run, "small.json")
+
+    def test_unreadable_recordings_fail_without_a_file(self):
+        folder = self.ws.path("bad")
+        os.makedirs(folder)
+        # an archive under the plain stream's name is read as a stream and fails on the magic
+        shutil.copy(recording("small.wotbreplay"), os.path.join(folder, "DATA.WOTREPLAY"))
+        cases = {
+            "archive named as a stream": os.path.join(folder, "DATA.WOTREPLAY"),
+            "archive without the entry": recording("no_entry.wotbreplay"),
+            "wrong magic": recording("bad_magic.wotreplay"),
+            "header cut short": recording("short_header.wotreplay"),
+            "missing file": os.path.join(folder, "missing.wotreplay"),
+            "a folder": folder,
+        }
+        for label, path in cases.items():
+            with self.subTest(label):
+                run = self.export(path, {}, players=self.ws.path("out", label.replace(" ", "_") + ".json"))
+                self.assert_failed_without_file(run)
+                self.assertEqual(self.info_requests, [])
+                self.assertEqual(self.log_lines(run), self.tank_db_log())
+
+    def test_players_folder_is_created_or_the_export_fails(self):
+        run = self.export(recording("small.wotreplay"), {}, players=self.ws.path("a", "b", "c", "p.json"))
+        self.assertEqual(run.code, 0, run.stderr)
+        self.assertTrue(os.path.isfile(self.ws.path("a", "b", "c", "p.json")))
+
+        with open(self.ws.path("blocker"), "w") as f:
+            f.write("a file where the folder should be")
+        run = self.export(recording("small.wotreplay"), {}, players=self.ws.path("blocker", "p.json"))
+        self.assert_failed_without_file(run)
+        self.assertEqual(self.info_requests, [])
+
+
+class batches(ExportCase):
+    def test_101_accounts_take_two_requests_with_rotating_ids(self):
+        accounts = {str(i): stats(i, i // 2, 1000 * i) for i in range(1, 102)}
+        run = self.export(recording("roster_101.wotreplay"), accounts)
+        self.assertEqual(run.code, 0, run.stderr)
+        first, second = self.info_requests
+        self.assertEqual(first["account_ids"], [str(i) for i in range(1, 101)])
+        self.assertEqual(second["account_ids"], ["101"])
+        self.assertEqual([first["application_id"], second["application_id"]], h.WG_IDS[:2])
+        self.assertEqual(self.log_lines(run)[len(TANK_DB_LOG):], [
+            "[wg] GET %s%s?application_id=***&account_id=%s" % (self.url, INFO, ",".join(first["account_ids"])),
+            "[wg] GET %s%s?application_id=***&account_id=101" % (self.url, INFO),
+        ])
+        records = json.loads(self.players_text())
+        self.assertEqual([r["account_id"] for r in records], list(range(1, 102)))
+        self.assertEqual(records[100]["battles"], 101)          # from the second batch
+        self.assertEqual(records[99]["avg_damage"], 1000.0)     # the last of the first
+
+
+class lesta(ExportCase):
+    def test_lesta_names_from_the_service_and_its_placeholder(self):
+        accounts = {
+            "3001": stats(100, 55, 123456),
+            "3002": None,                                        # no nickname anywhere
+            "3003": dict(stats(7, 7, 7000), nickname="Из_Сервиса"),  # nickname from the service
+            "3004": dict(stats(2, 1, 10), nickname="Ignored"),    # the recording's name stays
+            "3005": None,                                        # null keeps the recording's name
+        }
+        run = self.export(recording("lesta.wotreplay"), accounts, publisher="lesta")
+        self.assert_exported(run, "lesta.json")
+        self.assertEqual(self.info_requests[0]["application_id"], h.LESTA_IDS[0])
+        self.assertEqual(self.log_lines(run)[len(TANK_DB_LOG):], [
+            "[lesta] GET %s%s?application_id=***&account_id=3001,3002,3003,3004,3005" % (self.url, INFO)])
+
+    def test_lesta_status_not_ok_fails_at_once(self):
+        run = self.export(recording("lesta.wotreplay"),
+                          steps=[{"accounts": {}, "status_field": "error"}], publisher="lesta")
+        self.assert_failed_without_file(run)
+        self.assertEqual(len(self.info_requests), 1)
+
+
+class service(ExportCase):
+    def test_wargaming_error_document_fails_at_once(self):
+        body = {"status": "error", "error": {"code": 407, "message": "INVALID_APPLICATION_ID"}}
+        run = self.export(recording("small.wotreplay"), steps=[{"body": body}])
+        self.assert_failed_without_file(run)
+        self.assertEqual(len(self.info_requests), 1)
+
+    def test_failed_attempts_are_retried_with_the_same_id(self):
+        steps = [{"status": 503, "times": 1}, {"raw": "not json", "times": 1},
+                 {"accounts": {"1": stats(10, 5, 12346)}}]
+        run = self.export(recording("small.wotreplay"), steps=steps)
+        self.assert_exported(run, "small.json")
+        self.assertEqual(len(self.info_requests), 3)
+        self.assertEqual({r["application_id"] for r in self.info_requests}, {h.WG_IDS[0]})
+        url = "%s%s?application_id=***&account_id=1,2" % (self.url, INFO)
+        self.assertEqual(self.log_lines(run)[len(TANK_DB_LOG):], [
+            "[wg] GET " + url, "[wg] http=503 for %s (attempt 1/10)" % url])
+
+    def test_an_old_players_file_survives_a_failed_export(self):
+        self.players = self.ws.path("players.json")
+        with open(self.players, "w") as f:
+            f.write("old\n")
+        body = {"status": "error", "error": {"code": "X", "message": "m"}}
+        run = self.export(recording("small.wotreplay"), steps=[{"body": body}], players=self.players)
+        self.assertEqual(run.code, 1)
+        self.assertEqual(self.players_text(), "old\n")
+
+
+class RetriesExhausted(ExportCase):
+    publisher = None
+    tag = None
+
+    def check_ten_failures(self):
+        run = self.export(recording("small.wotreplay"), steps=[{"status": 503}], publisher=self.publisher)
+        self.assert_failed_without_file(run)
+        self.assertEqual(len(self.info_requests), 10)
+        url = "%s%s?application_id=***&account_id=1,2" % (self.url, INFO)
+        self.assertEqual(self.log_lines(run)[len(TANK_DB_LOG):], ["[%s] GET %s" % (self.tag, url)] + [
+            "[%s] http=503 for %s (attempt %d/10)" % (self.tag, url, n) for n in range(1, 11)])
+        gaps = [b["time"] - a["time"] for a, b in zip(self.info_requests, self.info_requests[1:])]
+        # 400 ms more after every failed attempt; allow for scheduling slack only upwards
+        for n, gap in enumerate(gaps, start=1):
+            self.assertGreaterEqual(gap, 0.4 * n - 0.05, gaps)
+
+
+class retries_wg(RetriesExhausted):
+    tag = "wg"
+
+    def test_503_ten_times(self):
+        self.check_ten_failures()
+
+
+class retries_lesta(RetriesExhausted):
+    publisher = "lesta"
+    tag = "lesta"
+
+    def test_503_ten_times(self):
+        self.check_ten_failures()
+
+
+class cli(ExportCase):
+    def test_help_explains_the_environment(self):
+        run = self.ws.run(["--help"])
+        self.assertEqual(run.code, 0)
+        for name in ("KESTROVA_WG_REGION", "KESTROVA_TANKS_DB_BASE", "KESTROVA_WG_API_HOST_EU",
+                     "KESTROVA_WG_API_HOST_NA", "KESTROVA_WG_API_HOST_ASIA", "KESTROVA_LESTA_API_HOST",
+                     "KESTROVA_WG_APPLICATION_IDS", "KESTROVA_LESTA_APPLICATION_IDS", "LOCALAPPDATA"):
+            self.assertIn(name, run.stdout)
+        self.assertIsNone(run.log, "--help must not start the core")
+
+    def test_usage_errors_exit_2_with_one_line(self):
+        cases = [[], ["only_one"], ["a", "b", "c"], ["a", "b", "--publisher"], ["a", "b", "--publisher", "WG"],
+                 ["a", "b", "--bogus"]]
+        for args in cases:
+            with self.subTest(args=args):
+                run = self.ws.run(args)
+                self.assertEqual(run.code, 2)
+                self.assertEqual(run.stdout, "")
+                self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+                self.assertTrue(run.stderr.startswith("kestrova-export: "), run.stderr)
+                self.assertIsNone(run.log)
+
+    def test_table_and_quiet(self):
+        run = self.export(recording("small.wotreplay"), {"1": stats(10, 5, 12346)})
+        self.assertEqual(run.code, 0, run.stderr)
+        lines = run.stdout.splitlines()
+        self.assertEqual(lines[0].split(), ["team", "nickname", "clan", "tank", "battles", "win", "rate", "avg",
+                                            "damage"])
+        self.assertEqual(lines[1].split(), ["1", "Малыш_01", "*", "ЁЖ", "IS", "(7)", "10", "50.00%", "1235"])
+        self.assertEqual(lines[-1], "2 players")
+        run = self.export(recording("small.wotreplay"), {}, args=["--quiet"])
+        self.assertEqual((run.code, run.stdout, run.stderr), (0, "", ""))
+        self.assertTrue(os.path.isfile(self.players))
+
+
+GROUPS = ["roster", "inputs", "batches", "lesta", "service", "retries_wg", "retries_lesta", "cli"]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--emulator")
+    parser.add_argument("group", choices=GROUPS)
+    args, rest = parser.parse_known_args()
+    h.EXE = os.path.abspath(args.exe)
+    h.EMULATOR = [args.emulator] if args.emulator else None
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[args.group])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
