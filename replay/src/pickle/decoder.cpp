@@ -91,10 +91,10 @@ public:
 
     std::expected<Document, ReplayError> run() {
         while (true) {
+            opcode_offset_ = in_.position();
             if (in_.at_end()) {
                 return fail("pickle ends without STOP");
             }
-            opcode_offset_ = in_.position();
             const std::uint8_t code = *in_.u8();
             if (code == op::STOP) {
                 auto root = pop();

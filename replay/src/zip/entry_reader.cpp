@@ -92,6 +92,9 @@ std::expected<std::size_t, ReplayError> EntryReader::read(std::span<std::uint8_t
             return std::unexpected(ok.error());
         }
     } else {
+        if (inflated_all_) {
+            return finish(); // the deflate data ended before the declared size
+        }
         z_stream& z = inflater_->stream;
         z.next_out = out.data();
         z.avail_out = static_cast<uInt>(out.size());
@@ -108,6 +111,7 @@ std::expected<std::size_t, ReplayError> EntryReader::read(std::span<std::uint8_t
             }
             const int status = inflate(&z, Z_NO_FLUSH);
             if (status == Z_STREAM_END) {
+                inflated_all_ = true;
                 break;
             }
             if (status != Z_OK) {
@@ -116,7 +120,7 @@ std::expected<std::size_t, ReplayError> EntryReader::read(std::span<std::uint8_t
         }
         written = out.size() - z.avail_out;
         if (written == 0) {
-            return finish(); // the deflate data ended before the declared size
+            return finish();
         }
     }
     crc_ = static_cast<std::uint32_t>(crc32(crc_, out.data(), static_cast<uInt>(written)));

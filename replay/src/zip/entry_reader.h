@@ -35,6 +35,7 @@ private:
     std::uint64_t fetched_ = 0;  // compressed bytes read from the input
     std::uint64_t produced_ = 0; // bytes handed out
     std::uint32_t crc_ = 0;
+    bool inflated_all_ = false; // the deflate stream reached its end
     bool ended_ = false;
 };
 
