@@ -3,6 +3,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "config/utf8.h"
@@ -40,7 +41,36 @@ bool limit_next_operation(HINTERNET request, Clock::time_point deadline) {
            WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &value, sizeof value);
 }
 
+std::optional<std::uint64_t> content_length(HINTERNET request) {
+    wchar_t text[32] = {};
+    DWORD size = sizeof text;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
+                             WINHTTP_NO_HEADER_INDEX)) {
+        return std::nullopt;
+    }
+    std::uint64_t length = 0;
+    for (const wchar_t* c = text; *c != L'\0'; ++c) {
+        if (*c < L'0' || *c > L'9' || length > (UINT64_MAX - 9) / 10) {
+            return std::nullopt;
+        }
+        length = length * 10 + static_cast<std::uint64_t>(*c - L'0');
+    }
+    return length;
+}
+
+std::optional<std::string> finished(std::string body, std::optional<std::uint64_t> announced) {
+    if (announced && *announced != body.size()) {
+        return std::nullopt;
+    }
+    return body;
+}
+
 std::optional<std::string> read_body(HINTERNET request, Clock::time_point deadline) {
+    // a peer that closes early ends the data without an error on some stacks; the announced length tells
+    const auto announced = content_length(request);
+    if (announced && *announced > max_response_body) {
+        return std::nullopt;
+    }
     std::string body;
     for (;;) {
         if (!limit_next_operation(request, deadline)) {
@@ -51,7 +81,7 @@ std::optional<std::string> read_body(HINTERNET request, Clock::time_point deadli
             return std::nullopt;
         }
         if (available == 0) {
-            return body;
+            return finished(std::move(body), announced);
         }
         if (available > max_response_body - body.size()) {
             return std::nullopt;
@@ -64,7 +94,7 @@ std::optional<std::string> read_body(HINTERNET request, Clock::time_point deadli
         }
         body.resize(used + read);
         if (read == 0) {
-            return body;
+            return finished(std::move(body), announced);
         }
     }
 }

@@ -70,7 +70,33 @@ TEST(CoreLog, IsSilentWithoutAUsableLocalAppData) {
     EXPECT_EQ(test::read_file(dir / "Kestrova"), "not a folder");
 }
 
+#ifdef _WIN32
+TEST(CoreLog, SharesTheFileWithOtherWriters) {
+    const TestDir dir("core-log-sharing");
+    const ScopedEnv local("LOCALAPPDATA", dir.path().string());
+    fs::create_directories(dir / "Kestrova");
+    // the host's logger or a reader may hold the file open; the core must still get in, and they too
+    const auto path = (dir / "Kestrova" / "log.txt").wstring();
+    HANDLE other = CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    core_log("[wg] first");
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(other, "[00:00:00] host\r\n", 17, &written, nullptr));
+    core_log("[wg] second");
+    CloseHandle(other);
+    EXPECT_EQ(test::read_file(dir / "Kestrova" / "log.txt"), "[wg] first\n[00:00:00] host\r\n[wg] second\n");
+}
+#endif
+
 TEST(CoreLog, ConcurrentLinesStayWhole) {
+#ifdef _WIN32
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+        GTEST_SKIP() << "Wine appends through FILE_APPEND_DATA handles by seeking to the end and then "
+                        "writing, so concurrent appenders lose lines there; Windows appends atomically";
+    }
+#endif
     const TestDir dir("core-log-concurrent");
     const ScopedEnv local("LOCALAPPDATA", dir.path().string());
     constexpr int threads = 8;
@@ -80,15 +106,6 @@ TEST(CoreLog, ConcurrentLinesStayWhole) {
                std::string(50 + (i * 37) % 900, static_cast<char>('a' + t));
     };
 
-#ifdef _WIN32
-    // another writer holding the file open, as the host's logger may, must not lock the core out
-    const auto path = (dir / "Kestrova" / "log.txt").wstring();
-    fs::create_directories(dir / "Kestrova");
-    HANDLE other =
-        CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-#endif
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
@@ -100,9 +117,6 @@ TEST(CoreLog, ConcurrentLinesStayWhole) {
     for (auto& worker : workers) {
         worker.join();
     }
-#ifdef _WIN32
-    CloseHandle(other);
-#endif
 
     std::multiset<std::string> expected;
     for (int t = 0; t < threads; ++t) {
@@ -111,7 +125,19 @@ TEST(CoreLog, ConcurrentLinesStayWhole) {
         }
     }
     const auto written = test::core_log_lines(dir.path());
-    EXPECT_EQ(std::multiset<std::string>(written.begin(), written.end()), expected);
+    EXPECT_EQ(written.size(), expected.size());
+    std::multiset<std::string> missing = expected;
+    std::vector<std::string> broken;
+    for (const auto& l : written) {
+        if (const auto it = missing.find(l); it != missing.end()) {
+            missing.erase(it);
+        } else {
+            broken.push_back(l.substr(0, 80));
+        }
+    }
+    EXPECT_TRUE(missing.empty() && broken.empty())
+        << missing.size() << " lines missing, " << broken.size()
+        << " torn or foreign, first: " << (broken.empty() ? std::string() : broken.front());
 }
 
 } // namespace

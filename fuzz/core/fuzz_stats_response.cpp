@@ -1,0 +1,49 @@
+// Feeds arbitrary bytes to the statistics answer handling: the first byte picks the publisher, the rest
+// is the body. Checks the invariants the players file relies on.
+#include "stats/stats_response.h"
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+using kestrova::core::PlayerRecord;
+using kestrova::core::Publisher;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const auto publisher = (data[0] & 1) != 0 ? Publisher::Lesta : Publisher::Wargaming;
+    const std::string_view body(reinterpret_cast<const char*>(data + 1), size - 1);
+    const auto document = kestrova::core::parse_statistics_body(body);
+    if (!document) {
+        return 0;
+    }
+    const auto& service = kestrova::core::statistics_service(publisher);
+    if (service.document_error(*document)) {
+        return 0;
+    }
+    // records for every account the answer names, and one it does not
+    std::vector<PlayerRecord> records(1);
+    records[0].account_id = 4294967295u;
+    if (document->is_object() && document->contains("data") && document->at("data").is_object()) {
+        for (const auto& [key, value] : document->at("data").items()) {
+            std::uint32_t id = 0;
+            if (std::from_chars(key.data(), key.data() + key.size(), id).ec == std::errc{}) {
+                records.push_back(PlayerRecord{.account_id = id});
+            }
+        }
+    }
+    const auto before = records;
+    kestrova::core::apply_statistics_document(*document, records, service);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& r = records[i];
+        if (r.account_id != before[i].account_id || r.win_rate.has_value() != r.avg_damage.has_value() ||
+            (r.win_rate && (!r.battles || *r.battles == 0)) || (r.win_rate && !(*r.win_rate >= 0.0f)) ||
+            (publisher == Publisher::Wargaming && r.nickname != before[i].nickname)) {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}
