@@ -29,6 +29,13 @@ void set_env(const char* name, const std::string& value) {
 #endif
 }
 
+#ifdef _WIN32
+bool running_under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+#endif
+
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -152,7 +159,12 @@ TEST_F(EntryPoints, UnpairedSurrogatesInPathsReachTheFileSystemUnchanged) {
     const std::wstring wide = recording.native();
     const HANDLE file =
         CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    if (file == INVALID_HANDLE_VALUE && running_under_wine()) {
+        // Wine keeps Unix file names in UTF-8 and refuses names that have no UTF-8 form
+        GTEST_SKIP() << "Wine cannot create a file whose name holds an unpaired surrogate (error "
+                     << GetLastError() << ")";
+    }
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "error " << GetLastError();
     const std::string bytes = read_file(fixture("empty_roster.wotreplay"));
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);

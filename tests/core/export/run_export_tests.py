@@ -161,13 +161,14 @@ class inputs(ExportCase):
             ("small.wotbreplay", "battle.wotbreplay"),    # read from the archive's entry
             ("small_live_cut.wotreplay", "data.wotreplay"),  # the complete packets before the cut
         ]
-        for source, name in cases:
+        for n, (source, name) in enumerate(cases):
             with self.subTest(source=source, name=name):
-                folder = self.ws.path("in_" + name)
+                # numbered folders: under Wine, names that differ only in case are one folder
+                folder = self.ws.path("in_%d" % n)
                 os.makedirs(folder)
                 shutil.copy(recording(source), os.path.join(folder, name))
                 run = self.export(os.path.join(folder, name), {"1": stats(10, 5, 12346)},
-                                  players=self.ws.path("out_" + name, "p.json"))
+                                  players=self.ws.path("out_%d" % n, "p.json"))
                 self.assert_exported(run, "small.json")
 
     def test_unreadable_recordings_fail_without_a_file(self):
