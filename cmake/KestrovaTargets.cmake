@@ -19,24 +19,31 @@ function(kestrova_warnings target)
   endif()
 endfunction()
 
-# kestrova_test(NAME name SOURCES ... LIBS ... [LABELS ...])
+# kestrova_test(NAME name SOURCES ... LIBS ... [LABELS ...] [RESOURCE_LOCK ...])
 # One gtest executable; every TEST becomes one ctest entry (under Wine on the Windows build).
 function(kestrova_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   kestrova_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE
     KESTROVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KESTROVA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-  set(props TIMEOUT 300)
-  if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
-  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props})
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 300
+    TEST_LIST ${T_NAME}_TESTS)
+  # Discovery passes properties as a flat list, which splits list values such as two labels; so
+  # labels and locks are set by a file that ctest includes after the discovered tests.
+  if(T_LABELS OR T_RESOURCE_LOCK)
+    set(extra ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake)
+    file(WRITE ${extra}
+      "foreach(t IN LISTS ${T_NAME}_TESTS)\n"
+      "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS}\" RESOURCE_LOCK \"${T_RESOURCE_LOCK}\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${extra})
+  endif()
 endfunction()
 
 # add_subdirectory for a folder that has a CMakeLists.txt
