@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the statistics answer handling: the first byte picks the publisher, the rest
 // is the body. Checks the invariants the players file relies on.
-#include "stats/stats_response.h"
-
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "stats/stats_response.h"
 
 using kestrova::core::PlayerRecord;
 using kestrova::core::Publisher;

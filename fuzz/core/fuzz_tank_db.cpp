@@ -1,11 +1,10 @@
 // Feeds arbitrary bytes to the tank database parser and checks its result against a plain DOM parse.
-#include "tank_db/tank_db_parser.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string_view>
+
+#include "tank_db/tank_db_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
