@@ -49,7 +49,10 @@ fuzz: fuzz-build
 bench: bench-build
 	@scripts/run-bench
 
-run: windows
+# only the executable, so that a first start does not wait for the test programs
+run: deps
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS) --target kestrova
 	@scripts/run-kestrova
 
 format:
