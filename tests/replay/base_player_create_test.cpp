@@ -90,6 +90,19 @@ TEST(BasePlayerCreate, RejectsMissingRequiredFieldsAndKeysGivenTwice) {
     }
 }
 
+TEST(BasePlayerCreate, RejectsARecordThatIsNoContainer) {
+    // None, an integer and a text at the root: none of them has items to look into
+    for (const std::vector<std::uint8_t>& bytes :
+         {std::vector<std::uint8_t>{'N', '.'}, std::vector<std::uint8_t>{'K', 7, '.'},
+          std::vector<std::uint8_t>{'X', 1, 0, 0, 0, 'a', '.'}}) {
+        auto doc = pickle::decode_pickle(bytes);
+        ASSERT_TRUE(doc) << doc.error().message();
+        auto record = to_base_player_create(*doc);
+        ASSERT_FALSE(record);
+        EXPECT_EQ(record.error().message(), "pickle: BasePlayerCreate: neither a dictionary nor a sequence");
+    }
+}
+
 TEST(BasePlayerCreate, RejectsValuesOfTheWrongTypeOrRange) {
     // protocol 2 dicts of the five required fields, one of them spoilt
     auto record_with = [](std::string_view key, std::vector<std::uint8_t> value) {

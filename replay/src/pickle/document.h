@@ -68,13 +68,21 @@ public:
         return {v.flag, v.huge, v.number};
     }
     double real(ValueId id) const { return std::bit_cast<double>(values_[id].number); }
-    // The raw bytes of a byte string, or the UTF-8 of a text.
+    // The raw bytes of a byte string, or the UTF-8 of a text; nothing for other kinds.
     std::string_view bytes(ValueId id) const {
+        if (!is_string(id)) {
+            return {};
+        }
         const auto& v = values_[id];
         return std::string_view(pool_).substr(v.begin, v.length);
     }
-    // Items of a list, tuple or set; a dict's keys and values alternate.
-    std::span<const ValueId> items(ValueId id) const { return containers_[values_[id].begin]; }
+    // Items of a list, tuple or set; a dict's keys and values alternate. Nothing for other kinds.
+    std::span<const ValueId> items(ValueId id) const {
+        if (!is_container(id)) {
+            return {};
+        }
+        return containers_[values_[id].begin];
+    }
 
     bool is_container(ValueId id) const { return kind(id) >= Kind::list; }
     bool is_string(ValueId id) const { return kind(id) == Kind::bytes || kind(id) == Kind::text; }

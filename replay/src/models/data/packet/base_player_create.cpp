@@ -84,6 +84,9 @@ Result<std::array<std::optional<ValueId>, N>> record_fields(const Document& doc,
                                                             const std::array<std::string_view, N>& names,
                                                             std::string_view record) {
     std::array<std::optional<ValueId>, N> slots{};
+    if (!is_sequence(doc, id) && doc.kind(id) != Kind::dict) {
+        return wrong(record, "neither a dictionary nor a sequence");
+    }
     const auto items = doc.items(id);
     if (is_sequence(doc, id)) {
         if (items.size() != N) {
@@ -94,9 +97,6 @@ Result<std::array<std::optional<ValueId>, N>> record_fields(const Document& doc,
             slots[i] = items[i];
         }
         return slots;
-    }
-    if (doc.kind(id) != Kind::dict) {
-        return wrong(record, "neither a dictionary nor a sequence");
     }
     for (std::size_t k = 0; k + 1 < items.size(); k += 2) {
         if (!doc.is_string(items[k])) {
