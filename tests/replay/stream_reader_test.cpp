@@ -128,6 +128,35 @@ TEST(Walk, SeesTheSamePacketsAsTheStrictReadFromTheFileOrMemory) {
     expect_roster((*from_file)[4].payload, kEnemies);
 }
 
+TEST(BothModes, ReadALargeFileAcrossTheirBufferBoundariesAlike) {
+    // the battle's packets repeated past several read chunks, so that packets straddle chunk ends
+    const Bytes battle = read_fixture("battle.wotreplay");
+    const std::size_t header = 15 + 3 + 41;
+    Bytes large(battle.begin(), battle.begin() + static_cast<std::ptrdiff_t>(header));
+    std::size_t copies = 0;
+    while (large.size() < 1'500'000) {
+        large.insert(large.end(), battle.begin() + static_cast<std::ptrdiff_t>(header), battle.end());
+        ++copies;
+    }
+    large.resize(large.size() - 100); // and a cut last packet
+    TempFile file("data.wotreplay", large);
+    auto from_file = walk_packets(file.path());
+    auto from_memory = walk_packets(large);
+    ASSERT_TRUE(from_file && from_memory);
+    ASSERT_EQ(from_file->size(), copies * kBattle.size() - 1);
+    ASSERT_EQ(describe_all(*from_file), describe_all(*from_memory));
+    for (std::size_t i = 0; i < from_file->size(); ++i) {
+        ASSERT_EQ((*from_file)[i].clock, kBattleClocks[i % kBattle.size()]) << i;
+    }
+    EXPECT_FALSE(open_replay_input(file.path())); // the cut packet fails the strict read
+
+    large.resize(large.size() - (battle.size() - header - 100)); // now ends at a packet boundary
+    TempFile whole("data.wotreplay", large);
+    auto strict = open_replay_input(whole.path());
+    ASSERT_TRUE(strict);
+    EXPECT_EQ(describe_all(strict->packets), describe_all(*walk_packets(whole.path())));
+}
+
 TEST(BothModes, TreatTheHeaderEdgesAlike) {
     // small_header.wotreplay: magic, 8 bytes, n1 = 0, n2 = 2 "{}", 1 byte, then one 15-byte packet
     const Bytes file = read_fixture("small_header.wotreplay");

@@ -20,6 +20,7 @@ public:
     ~EntryReader() override;
 
     std::expected<std::size_t, ReplayError> read(std::span<std::uint8_t> out) override;
+    std::optional<std::uint64_t> size_hint() const override { return entry_.uncompressed_size - produced_; }
 
 private:
     struct Inflater;

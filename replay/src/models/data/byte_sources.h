@@ -14,6 +14,10 @@ public:
     std::expected<std::size_t, ReplayError> read(std::span<std::uint8_t> out) override {
         return file_.read(out);
     }
+    std::optional<std::uint64_t> size_hint() const override {
+        auto size = file_.size();
+        return size ? std::optional(*size) : std::nullopt;
+    }
 
 private:
     ReadOnlyFile& file_;
@@ -30,6 +34,7 @@ public:
         bytes_ = bytes_.subspan(n);
         return n;
     }
+    std::optional<std::uint64_t> size_hint() const override { return bytes_.size(); }
 
 private:
     std::span<const std::uint8_t> bytes_;

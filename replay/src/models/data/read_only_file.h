@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -49,7 +50,56 @@ private:
     Handle handle_ = kInvalid;
 };
 
-// The whole file in one buffer, read to its end even if it grew since it was opened.
-std::expected<std::vector<std::uint8_t>, ReplayError> read_whole_file(const std::filesystem::path& path);
+// A file's bytes in one buffer that is not cleared before it is filled.
+class FileBytes {
+public:
+    std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
+
+private:
+    friend class WholeFileReader;
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+};
+
+// Reads a whole file into one buffer, to its end even if it grew since it was opened. After each
+// chunk, `on_chunk` sees everything read so far and the size the file had when it was opened, so
+// that work on the first bytes can proceed while they are still in the cache.
+class WholeFileReader {
+public:
+    static constexpr std::size_t kChunkSize = 256 * 1024;
+
+    template <class OnChunk>
+    static std::expected<FileBytes, ReplayError> read(const std::filesystem::path& path, OnChunk on_chunk) {
+        auto file = start(path);
+        if (!file) {
+            return std::unexpected(file.error());
+        }
+        FileBytes out;
+        Progress progress;
+        while (true) {
+            auto got = read_chunk(*file, out, progress);
+            if (!got) {
+                return std::unexpected(got.error());
+            }
+            if (*got == 0) {
+                return out;
+            }
+            on_chunk(out.bytes(), progress.opened_size);
+        }
+    }
+
+private:
+    struct Progress {
+        std::size_t capacity = 0;
+        std::uint64_t opened_size = 0;
+    };
+    static std::expected<ReadOnlyFile, ReplayError> start(const std::filesystem::path& path);
+    static std::expected<std::size_t, ReplayError> read_chunk(ReadOnlyFile& file, FileBytes& out,
+                                                              Progress& progress);
+};
+
+inline std::expected<FileBytes, ReplayError> read_whole_file(const std::filesystem::path& path) {
+    return WholeFileReader::read(path, [](std::span<const std::uint8_t>, std::uint64_t) {});
+}
 
 } // namespace kestrova::replay

@@ -5,6 +5,7 @@
 #include "bytes/utf8.h"
 #include "models/data/buffered_reader.h"
 #include "models/data/byte_sources.h"
+#include "models/data/capacity_estimate.h"
 #include "models/data/stream_layout.h"
 
 namespace kestrova::replay {
@@ -66,6 +67,7 @@ std::expected<std::string, ReplayError> read_header(BufferedReader& in) {
 } // namespace
 
 std::expected<ReplayData, ReplayError> read_replay_data(ByteSource& source) {
+    CapacityEstimate estimate(source.size_hint().value_or(0));
     BufferedReader in(source);
     ReplayData data;
     auto header = read_header(in);
@@ -99,6 +101,7 @@ std::expected<ReplayData, ReplayError> read_replay_data(ByteSource& source) {
         }
         packet.payload = std::move(*payload);
         data.packets.push_back(std::move(packet));
+        estimate.update(data.packets, in.offset());
     }
     return data;
 }
