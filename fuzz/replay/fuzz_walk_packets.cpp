@@ -10,9 +10,16 @@
 #include <kestrova/replay/reader.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("kestrova-fuzz-walk-" + std::to_string(::getpid()) + ".wotreplay");
+    // one scratch file per process, removed when the fuzzer exits
+    static const struct Scratch {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("kestrova-fuzz-walk-" + std::to_string(::getpid()) + ".wotreplay");
+        ~Scratch() {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    } scratch;
+    const std::filesystem::path& path = scratch.path;
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {
         return 0;
