@@ -96,13 +96,13 @@ bool replace_file_contents(const std::wstring& path, std::string_view bytes) {
             return true;
         }
         const DWORD error = ::GetLastError();
-        if (attempt >= 9 || !is_transient_sharing_error(error)) {
+        if (attempt >= 19 || !is_transient_sharing_error(error)) {
             ::SetLastError(error);
             log_to_file(win32::last_error_message(L"MoveFileExW " + temporary + L" -> " + path));
             ::DeleteFileW(temporary.c_str());
             return false;
         }
-        ::Sleep(10 * (attempt + 1)); // up to about half a second in all
+        ::Sleep(10 * (attempt + 1)); // up to about two seconds in all
     }
 }
 

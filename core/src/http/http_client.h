@@ -17,7 +17,7 @@ inline constexpr std::size_t max_response_body = 64u << 20;
 struct HttpResponse {
     int status = 0;
     // Absent when the status line arrived but the body could not be read in full: the connection broke,
-    // the time ran out, or it exceeded max_response_body.
+    // the time ran out, or it exceeded the client's body limit.
     std::optional<std::string> body;
 };
 
@@ -29,8 +29,9 @@ struct HttpError {
 // One client, used by one thread at a time. GET only, no redirects followed, certificates always verified.
 class HttpClient {
 public:
-    // Nothing when the platform's HTTP stack cannot be set up.
-    static std::optional<HttpClient> create(std::string user_agent, std::chrono::milliseconds total_timeout);
+    // Nothing when the platform's HTTP stack cannot be set up. A body longer than body_limit is refused.
+    static std::optional<HttpClient> create(std::string user_agent, std::chrono::milliseconds total_timeout,
+                                            std::size_t body_limit = max_response_body);
 
     HttpClient(HttpClient&&) noexcept;
     HttpClient& operator=(HttpClient&&) noexcept;

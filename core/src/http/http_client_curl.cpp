@@ -21,13 +21,14 @@ bool curl_ready() {
 }
 
 struct BodySink {
+    std::size_t limit = max_response_body;
     std::string body;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& sink = *static_cast<BodySink*>(user);
     const std::size_t bytes = size * count;
-    if (bytes > max_response_body - sink.body.size()) {
+    if (bytes > sink.limit - sink.body.size()) {
         return 0; // aborts the transfer with CURLE_WRITE_ERROR
     }
     sink.body.append(data, bytes);
@@ -52,11 +53,12 @@ public:
     std::string user_agent;
     std::optional<std::string> ca_bundle;
     std::optional<std::string> ca_path;
+    std::size_t body_limit = max_response_body;
     char error[CURL_ERROR_SIZE] = {};
 };
 
-std::optional<HttpClient> HttpClient::create(std::string user_agent,
-                                             std::chrono::milliseconds total_timeout) {
+std::optional<HttpClient> HttpClient::create(std::string user_agent, std::chrono::milliseconds total_timeout,
+                                             std::size_t body_limit) {
     if (!curl_ready()) {
         return std::nullopt;
     }
@@ -66,6 +68,7 @@ std::optional<HttpClient> HttpClient::create(std::string user_agent,
         return std::nullopt;
     }
     impl->user_agent = std::move(user_agent);
+    impl->body_limit = body_limit;
     impl->ca_bundle = ca_bundle_from_environment();
     if (auto dir = environment_utf8("SSL_CERT_DIR"); dir && !dir->empty()) {
         impl->ca_path = std::move(dir);
@@ -102,7 +105,7 @@ HttpClient::~HttpClient() = default;
 std::expected<HttpResponse, HttpError> HttpClient::get(std::string_view url) {
     CURL* easy = impl_->easy.get();
     const std::string url_text(url);
-    BodySink sink;
+    BodySink sink{impl_->body_limit, {}};
     impl_->error[0] = '\0';
     if (curl_easy_setopt(easy, CURLOPT_URL, url_text.c_str()) != CURLE_OK ||
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink) != CURLE_OK) {

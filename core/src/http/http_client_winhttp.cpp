@@ -65,10 +65,10 @@ std::optional<std::string> finished(std::string body, std::optional<std::uint64_
     return body;
 }
 
-std::optional<std::string> read_body(HINTERNET request, Clock::time_point deadline) {
+std::optional<std::string> read_body(HINTERNET request, Clock::time_point deadline, std::size_t limit) {
     // a peer that closes early ends the data without an error on some stacks; the announced length tells
     const auto announced = content_length(request);
-    if (announced && *announced > max_response_body) {
+    if (announced && *announced > limit) {
         return std::nullopt;
     }
     std::string body;
@@ -83,7 +83,7 @@ std::optional<std::string> read_body(HINTERNET request, Clock::time_point deadli
         if (available == 0) {
             return finished(std::move(body), announced);
         }
-        if (available > max_response_body - body.size()) {
+        if (available > limit - body.size()) {
             return std::nullopt;
         }
         const std::size_t used = body.size();
@@ -105,10 +105,11 @@ class HttpClient::Impl {
 public:
     Internet session;
     std::chrono::milliseconds timeout{};
+    std::size_t body_limit = max_response_body;
 };
 
-std::optional<HttpClient> HttpClient::create(std::string user_agent,
-                                             std::chrono::milliseconds total_timeout) {
+std::optional<HttpClient> HttpClient::create(std::string user_agent, std::chrono::milliseconds total_timeout,
+                                             std::size_t body_limit) {
     const auto agent = utf8_to_utf16(user_agent);
     if (!agent) {
         return std::nullopt;
@@ -127,6 +128,7 @@ std::optional<HttpClient> HttpClient::create(std::string user_agent,
     auto impl = std::make_unique<Impl>();
     impl->session.reset(session);
     impl->timeout = total_timeout;
+    impl->body_limit = body_limit;
     return HttpClient(std::move(impl));
 }
 
@@ -198,7 +200,7 @@ std::expected<HttpResponse, HttpError> HttpClient::get(std::string_view url) {
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
         return std::unexpected(failure("WinHttpQueryHeaders"));
     }
-    return HttpResponse{static_cast<int>(status), read_body(request.get(), deadline)};
+    return HttpResponse{static_cast<int>(status), read_body(request.get(), deadline, impl_->body_limit)};
 }
 
 } // namespace kestrova::core

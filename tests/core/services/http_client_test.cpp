@@ -13,8 +13,8 @@ using test::ScopedEnv;
 using test::StatsServer;
 using test::TestDir;
 
-HttpClient make_client(std::chrono::milliseconds timeout = 5s) {
-    auto client = HttpClient::create("ua-test/1.0", timeout);
+HttpClient make_client(std::chrono::milliseconds timeout = 5s, std::size_t body_limit = max_response_body) {
+    auto client = HttpClient::create("ua-test/1.0", timeout, body_limit);
     if (!client) {
         throw std::runtime_error("no HTTP client");
     }
@@ -51,11 +51,13 @@ TEST(HttpClient, ReturnsStatusAndBodyWithoutFollowingRedirects) {
 
 TEST(HttpClient, BodyThatCannotBeReadInFullIsAbsent) {
     const TestDir dir("http-body");
+    // a small limit keeps the test quick under Wine; the production limit goes through the same checks
+    constexpr std::size_t limit = 1u << 20;
     const StatsServer server(dir, json{{"paths",
                                         {{"/cut", {{{"raw", "0123456789"}, {"truncate", 4}}}},
-                                         {"/cap", {{{"size", max_response_body}}}},
-                                         {"/over", {{{"size", max_response_body + 1}, {"status", 503}}}}}}});
-    auto client = make_client(20s);
+                                         {"/cap", {{{"size", limit}}}},
+                                         {"/over", {{{"size", limit + 1}, {"status", 503}}}}}}});
+    auto client = make_client(20s, limit);
 
     const auto cut = client.get(server.base_url() + "/cut");
     ASSERT_TRUE(cut) << cut.error().reason;
@@ -65,7 +67,7 @@ TEST(HttpClient, BodyThatCannotBeReadInFullIsAbsent) {
     const auto cap = client.get(server.base_url() + "/cap");
     ASSERT_TRUE(cap) << cap.error().reason;
     ASSERT_TRUE(cap->body);
-    EXPECT_EQ(cap->body->size(), max_response_body);
+    EXPECT_EQ(cap->body->size(), limit);
 
     const auto over = client.get(server.base_url() + "/over");
     ASSERT_TRUE(over) << over.error().reason;
