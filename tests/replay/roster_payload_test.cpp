@@ -226,7 +226,7 @@ TEST(CreatePayload, ReportsEachFaultOfItsLayout) {
         cat({create_bytes(testing::bytes_of("Player"), cat({packed(record.size()), record})), Bytes{9, 9}}));
     ASSERT_TRUE(good) << error_of(good)->message();
     EXPECT_EQ(std::get<CreatePayload>(*good).nickname, "Player");
-    EXPECT_EQ(std::get<CreatePayload>(*good).base_player_create.battle_level, 8);
+    EXPECT_EQ(std::get<CreatePayload>(*good).base_player_create->battle_level, 8);
 
     const std::pair<Bytes, std::string> cases[] = {
         {Bytes(10, 0), kShortReadMessage},

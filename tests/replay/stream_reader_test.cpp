@@ -108,7 +108,7 @@ TEST(StrictRead, ReadsEveryPacketOfABattle) {
     const auto& create = std::get<CreatePayload>(data->packets[1].payload);
     EXPECT_EQ(create.value64, 0x0102030405060708u);
     EXPECT_EQ(create.value32, 0x0A0B0C0Du);
-    EXPECT_EQ(create.base_player_create.account_database_ids->size(), 8u);
+    EXPECT_EQ(create.base_player_create->account_database_ids->size(), 8u);
     expect_roster(data->packets[2].payload, kAllies);
     expect_roster(data->packets[4].payload, kEnemies);
     EXPECT_EQ(std::get<MethodPayload>(data->packets[4].payload).update_kind, 2u);

@@ -33,9 +33,9 @@ Payload create(std::string nickname, std::optional<std::vector<std::uint64_t>> o
                std::vector<std::pair<std::uint64_t, std::uint8_t>> categories = {}) {
     CreatePayload c;
     c.nickname = std::move(nickname);
-    c.base_player_create.account_database_ids = std::move(order);
+    c.base_player_create->account_database_ids = std::move(order);
     if (!categories.empty()) {
-        auto& map = c.base_player_create.players_battle_categories_ids.emplace();
+        auto& map = c.base_player_create->players_battle_categories_ids.emplace();
         for (const auto& [id, category] : categories) {
             map.emplace_back(id, replay::BattleCategory{category, 0});
         }

@@ -12,7 +12,7 @@ void collect_create(Roster& roster, const replay::CreatePayload& create) {
     if (!roster.author_nickname) {
         roster.author_nickname = create.nickname;
     }
-    const replay::BasePlayerCreate& base = create.base_player_create;
+    const replay::BasePlayerCreate& base = *create.base_player_create;
     if (base.account_database_ids) {
         roster.account_order.clear();
         for (const std::uint64_t id : *base.account_database_ids) {

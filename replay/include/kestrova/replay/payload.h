@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include <kestrova/replay/boxed.h>
+
 namespace kestrova::replay {
 
 struct TurboBattlesStatistics {
@@ -49,7 +51,8 @@ struct CreatePayload {
     std::string nickname;
     std::uint64_t value64 = 0;
     std::uint32_t value32 = 0;
-    BasePlayerCreate base_player_create;
+    // boxed: few packets carry it, and a Payload is as large as its largest kind
+    Boxed<BasePlayerCreate> base_player_create;
 };
 
 struct GunMarks {
