@@ -10,15 +10,13 @@ kestrova_test(NAME host_ui_tests
 # Global hotkeys are one set per desktop, shared by every process of the wineserver: the tests that
 # register real ones hold the "global_hotkeys" lock so that they do not take each other's keys.
 # The same binary reads back the resources linked into kestrova.exe.
-add_executable(host_ui_system_tests
-  ${CMAKE_CURRENT_LIST_DIR}/ui/hotkeys_system_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ui/resources_test.cpp)
-kestrova_warnings(host_ui_system_tests)
-target_link_libraries(host_ui_system_tests PRIVATE kestrova_host_ui GTest::gtest_main version)
-gtest_discover_tests(host_ui_system_tests
-  DISCOVERY_MODE PRE_TEST
-  DISCOVERY_TIMEOUT 60
-  PROPERTIES TIMEOUT 300 LABELS host_ui RESOURCE_LOCK global_hotkeys)
+kestrova_test(NAME host_ui_system_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ui/hotkeys_system_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/resources_test.cpp
+  LIBS kestrova_host_ui version
+  LABELS host_ui
+  RESOURCE_LOCK global_hotkeys)
 
 # stands in for another program holding F1; the system test starts it from its own folder
 add_executable(hotkey_holder ${CMAKE_CURRENT_LIST_DIR}/ui/hotkey_holder.cpp)
