@@ -10,13 +10,14 @@
 
 #include <kestrova/replay/error.h>
 #include <kestrova/replay/payload.h>
+#include <kestrova/replay/payload_bytes.h>
 
 namespace kestrova::replay {
 
 inline constexpr std::uint32_t kReplayMagic = 0x12345678;
 
 struct Packet {
-    std::vector<std::uint8_t> payload_bytes;
+    PayloadBytes payload_bytes;
     Payload payload;
     float clock = 0;
 };

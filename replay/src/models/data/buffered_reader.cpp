@@ -62,6 +62,20 @@ std::expected<void, ReplayError> BufferedReader::read_owned(std::size_t length,
     return {};
 }
 
+std::expected<void, ReplayError> BufferedReader::read_payload(std::size_t length, PayloadBytes& out) {
+    if (length > available() + kBufferSize) {
+        // a long payload, or a length that the input may not hold: grow with what arrives
+        std::vector<std::uint8_t> bytes;
+        if (auto ok = read_owned(length, bytes); !ok) {
+            return ok;
+        }
+        out = PayloadBytes(bytes);
+        return {};
+    }
+    out = PayloadBytes::for_overwrite(length);
+    return read_exact({out.data(), length});
+}
+
 std::expected<void, ReplayError> BufferedReader::skip(std::size_t length) {
     while (length > 0) {
         if (auto ok = fill(); !ok) {

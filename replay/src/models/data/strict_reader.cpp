@@ -87,9 +87,10 @@ std::expected<ReplayData, ReplayError> read_replay_data(ByteSource& source) {
             return std::unexpected(ok.error());
         }
         const PacketFrame frame = decode_packet_frame(frame_bytes);
-        Packet packet;
+        // built in place: a failure below ends the read, so a half-filled last entry is never seen
+        Packet& packet = data.packets.emplace_back();
         packet.clock = frame.clock;
-        if (auto ok = in.read_owned(frame.payload_length, packet.payload_bytes); !ok) {
+        if (auto ok = in.read_payload(frame.payload_length, packet.payload_bytes); !ok) {
             return std::unexpected(ok.error());
         }
         auto payload = parse_payload(frame.packet_type, packet.payload_bytes);
@@ -97,10 +98,9 @@ std::expected<ReplayData, ReplayError> read_replay_data(ByteSource& source) {
             return std::unexpected(ReplayError{
                 PacketPayloadError{frame.packet_type, frame.clock,
                                    std::make_shared<const ReplayError>(std::move(payload.error())),
-                                   data.packets.size(), packet_offset}});
+                                   data.packets.size() - 1, packet_offset}});
         }
         packet.payload = std::move(*payload);
-        data.packets.push_back(std::move(packet));
         estimate.update(data.packets, in.offset());
     }
     return data;
