@@ -17,7 +17,9 @@ add_library(kestrova_host_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/capture/replays_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pipeline/battle_monitor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pipeline/capture_players.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pipeline/pipeline_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/overlay/overlay_thread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/overlay/start_overlay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/overlay/toggle_overlay.cpp)
 kestrova_warnings(kestrova_host_ui)
 target_include_directories(kestrova_host_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR})

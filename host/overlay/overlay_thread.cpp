@@ -29,4 +29,9 @@ bool post_to_overlay(UINT message, WPARAM wparam) noexcept {
     return ::PostThreadMessageW(thread.id, message, wparam, 0) != FALSE;
 }
 
+std::atomic<int>& overlay_restarting() noexcept {
+    static std::atomic<int> restarting{0};
+    return restarting;
+}
+
 } // namespace kestrova::overlay

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 namespace kestrova::overlay {
 
 // The running overlay thread, as its starter published it; both 0 when there is none. The hotkey
@@ -19,5 +21,8 @@ void publish_overlay_thread(OverlayThreadRef thread) noexcept;
 // Posts a thread message to the overlay thread while one exists; false (nothing posted) otherwise.
 // A post that reaches a thread which is just ending is lost without harm.
 bool post_to_overlay(UINT message, WPARAM wparam) noexcept;
+
+// 1 while an overlay restart is under way; F2 presses are ignored meanwhile.
+std::atomic<int>& overlay_restarting() noexcept;
 
 } // namespace kestrova::overlay

@@ -1,0 +1,22 @@
+#pragma once
+
+// Process-wide state of the battle pipeline, shared by the F1 capture, the battle monitor and the
+// F2 hotkey.
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace kestrova::pipeline {
+
+// 1 once an F1 capture produced a players file with statistics; never reset.
+std::atomic<int>& auto_capture_armed() noexcept;
+
+// The players file of the latest successful capture, if any.
+std::optional<std::wstring> last_players_file();
+void set_last_players_file(const std::wstring& path);
+
+// The players file ("players_*.json", case-insensitive) in `folder` with the latest write time.
+std::optional<std::wstring> find_newest_players_file(const std::wstring& folder);
+
+} // namespace kestrova::pipeline
