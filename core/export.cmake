@@ -1,13 +1,13 @@
 # kestrova_core: the players file, the export driver and the three entry points of core.h.
 add_library(kestrova_core STATIC
-  src/commands/export_players/export_players.cpp
-  src/commands/export_players/json_text.cpp
-  src/commands/export_players/player_records.cpp
-  src/commands/export_players/players_file.cpp
-  src/commands/export_players/roster.cpp
-  src/commands/export_players/unicode_lower.cpp
-  src/lib/entry_points.cpp
-  src/lib/native_path.cpp)
+  src/entry_points/entry_points.cpp
+  src/entry_points/native_path.cpp
+  src/export/export_players.cpp
+  src/players/player_records.cpp
+  src/players/players_file.cpp
+  src/players/roster.cpp
+  src/text/json_text.cpp
+  src/text/unicode_lower.cpp)
 add_library(kestrova::core ALIAS kestrova_core)
 kestrova_warnings(kestrova_core)
 target_include_directories(kestrova_core

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "models/data/packet/base_player_create.h"
+#include "payloads/base_player_create.h"
 #include "pickle/decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,7 +1,7 @@
 # Unit tests of the players file, nickname lowercasing and path conversion: they need nothing but
 # the core's own objects.
 kestrova_test(NAME core_export_unit_tests
-  SOURCES export/players_file_test.cpp export/unicode_lower_test.cpp export/native_path_test.cpp
+  SOURCES players/players_file_test.cpp text/unicode_lower_test.cpp entry_points/native_path_test.cpp
   LIBS kestrova::core
   LABELS core)
 target_include_directories(core_export_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/core/src)
@@ -17,10 +17,12 @@ endif()
 # these link the whole core, so they wait for the replay reader and the services.
 if(TARGET kestrova::replay AND TARGET kestrova_core_services)
   kestrova_test(NAME core_export_tests
-    SOURCES export/player_records_test.cpp export/entry_points_test.cpp export/local_http_server.cpp
+    SOURCES players/player_records_test.cpp entry_points/entry_points_test.cpp
+            ${PROJECT_SOURCE_DIR}/tests/support/local_http_server.cpp
     LIBS kestrova::core
     LABELS core)
-  target_include_directories(core_export_tests PRIVATE ${PROJECT_SOURCE_DIR}/core/src)
+  target_include_directories(core_export_tests PRIVATE ${PROJECT_SOURCE_DIR}/core/src
+    ${PROJECT_SOURCE_DIR}/tests/support)
   if(WIN32)
     target_link_libraries(core_export_tests PRIVATE ws2_32)
   endif()

@@ -6,9 +6,9 @@ execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(sys.executab
   OUTPUT_VARIABLE KESTROVA_TEST_PYTHON OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 add_library(kestrova_services_test_support STATIC
-  services/support/test_env.cpp
-  services/support/stats_server.cpp)
-target_include_directories(kestrova_services_test_support PUBLIC services/support)
+  ${PROJECT_SOURCE_DIR}/tests/support/test_env.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/stats_server.cpp)
+target_include_directories(kestrova_services_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
 target_link_libraries(kestrova_services_test_support PUBLIC kestrova_core_services kestrova::json GTest::gtest)
 target_compile_definitions(kestrova_services_test_support PRIVATE
   KESTROVA_TEST_PYTHON="${KESTROVA_TEST_PYTHON}"
@@ -17,24 +17,24 @@ target_compile_definitions(kestrova_services_test_support PRIVATE
 kestrova_warnings(kestrova_services_test_support)
 
 kestrova_test(NAME core_services_config_tests
-  SOURCES services/settings_test.cpp
+  SOURCES config/settings_test.cpp
   LIBS kestrova_services_test_support)
 target_compile_definitions(core_services_config_tests PRIVATE
   KESTROVA_WG_API_HOST_NA="${KESTROVA_WG_API_HOST_NA}"
   KESTROVA_DEFAULT_TANK_DB_BASE="${KESTROVA_DEFAULT_TANK_DB_BASE}")
 
 kestrova_test(NAME core_services_log_tests
-  SOURCES services/core_log_test.cpp
+  SOURCES log/core_log_test.cpp
   LIBS kestrova_services_test_support)
 
 kestrova_test(NAME core_services_http_tests
-  SOURCES services/http_client_test.cpp
+  SOURCES http/http_client_test.cpp
   LIBS kestrova_services_test_support)
 
 kestrova_test(NAME core_services_stats_tests
-  SOURCES services/stats_response_test.cpp services/statistics_test.cpp
+  SOURCES stats/stats_response_test.cpp stats/statistics_test.cpp
   LIBS kestrova_services_test_support)
 
 kestrova_test(NAME core_services_tank_db_tests
-  SOURCES services/tank_db_parser_test.cpp services/tank_database_test.cpp
+  SOURCES tank_db/tank_db_parser_test.cpp tank_db/tank_database_test.cpp
   LIBS kestrova_services_test_support)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/export_players/player_record.h"
+#include "players/player_record.h"
 #include "publisher.h"
 
 namespace kestrova::core {

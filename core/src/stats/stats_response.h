@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/export_players/player_record.h"
+#include "players/player_record.h"
 #include "stats/statistics_service.h"
 
 namespace kestrova::core {

@@ -1,0 +1,143 @@
+#include "players/players_file.h"
+
+#include <cerrno>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "text/json_text.h"
+
+namespace kestrova::core {
+namespace {
+
+// Writes the members of one record; each member knows whether it is written and how.
+class ObjectWriter {
+public:
+    explicit ObjectWriter(std::string& out) : out_(out) {}
+
+    void integer(std::string_view key, std::uint64_t value) {
+        begin(key);
+        out_ += std::to_string(value);
+    }
+    template <typename T>
+    void optional_integer(std::string_view key, const std::optional<T>& value,
+                          bool null_when_absent = false) {
+        if (value) {
+            integer(key, *value);
+        } else if (null_when_absent) {
+            null(key);
+        }
+    }
+    void optional_float(std::string_view key, const std::optional<float>& value, bool null_when_absent) {
+        if (value) {
+            begin(key);
+            append_json_float(out_, *value);
+        } else if (null_when_absent) {
+            null(key);
+        }
+    }
+    void optional_string(std::string_view key, const std::optional<std::string>& value) {
+        if (value) {
+            begin(key);
+            append_json_string(out_, *value);
+        }
+    }
+    void optional_bool(std::string_view key, const std::optional<bool>& value) {
+        if (value) {
+            begin(key);
+            out_ += *value ? "true" : "false";
+        }
+    }
+    template <typename T, typename AppendElement>
+    void optional_array(std::string_view key, const std::optional<std::vector<T>>& values,
+                        AppendElement append) {
+        if (!values) {
+            return;
+        }
+        begin(key);
+        if (values->empty()) {
+            out_ += "[]";
+            return;
+        }
+        out_ += '[';
+        const char* separator = "\n      ";
+        for (const T& element : *values) {
+            out_ += separator;
+            separator = ",\n      ";
+            append(element);
+        }
+        out_ += "\n    ]";
+    }
+
+private:
+    void begin(std::string_view key) {
+        out_ += first_ ? "\n    " : ",\n    ";
+        first_ = false;
+        append_json_string(out_, key);
+        out_ += ": ";
+    }
+    void null(std::string_view key) {
+        begin(key);
+        out_ += "null";
+    }
+
+    std::string& out_;
+    bool first_ = true;
+};
+
+void append_record(std::string& out, const PlayerRecord& record) {
+    out += "  {";
+    ObjectWriter object(out);
+    object.integer("account_id", record.account_id);
+    object.optional_string("nickname", record.nickname);
+    object.optional_integer("team_number", record.team_number);
+    object.optional_integer("battles", record.battles);
+    object.optional_float("win_rate", record.win_rate, false);
+    object.optional_float("avg_damage", record.avg_damage, true);
+    object.optional_bool("is_author", record.is_author);
+    object.optional_string("clan_tag", record.clan_tag);
+    object.optional_integer("tank_id", record.tank_id, true);
+    object.optional_integer("tank_level", record.tank_level);
+    object.optional_string("tank_short", record.tank_short);
+    object.optional_integer("gunmarks", record.gunmarks);
+    object.optional_integer("platoon_id", record.platoon_id);
+    object.optional_array("platoon_mate_ids", record.platoon_mate_ids,
+                          [&out](std::uint32_t id) { out += std::to_string(id); });
+    object.optional_array("boosters", record.boosters,
+                          [&out](const std::string& name) { append_json_string(out, name); });
+    out += "\n  }";
+}
+
+} // namespace
+
+std::string format_players_file(std::span<const PlayerRecord> records) {
+    if (records.empty()) {
+        return "[]\n";
+    }
+    std::string out = "[";
+    const char* separator = "\n";
+    for (const PlayerRecord& record : records) {
+        out += separator;
+        separator = ",\n";
+        append_record(out, record);
+    }
+    out += "\n]\n";
+    return out;
+}
+
+std::expected<void, std::string> write_players_file(const std::filesystem::path& path,
+                                                    std::span<const PlayerRecord> records) {
+    const std::string text = format_players_file(records);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        return std::unexpected("cannot open the players file: " + std::generic_category().message(errno));
+    }
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    if (!file) {
+        return std::unexpected("cannot write the players file: " + std::generic_category().message(errno));
+    }
+    return {};
+}
+
+} // namespace kestrova::core

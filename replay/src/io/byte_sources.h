@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstring>
+
+#include <kestrova/replay/reader.h>
+
+#include "io/read_only_file.h"
+
+namespace kestrova::replay {
+
+class FileByteSource final : public ByteSource {
+public:
+    explicit FileByteSource(ReadOnlyFile& file) : file_(file) {}
+    std::expected<std::size_t, ReplayError> read(std::span<std::uint8_t> out) override {
+        return file_.read(out);
+    }
+    std::optional<std::uint64_t> size_hint() const override {
+        auto size = file_.size();
+        return size ? std::optional(*size) : std::nullopt;
+    }
+
+private:
+    ReadOnlyFile& file_;
+};
+
+class SpanByteSource final : public ByteSource {
+public:
+    explicit SpanByteSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::expected<std::size_t, ReplayError> read(std::span<std::uint8_t> out) override {
+        const std::size_t n = std::min(out.size(), bytes_.size());
+        if (n != 0) {
+            std::memcpy(out.data(), bytes_.data(), n);
+        }
+        bytes_ = bytes_.subspan(n);
+        return n;
+    }
+    std::optional<std::uint64_t> size_hint() const override { return bytes_.size(); }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+} // namespace kestrova::replay

@@ -1,0 +1,72 @@
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "io/read_only_file.h"
+
+namespace kestrova::replay {
+
+namespace {
+
+ReplayError system_error(const char* what, int code) {
+    return {IoError{std::string(what) + ": " + std::generic_category().message(code)}};
+}
+
+} // namespace
+
+std::expected<ReadOnlyFile, ReplayError> ReadOnlyFile::open(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::unexpected(system_error("cannot open file", errno));
+    }
+    return ReadOnlyFile(fd);
+}
+
+void ReadOnlyFile::close() noexcept {
+    if (handle_ != kInvalid) {
+        ::close(handle_);
+        handle_ = kInvalid;
+    }
+}
+
+std::expected<std::size_t, ReplayError> ReadOnlyFile::read(std::span<std::uint8_t> out) {
+    while (true) {
+        ssize_t n = ::read(handle_, out.data(), out.size());
+        if (n >= 0) {
+            return static_cast<std::size_t>(n);
+        }
+        if (errno != EINTR) {
+            return std::unexpected(system_error("cannot read file", errno));
+        }
+    }
+}
+
+std::expected<void, ReplayError> ReadOnlyFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::pread(handle_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::unexpected(system_error("cannot read file", errno));
+        }
+        if (n == 0) {
+            return std::unexpected(ReplayError::short_read());
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+std::expected<std::uint64_t, ReplayError> ReadOnlyFile::size() const {
+    struct stat info {};
+    if (::fstat(handle_, &info) != 0) {
+        return std::unexpected(system_error("cannot read file size", errno));
+    }
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+} // namespace kestrova::replay

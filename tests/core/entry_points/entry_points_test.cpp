@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <kestrova/core.h>
+
+#include "entry_points/native_path.h"
+#include "local_http_server.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void set_env(const char* name, const std::string& value) {
+#ifdef _WIN32
+    const std::wstring wide_name(name, name + std::char_traits<char>::length(name));
+    const std::wstring wide_value(value.begin(), value.end()); // ASCII: URLs and folder names under TEMP
+    SetEnvironmentVariableW(wide_name.c_str(), wide_value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+#ifdef _WIN32
+bool running_under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+#endif
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::u16string utf16(const fs::path& path) {
+    return path.u16string();
+}
+
+// A fresh LOCALAPPDATA per test, so that the log holds only this test's lines.
+class EntryPoints : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = fs::path(testing::TempDir()) / (std::string("kx_entry_") + info->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        set_env("LOCALAPPDATA", folder_.string());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    fs::path log_path() const { return folder_ / "Kestrova" / "log.txt"; }
+
+    fs::path folder_;
+};
+
+fs::path fixture(const char* name) {
+    return fs::path(KESTROVA_TEST_DATA) / "core" / name;
+}
+
+TEST_F(EntryPoints, NullPathsReturnMinusOneAndTouchNothing) {
+    const fs::path out = folder_ / "sub" / "players.json";
+    const std::u16string recording = utf16(fixture("entry_two_tanks.wotreplay"));
+    const std::u16string players = utf16(out);
+    EXPECT_EQ(core_export_players(nullptr, players.c_str(), 0), -1);
+    EXPECT_EQ(core_export_players(recording.c_str(), nullptr, 1), -1);
+    EXPECT_EQ(core_export_players(nullptr, nullptr, 0), -1);
+    EXPECT_FALSE(fs::exists(folder_ / "sub"));
+    EXPECT_FALSE(fs::exists(folder_ / "Kestrova"));
+}
+
+TEST_F(EntryPoints, EmptyRecordingPathFailsWithoutAFile) {
+    const std::u16string players = utf16(folder_ / "players.json");
+    EXPECT_EQ(core_export_players(u"", players.c_str(), 0), 1);
+    EXPECT_FALSE(fs::exists(folder_ / "players.json"));
+}
+
+// Both tank databases come from a server in this process; the two files name tank 513 differently.
+class TankDatabases : public EntryPoints {
+protected:
+    static void SetUpTestSuite() {
+        server_ = std::make_unique<kestrova::test::LocalHttpServer>(std::map<std::string, std::string>{
+            {"/db/tanks_wargaming.json", R"({"513": {"level": 7, "short": "IS wg"}})"},
+            {"/db/tanks_lesta.json",
+             R"({"513": {"level": 7, "short": "IS lesta"}, "1": {"level": 5, "short": "x"}})"},
+            {"/wotb/account/info/", R"({"status": "ok", "data": {}})"},
+        });
+        set_env("KESTROVA_TANKS_DB_BASE", server_->base_url() + "/db");
+        set_env("KESTROVA_WG_API_HOST_EU", server_->base_url());
+        set_env("KESTROVA_LESTA_API_HOST", server_->base_url());
+        set_env("KESTROVA_WG_REGION", "eu");
+    }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    static std::unique_ptr<kestrova::test::LocalHttpServer> server_;
+};
+std::unique_ptr<kestrova::test::LocalHttpServer> TankDatabases::server_;
+
+TEST_F(TankDatabases, SecondInitOnlyLogsItsTwoLines) {
+    core_init_tank_databases();
+    core_init_tank_databases();
+    const std::string base = server_->base_url() + "/db";
+    EXPECT_EQ(read_file(log_path()), "[tank_db] initializing all databases at startup\n"
+                                     "[tank_db] fetch " +
+                                         base +
+                                         "/tanks_wargaming.json\n"
+                                         "[tank_db] ok, loaded 1 entries\n"
+                                         "[tank_db] fetch " +
+                                         base +
+                                         "/tanks_lesta.json\n"
+                                         "[tank_db] ok, loaded 2 entries\n"
+                                         "[tank_db] initialization complete\n"
+                                         "[tank_db] initializing all databases at startup\n"
+                                         "[tank_db] initialization complete\n");
+    EXPECT_EQ(server_->requests(),
+              (std::vector<std::string>{"/db/tanks_wargaming.json", "/db/tanks_lesta.json"}));
+}
+
+TEST_F(TankDatabases, OnlyTheLowByteOfTheRealmSelectsLesta) {
+    core_init_tank_databases();
+    const std::u16string recording = utf16(fixture("entry_two_tanks.wotreplay"));
+    struct Case {
+        int32_t realm;
+        uint8_t publisher;
+        const char* tank;
+    };
+    // the publisher byte picks the statistics service only; the tank names follow the realm
+    const Case cases[] = {
+        {257, 0, "IS lesta"}, {2, 1, "IS wg"}, {1, 0, "IS lesta"}, {-255, 1, "IS lesta"}, {0, 1, "IS wg"}};
+    for (const Case& c : cases) {
+        const fs::path out = folder_ / ("players_" + std::to_string(c.realm) + ".json");
+        const std::u16string players = utf16(out);
+        core_set_tank_db_realm(c.realm);
+        ASSERT_EQ(core_export_players(recording.c_str(), players.c_str(), c.publisher), 0) << c.realm;
+        const std::string text = read_file(out);
+        EXPECT_NE(text.find(std::string("\"tank_short\": \"") + c.tank + "\""), std::string::npos)
+            << c.realm << "\n"
+            << text;
+    }
+}
+
+TEST_F(EntryPoints, UnpairedSurrogatesInPathsReachTheFileSystemUnchanged) {
+    // U+D800 alone in both names; the recording holds no roster, so no service is asked
+    const std::u16string recording_name = std::u16string(u"rec_") + char16_t{0xD800} + u".wotreplay";
+    const std::u16string players_name = std::u16string(u"players_") + char16_t{0xDBFF} + u"x.json";
+    const fs::path recording = folder_ / kestrova::core::native_path_from_utf16(recording_name);
+    const fs::path players = folder_ / kestrova::core::native_path_from_utf16(players_name);
+#ifdef _WIN32
+    const std::wstring wide = recording.native();
+    const HANDLE file =
+        CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && running_under_wine()) {
+        // Wine keeps Unix file names in UTF-8 and refuses names that have no UTF-8 form
+        GTEST_SKIP() << "Wine cannot create a file whose name holds an unpaired surrogate (error "
+                     << GetLastError() << ")";
+    }
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+    const std::string bytes = read_file(fixture("empty_roster.wotreplay"));
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+#else
+    EXPECT_EQ(recording.filename().native(), "rec_\xed\xa0\x80.wotreplay");
+    fs::copy_file(fixture("empty_roster.wotreplay"), recording);
+#endif
+    // built from code units, since the standard conversions refuse an unpaired surrogate
+    const std::u16string recording_arg = utf16(folder_) + u"/" + recording_name;
+    const std::u16string players_arg = utf16(folder_) + u"/" + players_name;
+    ASSERT_EQ(core_export_players(recording_arg.c_str(), players_arg.c_str(), 0), 0);
+    EXPECT_EQ(read_file(players), "[]\n");
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
+
+#include "players/players_file.h"
+#include "text/json_text.h"
+
+namespace kestrova::core {
+namespace {
+
+TEST(PlayersFile, EmptyRosterIsTwoBracketsAndALineFeed) {
+    EXPECT_EQ(format_players_file({}), "[]\n");
+}
+
+TEST(PlayersFile, WritesEveryMemberInOrderWithTheHouseLayout) {
+    PlayerRecord full;
+    full.account_id = 4000123;
+    full.nickname = "Ab\"c";
+    full.team_number = 1;
+    full.battles = 4;
+    full.win_rate = 50.0f;
+    full.avg_damage = 175.0f;
+    full.is_author = true;
+    full.clan_tag = "КЛАН";
+    full.tank_id = 513;
+    full.tank_level = 7;
+    full.tank_short = "IS";
+    full.gunmarks = 3;
+    full.platoon_id = 77;
+    full.platoon_mate_ids = std::vector<std::uint32_t>{5, 9};
+    full.boosters = std::vector<std::string>{"b1", "b2"};
+    PlayerRecord bare;
+    bare.account_id = 7;
+
+    const PlayerRecord records[] = {full, bare};
+    EXPECT_EQ(format_players_file(records), R"([
+  {
+    "account_id": 4000123,
+    "nickname": "Ab\"c",
+    "team_number": 1,
+    "battles": 4,
+    "win_rate": 50.0,
+    "avg_damage": 175.0,
+    "is_author": true,
+    "clan_tag": "КЛАН",
+    "tank_id": 513,
+    "tank_level": 7,
+    "tank_short": "IS",
+    "gunmarks": 3,
+    "platoon_id": 77,
+    "platoon_mate_ids": [
+      5,
+      9
+    ],
+    "boosters": [
+      "b1",
+      "b2"
+    ]
+  },
+  {
+    "account_id": 7,
+    "avg_damage": null,
+    "tank_id": null
+  }
+]
+)");
+}
+
+TEST(PlayersFile, FloatsAreShortestRoundTripWithAFractionOrExponent) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {50.0f, "50.0"},
+        {1234.5f, "1234.5"},
+        {0.1f, "0.1"},
+        {0.0f, "0.0"},
+        {66.66667f, "66.66667"},
+        {1e10f, "1e+10"},
+        {std::numeric_limits<float>::max(), "3.4028235e+38"},
+        {std::numeric_limits<float>::denorm_min(), "1e-45"},
+        {std::numeric_limits<float>::quiet_NaN(), "null"},
+        {std::numeric_limits<float>::infinity(), "null"},
+        {-std::numeric_limits<float>::infinity(), "null"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        append_json_float(out, c.value);
+        EXPECT_EQ(out, c.text) << "value " << c.value;
+        if (std::isfinite(c.value)) {
+            EXPECT_EQ(std::strtof(out.c_str(), nullptr), c.value) << out;
+        }
+    }
+}
+
+TEST(PlayersFile, EscapesOnlyQuotesBackslashesAndControls) {
+    struct Case {
+        std::string text;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"plain", R"("plain")"},
+        {"q\"b\\", R"("q\"b\\")"},
+        {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+        {std::string("\x00\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
+        {"\x0b\x1b", R"("\u000b\u001b")"},
+        {"/\x7f", "\"/\x7f\""},
+        {"Ёж ✓ 🙂", "\"Ёж ✓ 🙂\""},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        append_json_string(out, c.text);
+        EXPECT_EQ(out, c.json);
+    }
+}
+
+TEST(PlayersFile, WriteTruncatesAnOlderLongerFile) {
+    const auto path = std::filesystem::path(testing::TempDir()) / "players_truncate.json";
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << std::string(4096, 'x');
+    }
+    PlayerRecord record;
+    record.account_id = 1;
+    ASSERT_TRUE(write_players_file(path, std::span(&record, 1)));
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(text, format_players_file(std::span(&record, 1)));
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    std::filesystem::remove(path);
+}
+
+TEST(PlayersFile, WriteIntoAMissingFolderFails) {
+    const auto path = std::filesystem::path(testing::TempDir()) / "no_such_folder_kx" / "p.json";
+    const auto written = write_players_file(path, {});
+    ASSERT_FALSE(written);
+    EXPECT_FALSE(written.error().empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+} // namespace
+} // namespace kestrova::core
