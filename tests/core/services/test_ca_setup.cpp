@@ -106,7 +106,17 @@ bool add_test_ca(HCERTSTORE store, const std::string& der) {
     return commit(store);
 }
 
+bool running_under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 int setup() {
+    // the CA's key lies in the build folder: trusting it is for a private Wine prefix only
+    if (!running_under_wine()) {
+        std::printf("FAILED: not under Wine; a test CA is not added to this machine's Root store\n");
+        return 1;
+    }
     const kestrova::test::TestDir dir("test-ca-setup");
     // the first TLS server makes the test CA
     const kestrova::test::StatsServer server(dir, json{{"paths", {{"/ok", {{{"raw", "trusted"}}}}}}},
