@@ -7,7 +7,7 @@ import os
 import sys
 from pathlib import Path
 
-from console_test import MAIN, Failure, Session, expect
+from console_test import MAIN, Failure, Session, expect, expect_config
 
 WG_IDS = ["0123456789abcdef0123456789abc0d1", "fedcba9876543210fedcba98765430d2"]
 LESTA_ID = "ffffffffffffffffffffffffffffe0d3"
@@ -36,6 +36,10 @@ def main():
                "the Wargaming ids were not taken from config.json:\n" + "\n".join(messages))
         expect("Lesta application ids from config.json: ***e0d3" in messages,
                "the Lesta id was not taken from config.json:\n" + "\n".join(messages))
+        # start-up has rewritten config.json (it stores the sort mode): the player's keys stay as written
+        expect_config(s, "sort_mode", "1")
+        expect_config(s, "wg_application_ids", config["wg_application_ids"])
+        expect_config(s, "lesta_application_ids", LESTA_ID)
         shown = s.screen() + "\n".join(messages)
         for application_id in WG_IDS + [LESTA_ID]:
             expect(application_id[:28] not in shown, f"{application_id} is shown beyond its last four characters")
