@@ -60,3 +60,8 @@ format:
 
 clean:
 	rm -rf build
+
+# the release package dist/kestrova-<version>-win64.zip (see scripts/make-dist for the ids it needs)
+.PHONY: dist
+dist: deps
+	@scripts/make-dist

@@ -8,6 +8,7 @@ add_library(kestrova_host_base STATIC
   ${CMAKE_CURRENT_LIST_DIR}/log/host_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log/log_tone.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log/utf8.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings/application_ids.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings/config_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings/file_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings/setting_rules.cpp

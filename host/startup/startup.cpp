@@ -12,6 +12,7 @@
 #include "overlay/toggle_overlay.h"
 #include "pipeline/battle_monitor.h"
 #include "pipeline/capture_players.h"
+#include "settings/application_ids.h"
 #include "settings/settings.h"
 #include "startup/hotkey_loop.h"
 #include "startup/hotkeys.h"
@@ -61,6 +62,7 @@ int run_host() {
     print_banner();
     load_language();
     apply_stored_region();
+    apply_configured_application_ids();
     if (!has_stored_language()) {
         language_screen();
     } else {

@@ -13,7 +13,8 @@ target_link_libraries(kestrova_services_test_support PUBLIC kestrova_core_servic
 target_compile_definitions(kestrova_services_test_support PRIVATE
   KESTROVA_TEST_PYTHON="${KESTROVA_TEST_PYTHON}"
   KESTROVA_STATS_SERVER="${PROJECT_SOURCE_DIR}/tests/support/stats_server.py"
-  KESTROVA_SERVICES_TEST_TMP="${CMAKE_CURRENT_BINARY_DIR}/services-tmp")
+  KESTROVA_SERVICES_TEST_TMP="${CMAKE_CURRENT_BINARY_DIR}/services-tmp"
+  KESTROVA_TEST_CA_DIR="${CMAKE_BINARY_DIR}/test-ca")
 kestrova_warnings(kestrova_services_test_support)
 
 kestrova_test(NAME core_services_config_tests
@@ -38,3 +39,22 @@ kestrova_test(NAME core_services_stats_tests
 kestrova_test(NAME core_services_tank_db_tests
   SOURCES tank_db/tank_db_parser_test.cpp tank_db/tank_database_test.cpp
   LIBS kestrova_services_test_support)
+
+# WinHTTP trusts the system store only. Under Wine that is the private prefix's, so the test CA goes
+# into its machine Root store once per run, before any test named "Https..." (fixture test_ca).
+if(WIN32)
+  add_executable(test_ca_setup http/test_ca_setup.cpp)
+  target_link_libraries(test_ca_setup PRIVATE kestrova_services_test_support crypt32)
+  kestrova_warnings(test_ca_setup)
+  add_test(NAME core_services_test_ca COMMAND test_ca_setup)
+  set_tests_properties(core_services_test_ca PROPERTIES FIXTURES_SETUP test_ca TIMEOUT 120)
+  set(_https_properties ${CMAKE_CURRENT_BINARY_DIR}/https_tests_properties.cmake)
+  file(WRITE ${_https_properties}
+    "foreach(t IN LISTS core_services_http_tests_TESTS core_services_stats_tests_TESTS core_services_tank_db_tests_TESTS)\n"
+    "  if(t MATCHES \"\\\\.Https\")\n"
+    "    set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED test_ca)\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_https_properties})
+  unset(_https_properties)
+endif()

@@ -24,3 +24,11 @@ if(KESTROVA_SCRIPT_PROGRAM)
     ENVIRONMENT KESTROVA_REQUIRE_CONSOLE=1 LABELS host_base TIMEOUT 120)
 endif()
 unset(_base)
+
+# config.json's application ids handed to the core at start-up, seen by the scripted statistics
+# server at the other end of a real export
+if(TARGET kestrova_services_test_support)
+  kestrova_test(NAME host_application_ids_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/base/application_ids_test.cpp
+    LIBS kestrova_host_base kestrova::core kestrova_services_test_support LABELS host_base)
+endif()

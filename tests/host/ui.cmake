@@ -31,3 +31,11 @@ add_test(NAME host_ui_console
     --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
     --artifacts ${CMAKE_BINARY_DIR}/artifacts)
 set_tests_properties(host_ui_console PROPERTIES TIMEOUT 300 LABELS host_ui RESOURCE_LOCK global_hotkeys)
+
+# config.json's application ids taken at start-up and masked in log.txt and on screen
+add_test(NAME host_ui_application_ids
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/ui/application_ids_console_test.py
+    --exe $<TARGET_FILE:kestrova>
+    --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+    --artifacts ${CMAKE_BINARY_DIR}/artifacts)
+set_tests_properties(host_ui_application_ids PROPERTIES TIMEOUT 120 LABELS host_ui)

@@ -15,8 +15,6 @@ extern char** environ;
 #include <stdexcept>
 #include <thread>
 
-#include "http/http_client.h"
-
 namespace kestrova::test {
 
 namespace fs = std::filesystem;
@@ -28,7 +26,7 @@ namespace {
 // enough that a server orphaned by a crashed test goes away on its own.
 constexpr const char* idle_exit_seconds = "60";
 
-std::vector<std::string> server_arguments(const fs::path& folder, bool tls) {
+std::vector<std::string> server_arguments(const fs::path& folder, const std::optional<fs::path>& certs) {
     std::vector<std::string> args = {
         KESTROVA_TEST_PYTHON,
         KESTROVA_STATS_SERVER,
@@ -43,10 +41,12 @@ std::vector<std::string> server_arguments(const fs::path& folder, bool tls) {
         unix_path(folder / "server.log"),
         "--idle-exit",
         idle_exit_seconds,
+        "--quit-file",
+        unix_path(folder / "quit"),
     };
-    if (tls) {
+    if (certs) {
         args.push_back("--tls-dir");
-        args.push_back(unix_path(folder / "certs"));
+        args.push_back(unix_path(*certs));
     }
     return args;
 }
@@ -81,10 +81,9 @@ bool still_running(long long) {
     return true;
 }
 
-void stop(long long, const std::string& base_url) {
-    if (auto client = core::HttpClient::create("stats-server-stop", 5s)) {
-        (void)client->get(base_url + "/__quit");
-    }
+// A file rather than GET /__quit: a client may not trust the server's certificate.
+void stop(long long, const fs::path& folder) {
+    std::ofstream(folder / "quit").put('\n');
 }
 
 #else
@@ -107,7 +106,7 @@ bool still_running(long long pid) {
     return waitpid(static_cast<pid_t>(pid), &status, WNOHANG) == 0;
 }
 
-void stop(long long pid, const std::string&) {
+void stop(long long pid, const fs::path&) {
     kill(static_cast<pid_t>(pid), SIGTERM);
     int status = 0;
     waitpid(static_cast<pid_t>(pid), &status, 0);
@@ -121,10 +120,11 @@ StatsServer::StatsServer(const TestDir& dir, const nlohmann::json& script)
     : StatsServer(dir, script, Options{}) {}
 
 StatsServer::StatsServer(const TestDir& dir, const nlohmann::json& script, Options options)
-    : folder_(dir / "server") {
+    : folder_(dir / "server"), certs_(options.own_ca ? folder_ / "certs" : test_ca_folder()) {
     fs::create_directories(folder_);
     std::ofstream(folder_ / "script.json") << script.dump(2);
-    pid_ = spawn(server_arguments(folder_, options.tls));
+    const bool tls = options.tls || options.own_ca;
+    pid_ = spawn(server_arguments(folder_, tls ? std::optional(certs_) : std::nullopt));
     const auto port_file = folder_ / "port";
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!fs::exists(port_file)) {
@@ -135,11 +135,11 @@ StatsServer::StatsServer(const TestDir& dir, const nlohmann::json& script, Optio
         }
         std::this_thread::sleep_for(20ms);
     }
-    base_url_ = std::string(options.tls ? "https" : "http") + "://127.0.0.1:" + read_file(port_file);
+    base_url_ = (tls ? "https://localhost:" : "http://127.0.0.1:") + read_file(port_file);
 }
 
 StatsServer::~StatsServer() {
-    stop(pid_, base_url_);
+    stop(pid_, folder_);
 }
 
 std::vector<nlohmann::json> StatsServer::requests() const {
@@ -152,6 +152,20 @@ std::vector<nlohmann::json> StatsServer::requests() const {
         entries.push_back(nlohmann::json::parse(line));
     }
     return entries;
+}
+
+fs::path test_ca_folder() {
+#ifdef _WIN32
+    return fs::path("Z:" KESTROVA_TEST_CA_DIR);
+#else
+    return fs::path(KESTROVA_TEST_CA_DIR);
+#endif
+}
+
+TrustTestCa::TrustTestCa() {
+#ifndef _WIN32
+    bundle_.emplace("CURL_CA_BUNDLE", unix_path(test_ca_folder() / "ca.pem"));
+#endif
 }
 
 } // namespace kestrova::test

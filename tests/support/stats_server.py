@@ -3,16 +3,18 @@
 
 Command line:
   stats_server.py serve --script SCRIPT.json --port-file PORT_FILE [--requests REQUESTS.jsonl]
-                        [--tls-dir DIR] [--output LOG] [--idle-exit SECONDS]
+                        [--tls-dir DIR] [--output LOG] [--idle-exit SECONDS] [--quit-file PATH]
   stats_server.py make-certs DIR
 
 serve listens on 127.0.0.1 on a port the OS chooses and writes that port (decimal, no newline) to
 PORT_FILE once it accepts connections; the file appears atomically, so poll for it. With --tls-dir it
 speaks HTTPS with DIR/server.pem and DIR/server.key, made first (as by make-certs) when missing.
 --output sends the server's own stdout and stderr to LOG (so it never holds a test runner's pipes).
---idle-exit ends the server after that many seconds without a request; GET /__quit ends it at once.
+--idle-exit ends the server after that many seconds without a request; GET /__quit ends it at once, and
+so does the appearance of the --quit-file, or the removal of its folder (for a client that cannot reach
+/__quit, such as one that does not trust the certificate).
 
-make-certs writes a throw-away CA (DIR/ca.pem, DIR/ca.key) and a leaf signed by it (DIR/server.pem,
+make-certs writes a throw-away CA (DIR/ca.pem, DIR/ca.der, DIR/ca.key) and a leaf signed by it (DIR/server.pem,
 DIR/server.key) whose subject alternative names are IP 127.0.0.1 and DNS localhost. Point a client at
 DIR/ca.pem to trust it (libcurl: CURL_CA_BUNDLE or SSL_CERT_FILE).
 
@@ -62,21 +64,42 @@ CHUNK = 1 << 20
 
 
 def make_certs(folder):
-    os.makedirs(folder, exist_ok=True)
+    """Leaves FOLDER alone when it holds a server certificate already. The files are made in a fresh
+    folder beside it and renamed into place, so servers that share FOLDER and start together end up
+    with one CA between them. A shared folder outlives a test run: certificates that end within a day
+    are made anew."""
     openssl = shutil.which("openssl") or "/usr/bin/openssl"
+    leaf = os.path.join(folder, "server.pem")
+    if os.path.exists(leaf):
+        if subprocess.run([openssl, "x509", "-checkend", "86400", "-noout", "-in", leaf],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            return
+        shutil.rmtree(folder, ignore_errors=True)
+    parent = os.path.dirname(os.path.abspath(folder))
+    os.makedirs(parent, exist_ok=True)
+    work = tempfile.mkdtemp(dir=parent, prefix=".certs-")
     ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
 
     def run(*args):
-        subprocess.run([openssl, *args], cwd=folder, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        subprocess.run([openssl, *args], cwd=work, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
-    run("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Kestrova test CA",
+    run("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "365", "-subj", "/CN=Kestrova test CA",
         "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
     run("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=localhost")
-    with open(os.path.join(folder, "server.ext"), "w") as ext:
+    with open(os.path.join(work, "server.ext"), "w") as ext:
         ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
                   "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n")
     run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-        "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
+        "-out", "server.pem", "-days", "365", "-extfile", "server.ext")
+    # what a certificate store takes (CertAddEncodedCertificateToStore)
+    with open(os.path.join(work, "ca.pem"), encoding="ascii") as pem, open(os.path.join(work, "ca.der"), "wb") as der:
+        der.write(ssl.PEM_cert_to_DER_cert(pem.read()))
+    try:
+        os.rename(work, folder)  # replaces an empty folder, fails on a filled one
+    except OSError:
+        shutil.rmtree(work, ignore_errors=True)
+        if not os.path.exists(os.path.join(folder, "server.pem")):
+            raise
 
 
 def write_atomically(path, text):
@@ -241,15 +264,23 @@ def serve(args):
         script = Script(json.load(f))
     server = Server(script, args.requests)
     if args.tls_dir:
-        if not os.path.exists(os.path.join(args.tls_dir, "server.pem")):
-            make_certs(args.tls_dir)
+        make_certs(args.tls_dir)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(os.path.join(args.tls_dir, "server.pem"), os.path.join(args.tls_dir, "server.key"))
         server.socket = context.wrap_socket(server.socket, server_side=True)
-    if args.idle_exit:
+
+    def told_to_quit():
+        if args.idle_exit and time.monotonic() - server.last_activity >= args.idle_exit:
+            return True
+        if args.quit_file:
+            folder = os.path.dirname(os.path.abspath(args.quit_file))
+            return os.path.exists(args.quit_file) or not os.path.isdir(folder)
+        return False
+
+    if args.idle_exit or args.quit_file:
         def watchdog():
-            while time.monotonic() - server.last_activity < args.idle_exit:
-                time.sleep(0.5)
+            while not told_to_quit():
+                time.sleep(0.1)
             server.shutdown()
         threading.Thread(target=watchdog, daemon=True).start()
     write_atomically(args.port_file, str(server.server_address[1]))
@@ -266,6 +297,7 @@ def main():
     s.add_argument("--tls-dir")
     s.add_argument("--output")
     s.add_argument("--idle-exit", type=float, default=0)
+    s.add_argument("--quit-file")
     c = commands.add_parser("make-certs")
     c.add_argument("dir")
     args = parser.parse_args()

@@ -92,30 +92,23 @@ TEST(HttpClient, NoResponseIsANetworkError) {
     }
 }
 
-TEST(HttpClient, HttpsTrustsOnlyTheConfiguredRoots) {
-#ifdef _WIN32
-    GTEST_SKIP() << "WinHTTP trusts the system store only; adding the test CA to it needs root and changes "
-                    "the machine for everyone";
-#else
+// WinHTTP trusts the system store, which holds the test CA under Wine once the test_ca fixture ran;
+// libcurl is pointed at it.
+TEST(HttpClient, HttpsTrustsTheTestCaAndRefusesAnUnknownOne) {
     const TestDir dir("http-tls");
-    const StatsServer server(dir, json{{"paths", {{"/ok", {{{"raw", "secure"}}}}}}}, {.tls = true});
-    const ScopedEnv no_file("SSL_CERT_FILE", std::nullopt);
-    const ScopedEnv no_dir("SSL_CERT_DIR", std::nullopt);
-    {
-        const ScopedEnv roots("CURL_CA_BUNDLE", test::unix_path(server.ca_file()));
-        auto client = make_client();
-        const auto trusted = client.get(server.base_url() + "/ok");
-        ASSERT_TRUE(trusted) << trusted.error().reason;
-        EXPECT_EQ(trusted->body, "secure");
-    }
-    {
-        const ScopedEnv system_roots("CURL_CA_BUNDLE", std::nullopt);
-        auto client = make_client();
-        EXPECT_FALSE(client.get(server.base_url() + "/ok"))
-            << "a certificate from an unknown CA was accepted";
-    }
-    EXPECT_EQ(server.requests().size(), 1u);
-#endif
+    const StatsServer trusted(dir, json{{"paths", {{"/ok", {{{"raw", "secure"}}}}}}}, {.tls = true});
+    const TestDir other_dir("http-tls-unknown");
+    const StatsServer unknown(other_dir, json{{"paths", {{"/ok", {{{"raw", "forged"}}}}}}}, {.own_ca = true});
+    const test::TrustTestCa trust;
+    auto client = make_client();
+
+    const auto answer = client.get(trusted.base_url() + "/ok");
+    ASSERT_TRUE(answer) << answer.error().reason;
+    EXPECT_EQ(answer->body, "secure");
+
+    const auto refused = client.get(unknown.base_url() + "/ok");
+    EXPECT_FALSE(refused) << "a certificate from an unknown CA was accepted";
+    EXPECT_TRUE(unknown.requests().empty());
 }
 
 } // namespace

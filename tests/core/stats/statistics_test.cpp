@@ -38,8 +38,8 @@ std::vector<PlayerRecord> records_for(std::uint32_t first, std::uint32_t count) 
 // One server per test; every host setting points at it, each region under its own path prefix.
 class Statistics : public ::testing::Test {
 protected:
-    void serve(const json& paths) {
-        server_ = std::make_unique<StatsServer>(dir_, json{{"paths", paths}});
+    void serve(const json& paths, StatsServer::Options options = {}) {
+        server_ = std::make_unique<StatsServer>(dir_, json{{"paths", paths}}, options);
         const std::string base = server_->base_url();
         for (const auto& [name, value] :
              {std::pair{"KESTROVA_WG_API_HOST_EU", base}, std::pair{"KESTROVA_WG_API_HOST_NA", base + "/na"},
@@ -135,6 +135,19 @@ TEST_F(Statistics, LestaUsesItsOwnHostIdsAndNicknames) {
     EXPECT_EQ(records[0].win_rate, 25.0f);
     EXPECT_EQ(records[1].nickname, "Press Acc/Error");
     EXPECT_EQ(records[1].battles, std::nullopt);
+}
+
+// The services are only ever reached over HTTPS: the path of every player, through the platform's TLS.
+TEST_F(Statistics, HttpsServiceFillsTheRecords) {
+    serve({{path, {{{"accounts", {{"7", account(4, 2, 700)}}}}}}}, {.tls = true});
+    const test::TrustTestCa trust;
+    auto records = records_for(7, 1);
+
+    ASSERT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming)), "ok");
+
+    EXPECT_EQ(requests().at(0)["application_id"], wg_id_a);
+    EXPECT_EQ(records[0].win_rate, 50.0f);
+    EXPECT_EQ(records[0].avg_damage, 175.0f);
 }
 
 TEST_F(Statistics, RefusalEndsTheFetchWithoutRetrying) {

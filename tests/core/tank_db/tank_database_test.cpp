@@ -44,6 +44,20 @@ TEST(TankDatabase, LoadsThePublishersFile) {
     EXPECT_EQ(seen[0]["user_agent"], "Kestrova/1.0 tank_db fetch");
 }
 
+TEST(TankDatabase, HttpsLoadsThePublishersFile) {
+    const TestDir dir("tank-db-https");
+    const ScopedEnv local("LOCALAPPDATA", (dir / "appdata").string());
+    const StatsServer server(dir, json{{"paths", {{"/tanks_lesta.json", {{{"body", two_tanks}}}}}}},
+                             {.tls = true});
+    const test::TrustTestCa trust;
+    const ScopedEnv base("KESTROVA_TANKS_DB_BASE", server.base_url());
+
+    const auto lesta = load_tank_database(Publisher::Lesta);
+
+    ASSERT_TRUE(lesta) << test::core_log_lines(dir / "appdata").back();
+    EXPECT_EQ(lesta->at(1).short_name, "T-1");
+}
+
 TEST(TankDatabase, EachFailureHasItsLine) {
     const TestDir dir("tank-db-failures");
     const StatsServer server(
