@@ -6,7 +6,7 @@ WINDOWS := build/windows
 FUZZ := build/fuzz
 BENCH := build/bench
 
-.PHONY: all deps native windows fuzz-build bench-build test test-native test-windows test-fuzz run fuzz bench format clean
+.PHONY: all deps native windows fuzz-build bench-build test test-native test-windows test-fuzz test-format run fuzz bench format clean
 
 all: native windows
 
@@ -41,6 +41,9 @@ test-windows: windows
 
 test-fuzz: fuzz-build
 	@scripts/run-tests fuzz
+
+test-format: deps
+	@scripts/run-tests format
 
 # long fuzzing sessions (FUZZ_SECONDS per target)
 fuzz: fuzz-build

@@ -1,6 +1,15 @@
 # Every dependency comes from a Debian package; nothing is downloaded at build time.
 include(GoogleTest)
 
+if(WIN32)
+  # Windows has no zlib1.dll, so the executables take zlib's static library; the platform files rank
+  # the import library (libz.dll.a) first, which would make them import it.
+  set(ZLIB_USE_STATIC_LIBS ON)
+  # a build folder configured before this still holds the import library in its cache
+  if(ZLIB_LIBRARY_RELEASE MATCHES "\\.dll\\.a$")
+    unset(ZLIB_LIBRARY_RELEASE CACHE)
+  endif()
+endif()
 find_package(ZLIB REQUIRED)
 
 # nlohmann/json is header-only. The cross compiler must not see all of /usr/include, so it gets a

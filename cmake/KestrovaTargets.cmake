@@ -46,17 +46,19 @@ function(kestrova_test)
   endif()
 endfunction()
 
-# add_subdirectory for a folder that has a CMakeLists.txt
+# add_subdirectory for a required folder: a missing or renamed one stops the configure step with
+# its name, instead of quietly dropping the targets and tests it defines
 macro(kestrova_subdirectory dir)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
+  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    message(FATAL_ERROR "missing build piece: ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
   endif()
+  add_subdirectory(${dir})
 endmacro()
 
-# include() every listed piece of a folder that exists (one piece per area of the folder)
+# include() every listed piece of a folder (one piece per area of the folder); each one is required
 macro(kestrova_include_pieces)
   foreach(piece ${ARGN})
-    include(${CMAKE_CURRENT_SOURCE_DIR}/${piece}.cmake OPTIONAL)
+    include(${CMAKE_CURRENT_SOURCE_DIR}/${piece}.cmake)
   endforeach()
 endmacro()
 

@@ -10,17 +10,16 @@ add_library(kestrova_core STATIC
   src/text/unicode_lower.cpp)
 add_library(kestrova::core ALIAS kestrova_core)
 kestrova_warnings(kestrova_core)
+# Callers see core.h and nothing else: the core's own headers, the replay reader's and the services'
+# stay private, so a host file that reaches past the entry points does not compile.
 target_include_directories(kestrova_core
   PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
   PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(kestrova_core PRIVATE kestrova::replay kestrova_core_services)
 
-# The replay reader and the services are built by their own pieces; until they exist the objects
-# still compile against their headers (only programs that link the core need them).
-if(TARGET kestrova::replay)
-  target_link_libraries(kestrova_core PUBLIC kestrova::replay)
-else()
-  target_include_directories(kestrova_core PRIVATE ${PROJECT_SOURCE_DIR}/replay/include)
-endif()
-if(TARGET kestrova_core_services)
-  target_link_libraries(kestrova_core PUBLIC kestrova_core_services)
-endif()
+# The core's own headers, for the tests and fuzzers that drive its pieces directly.
+add_library(kestrova_core_internal INTERFACE)
+target_include_directories(kestrova_core_internal INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(kestrova_core_internal INTERFACE
+  kestrova_core kestrova_core_services kestrova_core_parsers kestrova::replay)
+add_library(kestrova::core_internal ALIAS kestrova_core_internal)

@@ -11,7 +11,7 @@ add_library(kestrova_core_parsers STATIC
   src/stats/statistics_service.cpp
   src/stats/stats_response.cpp
   src/tank_db/tank_db_parser.cpp)
-target_include_directories(kestrova_core_parsers PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_include_directories(kestrova_core_parsers PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(kestrova_core_parsers PUBLIC kestrova::json)
 kestrova_warnings(kestrova_core_parsers)
 if(KESTROVA_FUZZ)
@@ -25,9 +25,9 @@ add_library(kestrova_core_services STATIC
   src/stats/statistics.cpp
   src/tank_db/tank_db_loader.cpp
   src/tank_db/tank_database.cpp)
-target_include_directories(kestrova_core_services
-  PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src
-  PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+target_include_directories(kestrova_core_services PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/src
+  ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_link_libraries(kestrova_core_services PUBLIC kestrova_core_parsers kestrova::json)
 if(WIN32)
   target_sources(kestrova_core_services PRIVATE src/http/http_client_winhttp.cpp)

@@ -27,8 +27,11 @@ target_link_libraries(kestrova_host_ui PUBLIC kestrova_host_l10n kestrova_host_b
 
 enable_language(RC)
 set(kestrova_resources ${CMAKE_CURRENT_LIST_DIR}/resources)
+# the version record takes its numbers from project(), so the version is written in one place
+set(kestrova_version_header ${CMAKE_CURRENT_BINARY_DIR}/generated/kestrova_version.h)
+configure_file(${kestrova_resources}/kestrova_version.h.in ${kestrova_version_header} @ONLY)
 set_source_files_properties(${kestrova_resources}/kestrova.rc PROPERTIES
-  OBJECT_DEPENDS "${kestrova_resources}/kestrova.manifest;${kestrova_resources}/kestrova.ico")
+  OBJECT_DEPENDS "${kestrova_resources}/kestrova.manifest;${kestrova_resources}/kestrova.ico;${kestrova_version_header}")
 
 add_executable(kestrova
   ${CMAKE_CURRENT_LIST_DIR}/startup/main.cpp
@@ -38,3 +41,4 @@ kestrova_warnings(kestrova)
 # the wide entry point; the toolchain already links everything statically
 target_link_options(kestrova PRIVATE -municode)
 target_link_libraries(kestrova PRIVATE kestrova_host_ui kestrova_core)
+target_include_directories(kestrova PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)

@@ -145,6 +145,11 @@ private:
         }
     }
 
+// GCC 12 at -O3 reports a false -Wfree-nonheap-object for destroying the moved-from Value below.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#endif
     bool read_object(Value& out, std::size_t depth) {
         ++pos_;
         Value::Object members;
@@ -174,6 +179,10 @@ private:
             return false;
         }
     }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
     bool read_boolean(Value& out) noexcept {
         if (consume_word("true")) {

@@ -2,9 +2,8 @@
 # the core's own objects.
 kestrova_test(NAME core_export_unit_tests
   SOURCES players/players_file_test.cpp text/unicode_lower_test.cpp entry_points/native_path_test.cpp
-  LIBS kestrova::core
+  LIBS kestrova::core_internal
   LABELS core)
-target_include_directories(core_export_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/core/src)
 
 # the tank database refresher is plain Python: one run, in the native build
 if(NOT CMAKE_CROSSCOMPILING)
@@ -13,32 +12,26 @@ if(NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(core_tank_db_refresh PROPERTIES LABELS core TIMEOUT 120)
 endif()
 
-# Record building over payloads, and the entry points against a server inside the test process:
-# these link the whole core, so they wait for the replay reader and the services.
-if(TARGET kestrova::replay AND TARGET kestrova_core_services)
-  kestrova_test(NAME core_export_tests
-    SOURCES players/player_records_test.cpp entry_points/entry_points_test.cpp
-            ${PROJECT_SOURCE_DIR}/tests/support/local_http_server.cpp
-    LIBS kestrova::core
-    LABELS core)
-  target_include_directories(core_export_tests PRIVATE ${PROJECT_SOURCE_DIR}/core/src
-    ${PROJECT_SOURCE_DIR}/tests/support)
-  if(WIN32)
-    target_link_libraries(core_export_tests PRIVATE ws2_32)
-  endif()
+# Record building over payloads, and the entry points against a server inside the test process.
+kestrova_test(NAME core_export_tests
+  SOURCES players/player_records_test.cpp entry_points/entry_points_test.cpp
+          ${PROJECT_SOURCE_DIR}/tests/support/local_http_server.cpp
+  LIBS kestrova::core_internal
+  LABELS core)
+target_include_directories(core_export_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+if(WIN32)
+  target_link_libraries(core_export_tests PRIVATE ws2_32)
 endif()
 
 # End to end through kestrova-export and the scripted statistics server, one ctest entry per group
 # so that they run in parallel; the Windows build runs the program under Wine.
-if(TARGET kestrova-export)
-  set(emulator_args)
-  if(CMAKE_CROSSCOMPILING_EMULATOR)
-    set(emulator_args --emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
-  endif()
-  foreach(group roster inputs batches lesta service retries_wg retries_lesta cli)
-    add_test(NAME core_export_e2e_${group}
-      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/export/run_export_tests.py
-              --exe $<TARGET_FILE:kestrova-export> ${emulator_args} ${group})
-    set_tests_properties(core_export_e2e_${group} PROPERTIES LABELS core TIMEOUT 300)
-  endforeach()
+set(emulator_args)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(emulator_args --emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
 endif()
+foreach(group roster inputs batches lesta service retries_wg retries_lesta cli)
+  add_test(NAME core_export_e2e_${group}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/export/run_export_tests.py
+            --exe $<TARGET_FILE:kestrova-export> ${emulator_args} ${group})
+  set_tests_properties(core_export_e2e_${group} PROPERTIES LABELS core TIMEOUT 300)
+endforeach()

@@ -14,15 +14,13 @@ kestrova_test(NAME host_win32_tests
   LIBS kestrova_host_base LABELS host_base)
 # Wine gives a program a console only when it runs on a terminal, which ctest's pipes are not:
 # run the console colour test once more on a pseudo-terminal, where it must not skip.
-find_program(KESTROVA_SCRIPT_PROGRAM script)
-if(KESTROVA_SCRIPT_PROGRAM)
-  add_test(NAME HostLog.LogMessageColoursConsoleText.OnATerminal
-    COMMAND ${KESTROVA_SCRIPT_PROGRAM} -qec
-      "${PROJECT_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:host_log_tests> --gtest_filter=HostLog.LogMessageColoursConsoleText --gtest_color=no"
-      /dev/null)
-  set_tests_properties(HostLog.LogMessageColoursConsoleText.OnATerminal PROPERTIES
-    ENVIRONMENT KESTROVA_REQUIRE_CONSOLE=1 LABELS host_base TIMEOUT 120)
-endif()
+find_program(KESTROVA_SCRIPT_PROGRAM script REQUIRED)
+add_test(NAME HostLog.LogMessageColoursConsoleText.OnATerminal
+  COMMAND ${KESTROVA_SCRIPT_PROGRAM} -qec
+    "${PROJECT_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:host_log_tests> --gtest_filter=HostLog.LogMessageColoursConsoleText --gtest_color=no"
+    /dev/null)
+set_tests_properties(HostLog.LogMessageColoursConsoleText.OnATerminal PROPERTIES
+  ENVIRONMENT KESTROVA_REQUIRE_CONSOLE=1 LABELS host_base TIMEOUT 120)
 unset(_base)
 
 # config.json's application ids handed to the core at start-up, seen by the scripted statistics

@@ -17,6 +17,11 @@ kestrova_test(NAME host_ui_system_tests
   LIBS kestrova_host_ui version
   LABELS host_ui
   RESOURCE_LOCK global_hotkeys)
+target_compile_definitions(host_ui_system_tests PRIVATE
+  KESTROVA_PROJECT_VERSION=L"${PROJECT_VERSION}"
+  KESTROVA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  KESTROVA_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  KESTROVA_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 
 # stands in for another program holding F1; the system test starts it from its own folder
 add_executable(hotkey_holder ${CMAKE_CURRENT_LIST_DIR}/ui/hotkey_holder.cpp)

@@ -49,12 +49,21 @@ std::string tank_text(const json& record) {
     if (id == record.end() || id->is_null()) {
         return "-";
     }
+    // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict overlap for
+    // `"literal" + std::string`, which prepends into the right-hand string.
     const auto name = record.find("tank_short");
-    const auto level = record.find("tank_level");
     if (name == record.end() || !name->is_string()) {
-        return "#" + id->dump();
+        std::string text = "#";
+        text += id->dump();
+        return text;
     }
-    return name->get<std::string>() + (level != record.end() ? " (" + level->dump() + ")" : "");
+    std::string text = name->get<std::string>();
+    if (const auto level = record.find("tank_level"); level != record.end()) {
+        text += " (";
+        text += level->dump();
+        text += ')';
+    }
+    return text;
 }
 
 Row row_of(const json& record) {

@@ -89,7 +89,8 @@ TEST_F(Statistics, BatchesOfHundredRotateThroughTheConfiguredIds) {
 
     std::string ids_1_100;
     for (int i = 1; i <= 100; ++i) {
-        ids_1_100 += (i > 1 ? "," : "") + std::to_string(i);
+        ids_1_100 += i > 1 ? "," : "";
+        ids_1_100 += std::to_string(i);
     }
     const auto lines = log();
     ASSERT_EQ(lines.size(), 3u);

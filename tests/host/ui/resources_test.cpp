@@ -33,15 +33,22 @@ TEST(ExecutableResources, CarryTheProductVersion) {
     std::vector<char> block(size);
     ASSERT_TRUE(::GetFileVersionInfoW(exe.c_str(), 0, size, block.data()));
 
+    // the project's version, as project() in the top CMakeLists.txt states it
+    constexpr unsigned major = KESTROVA_VERSION_MAJOR;
+    constexpr unsigned minor = KESTROVA_VERSION_MINOR;
+    constexpr unsigned patch = KESTROVA_VERSION_PATCH;
+    const std::wstring product_version = std::to_wstring(major) + L"." + std::to_wstring(minor);
+
     EXPECT_EQ(version_string(block, L"ProductName"), L"Kestrova");
-    EXPECT_EQ(version_string(block, L"ProductVersion"), L"1.3");
-    EXPECT_EQ(version_string(block, L"FileVersion"), L"1.3.0.0");
+    EXPECT_EQ(version_string(block, L"ProductVersion"), product_version);
+    EXPECT_EQ(version_string(block, L"FileVersion"), std::wstring(KESTROVA_PROJECT_VERSION) + L".0");
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010003u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwFileVersionMS, (major << 16) | minor);
+    EXPECT_EQ(fixed->dwFileVersionLS, patch << 16);
+    EXPECT_EQ(fixed->dwProductVersionMS, (major << 16) | minor);
 }
 
 TEST(ExecutableResources, CarryTheIconAndAPerMonitorDpiManifest) {

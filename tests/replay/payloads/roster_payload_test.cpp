@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <kestrova/replay/reader.h>
@@ -132,12 +133,12 @@ TEST(UpdateArena, RejectsMalformedMessages) {
 }
 
 // Type-8 payload: 4 bytes, method id, 4 bytes, varint update kind, packed length, UpdateArena.
-Bytes method_bytes(std::uint32_t method, Bytes tail = {}) {
-    Bytes out(12, 0);
+Bytes method_bytes(std::uint32_t method, const Bytes& tail = {}) {
+    Bytes out(12 + tail.size(), 0);
     for (int i = 0; i < 4; ++i) {
         out[4 + i] = static_cast<std::uint8_t>(method >> (8 * i));
     }
-    out.insert(out.end(), tail.begin(), tail.end());
+    std::ranges::copy(tail, out.begin() + 12);
     return out;
 }
 

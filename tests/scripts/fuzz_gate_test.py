@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""`run-tests fuzz` must fail unless every fuzz target ran cleanly: a missing fuzz build, a target
+that crashes or ends without libFuzzer's closing line, and a runner killed before it names the
+failure all count as failures. The targets here are stand-in scripts in a scratch fuzz build."""
+
+import os
+import stat
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+
+CLEAN = 'echo "Done 42 runs in 1 second(s)"'
+# (case, {target name: script body} or None for no bin folder, expected exit 0?, expected summary)
+CASES = [
+    ("clean targets pass", {"fuzz_a": CLEAN, "fuzz_b": CLEAN}, True, "2 passed, 0 failed"),
+    ("no fuzz build", None, False, "0 passed, 1 failed"),
+    ("empty bin folder", {}, False, "0 passed, 1 failed"),
+    ("a crash", {"fuzz_a": CLEAN, "fuzz_crash": "kill -SEGV $$"}, False, "1 passed, 1 failed"),
+    ("exit 0 without the closing line", {"fuzz_quiet": "exit 0"}, False, "0 passed, 1 failed"),
+    ("closing line but a failing status", {"fuzz_leak": CLEAN + "; exit 1"}, False, "0 passed, 1 failed"),
+    # the runner itself dies, so no "fuzz: FAILED" line is ever printed
+    ("runner killed", {"fuzz_killer": "kill -KILL $PPID"}, False, "0 passed, 1 failed"),
+]
+
+
+def run_case(targets):
+    with tempfile.TemporaryDirectory() as build:
+        if targets is not None:
+            bin_dir = Path(build, "bin")
+            bin_dir.mkdir()
+            for name, body in targets.items():
+                path = bin_dir / name
+                path.write_text("#!/usr/bin/env bash\n" + body + "\n")
+                path.chmod(path.stat().st_mode | stat.S_IXUSR)
+        env = dict(os.environ, KESTROVA_FUZZ_BUILD=build, FUZZ_SMOKE_SECONDS="1")
+        done = subprocess.run([str(ROOT / "scripts" / "run-tests"), "fuzz"], env=env, capture_output=True,
+                              text=True, timeout=60)
+        return done.returncode, done.stdout + done.stderr
+
+
+def main():
+    failures = []
+    for case, targets, succeeds, summary in CASES:
+        code, output = run_case(targets)
+        last = output.strip().splitlines()[-1] if output.strip() else ""
+        if (code == 0) != succeeds or not last.startswith(summary):
+            failures.append("%s: exit status %d, last line %r, expected %s and %r\n%s" %
+                            (case, code, last, "success" if succeeds else "failure", summary, output))
+    for failure in failures:
+        print("FAILED " + failure)
+    print("%d of %d cases as expected" % (len(CASES) - len(failures), len(CASES)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
