@@ -13,6 +13,7 @@ kestrova_warnings(kestrova_core)
 target_include_directories(kestrova_core
   PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
   PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(kestrova_core PRIVATE kestrova::text)
 
 # The replay reader and the services are built by their own pieces; until they exist the objects
 # still compile against their headers (only programs that link the core need them).

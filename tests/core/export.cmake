@@ -2,7 +2,7 @@
 # the core's own objects.
 kestrova_test(NAME core_export_unit_tests
   SOURCES players/players_file_test.cpp text/unicode_lower_test.cpp entry_points/native_path_test.cpp
-  LIBS kestrova::core
+  LIBS kestrova::core kestrova::text
   LABELS core)
 target_include_directories(core_export_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/core/src)
 

@@ -9,7 +9,7 @@ add_library(kestrova_services_test_support STATIC
   ${PROJECT_SOURCE_DIR}/tests/support/test_env.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/stats_server.cpp)
 target_include_directories(kestrova_services_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
-target_link_libraries(kestrova_services_test_support PUBLIC kestrova_core_services kestrova::json GTest::gtest)
+target_link_libraries(kestrova_services_test_support PUBLIC kestrova_core_services kestrova::json kestrova::text GTest::gtest)
 target_compile_definitions(kestrova_services_test_support PRIVATE
   KESTROVA_TEST_PYTHON="${KESTROVA_TEST_PYTHON}"
   KESTROVA_STATS_SERVER="${PROJECT_SOURCE_DIR}/tests/support/stats_server.py"

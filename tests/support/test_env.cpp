@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <kestrova/text/utf16.h>
+
 namespace kestrova::test {
 
 namespace fs = std::filesystem;
@@ -20,16 +22,6 @@ namespace fs = std::filesystem;
 #ifdef _WIN32
 
 namespace {
-
-std::wstring widen(std::string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
 
 std::optional<std::wstring> get_raw(const std::wstring& name) {
     const DWORD n = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
@@ -48,17 +40,18 @@ void set_raw(const std::wstring& name, const std::optional<std::wstring>& value)
 } // namespace
 
 ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)
-    : name_(std::move(name)), previous_(get_raw(widen(name_))) {
-    set_raw(widen(name_), value ? std::optional<std::wstring>(widen(*value)) : std::nullopt);
+    : name_(std::move(name)), previous_(get_raw(text::wide_from_utf8_lossy(name_))) {
+    set_raw(text::wide_from_utf8_lossy(name_),
+            value ? std::optional<std::wstring>(text::wide_from_utf8_lossy(*value)) : std::nullopt);
 }
 
 ScopedEnv::ScopedEnv(std::string name, const std::wstring& value)
-    : name_(std::move(name)), previous_(get_raw(widen(name_))) {
-    set_raw(widen(name_), value);
+    : name_(std::move(name)), previous_(get_raw(text::wide_from_utf8_lossy(name_))) {
+    set_raw(text::wide_from_utf8_lossy(name_), value);
 }
 
 ScopedEnv::~ScopedEnv() {
-    set_raw(widen(name_), previous_);
+    set_raw(text::wide_from_utf8_lossy(name_), previous_);
 }
 
 std::string unix_path(const fs::path& path) {

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "config/utf8.h"
+#include <kestrova/text/utf16.h>
+
 #include "http/http_client.h"
 
 namespace kestrova::core {
@@ -110,7 +111,7 @@ public:
 
 std::optional<HttpClient> HttpClient::create(std::string user_agent, std::chrono::milliseconds total_timeout,
                                              std::size_t body_limit) {
-    const auto agent = utf8_to_utf16(user_agent);
+    const auto agent = text::wide_from_utf8(user_agent);
     if (!agent) {
         return std::nullopt;
     }
@@ -139,7 +140,7 @@ HttpClient::~HttpClient() = default;
 
 std::expected<HttpResponse, HttpError> HttpClient::get(std::string_view url) {
     const auto deadline = Clock::now() + impl_->timeout;
-    const auto wide_url = utf8_to_utf16(url);
+    const auto wide_url = text::wide_from_utf8(url);
     if (!wide_url || wide_url->size() > 0xFFFF) {
         return std::unexpected(HttpError{"the URL cannot be used"});
     }
