@@ -29,7 +29,7 @@ target_include_directories(kestrova_core_services
   PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_link_libraries(kestrova_core_services PUBLIC kestrova_core_parsers kestrova::json PRIVATE kestrova::text)
 if(WIN32)
-  target_sources(kestrova_core_services PRIVATE src/http/http_client_winhttp.cpp)
+  target_sources(kestrova_core_services PRIVATE src/http/http_client_winhttp.cpp src/http/winhttp_error.cpp)
   target_link_libraries(kestrova_core_services PUBLIC winhttp)
 else()
   target_sources(kestrova_core_services PRIVATE src/http/http_client_curl.cpp)

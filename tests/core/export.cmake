@@ -17,7 +17,7 @@ endif()
 # these link the whole core, so they wait for the replay reader and the services.
 if(TARGET kestrova::replay AND TARGET kestrova_core_services)
   kestrova_test(NAME core_export_tests
-    SOURCES players/player_records_test.cpp entry_points/entry_points_test.cpp
+    SOURCES players/player_records_test.cpp entry_points/entry_points_test.cpp export/export_players_test.cpp
             ${PROJECT_SOURCE_DIR}/tests/support/local_http_server.cpp
     LIBS kestrova::core
     LABELS core)

@@ -9,6 +9,7 @@
 #include <kestrova/text/utf16.h>
 
 #include "http/http_client.h"
+#include "http/winhttp_error.h"
 
 namespace kestrova::core {
 
@@ -22,7 +23,7 @@ using Internet = std::unique_ptr<void, InternetDeleter>;
 using Clock = std::chrono::steady_clock;
 
 HttpError failure(const char* call) {
-    return HttpError{std::string(call) + " failed, error " + std::to_string(GetLastError())};
+    return HttpError{winhttp_failure_reason(call, GetLastError())};
 }
 
 // WinHTTP only knows per-operation timeouts; giving each operation what is left of the budget bounds

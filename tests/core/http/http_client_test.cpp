@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <winhttp.h>
+#endif
+
 #include "http/http_client.h"
 #include "stats_server.h"
 #include "test_env.h"
+#ifdef _WIN32
+#include "http/winhttp_error.h"
+#endif
 
 namespace kestrova::core {
 namespace {
@@ -91,6 +99,21 @@ TEST(HttpClient, NoResponseIsANetworkError) {
         EXPECT_FALSE(result) << url << " gave status " << (result ? result->status : 0);
     }
 }
+
+#ifdef _WIN32
+TEST(HttpClient, FailureReasonCarriesTheSystemText) {
+    const std::string access = winhttp_failure_reason("WinHttpConnect", ERROR_ACCESS_DENIED);
+    const std::string prefix = "WinHttpConnect failed, error 5: ";
+    EXPECT_EQ(access.substr(0, prefix.size()), prefix) << access;
+    EXPECT_GT(access.size(), prefix.size()) << access;
+    EXPECT_EQ(access.find_first_of("\r\n"), std::string::npos) << access;
+    // a code without a text keeps the number alone
+    EXPECT_EQ(winhttp_failure_reason("WinHttpConnect", 0x2FFFFFFF), "WinHttpConnect failed, error 805306367");
+    // WinHTTP's own codes: their text comes from winhttp.dll where it has one
+    const std::string refused = winhttp_failure_reason("WinHttpSendRequest", ERROR_WINHTTP_CANNOT_CONNECT);
+    EXPECT_EQ(refused.rfind("WinHttpSendRequest failed, error 12029", 0), 0u) << refused;
+}
+#endif
 
 TEST(HttpClient, HttpsTrustsOnlyTheConfiguredRoots) {
 #ifdef _WIN32
