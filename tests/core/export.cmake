@@ -18,14 +18,9 @@ endif()
 if(TARGET kestrova::replay AND TARGET kestrova_core_services)
   kestrova_test(NAME core_export_tests
     SOURCES players/player_records_test.cpp entry_points/entry_points_test.cpp export/export_players_test.cpp
-            ${PROJECT_SOURCE_DIR}/tests/support/local_http_server.cpp
-    LIBS kestrova::core
+    LIBS kestrova::core kestrova_services_test_support
     LABELS core)
-  target_include_directories(core_export_tests PRIVATE ${PROJECT_SOURCE_DIR}/core/src
-    ${PROJECT_SOURCE_DIR}/tests/support)
-  if(WIN32)
-    target_link_libraries(core_export_tests PRIVATE ws2_32)
-  endif()
+  target_include_directories(core_export_tests PRIVATE ${PROJECT_SOURCE_DIR}/core/src)
 endif()
 
 # End to end through kestrova-export and the scripted statistics server, one ctest entry per group

@@ -9,11 +9,10 @@ add_library(kestrova_services_test_support STATIC
   ${PROJECT_SOURCE_DIR}/tests/support/test_env.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/stats_server.cpp)
 target_include_directories(kestrova_services_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
-target_link_libraries(kestrova_services_test_support PUBLIC kestrova_core_services kestrova::json kestrova::text GTest::gtest)
+target_link_libraries(kestrova_services_test_support PUBLIC kestrova_core_services kestrova::json kestrova_test_support)
 target_compile_definitions(kestrova_services_test_support PRIVATE
   KESTROVA_TEST_PYTHON="${KESTROVA_TEST_PYTHON}"
-  KESTROVA_STATS_SERVER="${PROJECT_SOURCE_DIR}/tests/support/stats_server.py"
-  KESTROVA_SERVICES_TEST_TMP="${CMAKE_CURRENT_BINARY_DIR}/services-tmp")
+  KESTROVA_STATS_SERVER="${PROJECT_SOURCE_DIR}/tests/support/stats_server.py")
 kestrova_warnings(kestrova_services_test_support)
 
 kestrova_test(NAME core_services_config_tests

@@ -117,10 +117,10 @@ void stop(long long pid, const std::string&) {
 
 } // namespace
 
-StatsServer::StatsServer(const TestDir& dir, const nlohmann::json& script)
+StatsServer::StatsServer(const TempFolder& dir, const nlohmann::json& script)
     : StatsServer(dir, script, Options{}) {}
 
-StatsServer::StatsServer(const TestDir& dir, const nlohmann::json& script, Options options)
+StatsServer::StatsServer(const TempFolder& dir, const nlohmann::json& script, Options options)
     : folder_(dir / "server") {
     fs::create_directories(folder_);
     std::ofstream(folder_ / "script.json") << script.dump(2);

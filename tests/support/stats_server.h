@@ -18,8 +18,8 @@ public:
         bool tls = false;
     };
 
-    StatsServer(const TestDir& dir, const nlohmann::json& script);
-    StatsServer(const TestDir& dir, const nlohmann::json& script, Options options);
+    StatsServer(const TempFolder& dir, const nlohmann::json& script);
+    StatsServer(const TempFolder& dir, const nlohmann::json& script, Options options);
     StatsServer(const StatsServer&) = delete;
     StatsServer& operator=(const StatsServer&) = delete;
     ~StatsServer();

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using test::ScopedEnv;
 using test::StatsServer;
-using test::TestDir;
+using test::TempFolder;
 
 HttpClient make_client(std::chrono::milliseconds timeout = 5s, std::size_t body_limit = max_response_body) {
     auto client = HttpClient::create("ua-test/1.0", timeout, body_limit);
@@ -30,7 +30,7 @@ HttpClient make_client(std::chrono::milliseconds timeout = 5s, std::size_t body_
 }
 
 TEST(HttpClient, ReturnsStatusAndBodyWithoutFollowingRedirects) {
-    const TestDir dir("http-basic");
+    const TempFolder dir("http-basic");
     const StatsServer server(dir,
                              json{{"paths",
                                    {{"/ok", {{{"body", {{"a", 1}}}}}},
@@ -58,7 +58,7 @@ TEST(HttpClient, ReturnsStatusAndBodyWithoutFollowingRedirects) {
 }
 
 TEST(HttpClient, BodyThatCannotBeReadInFullIsAbsent) {
-    const TestDir dir("http-body");
+    const TempFolder dir("http-body");
     // a small limit keeps the test quick under Wine; the production limit goes through the same checks
     constexpr std::size_t limit = 1u << 20;
     const StatsServer server(dir, json{{"paths",
@@ -84,7 +84,7 @@ TEST(HttpClient, BodyThatCannotBeReadInFullIsAbsent) {
 }
 
 TEST(HttpClient, NoResponseIsANetworkError) {
-    const TestDir dir("http-network");
+    const TempFolder dir("http-network");
     const StatsServer server(
         dir,
         json{{"paths", {{"/close", {{{"close", true}}}}, {"/slow", {{{"delay", 2.0}, {"body", "late"}}}}}}});
@@ -120,7 +120,7 @@ TEST(HttpClient, HttpsTrustsOnlyTheConfiguredRoots) {
     GTEST_SKIP() << "WinHTTP trusts the system store only; adding the test CA to it needs root and changes "
                     "the machine for everyone";
 #else
-    const TestDir dir("http-tls");
+    const TempFolder dir("http-tls");
     const StatsServer server(dir, json{{"paths", {{"/ok", {{{"raw", "secure"}}}}}}}, {.tls = true});
     const ScopedEnv no_file("SSL_CERT_FILE", std::nullopt);
     const ScopedEnv no_dir("SSL_CERT_DIR", std::nullopt);

@@ -11,7 +11,7 @@ namespace {
 using nlohmann::json;
 using test::ScopedEnv;
 using test::StatsServer;
-using test::TestDir;
+using test::TempFolder;
 
 const std::string wg_id_a = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1";
 const std::string wg_id_b = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb2";
@@ -59,7 +59,7 @@ protected:
         };
     }
 
-    TestDir dir_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    TempFolder dir_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
     ScopedEnv local_{"LOCALAPPDATA", (dir_ / "appdata").string()};
     ScopedEnv region_{"KESTROVA_WG_REGION", std::nullopt};
     ScopedEnv wg_ids_{"KESTROVA_WG_APPLICATION_IDS", wg_id_a + "," + wg_id_b};

@@ -16,12 +16,12 @@
 namespace kestrova::replay {
 namespace {
 
-using testing::Bytes;
-using testing::read_fixture;
+using test::Bytes;
+using test::read_fixture;
 
 TEST(ReadOnlyFile, ReadsWhatAWriterAppendsWhileItStaysOpen) {
     const Bytes battle = read_fixture("battle.wotreplay");
-    testing::TempFile file("data.wotreplay", std::span(battle).first(100));
+    test::TempFile file("data.wotreplay", std::span(battle).first(100));
     std::ofstream writer(file.path(), std::ios::binary | std::ios::app);
     ASSERT_TRUE(writer);
     auto early = walk_packets(file.path());
@@ -59,7 +59,7 @@ TEST(WholeFileReader, ReadsToTheEndOfAFileThatGrowsWhileItIsRead) {
             all.resize(all.size() + n);
         }
         std::ranges::generate(all, [&] { return static_cast<std::uint8_t>(bits()); });
-        testing::TempFile file("data.wotreplay", std::span(all).first(c.initial));
+        test::TempFile file("data.wotreplay", std::span(all).first(c.initial));
         std::ofstream writer(file.path(), std::ios::binary | std::ios::app);
         ASSERT_TRUE(writer);
 
@@ -87,7 +87,7 @@ TEST(WholeFileReader, ReadsToTheEndOfAFileThatGrowsWhileItIsRead) {
 }
 
 TEST(ReadOnlyFile, ReportsReadsPastTheEnd) {
-    auto file = ReadOnlyFile::open(testing::fixture_path("small_header.wotreplay"));
+    auto file = ReadOnlyFile::open(test::fixture_path("small_header.wotreplay"));
     ASSERT_TRUE(file) << file.error().message();
     EXPECT_EQ(file->size(), 32u);
     std::uint8_t buffer[8];
@@ -105,7 +105,7 @@ using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 TEST(ReadOnlyFile, SharesTheFileWithTheGameThatWritesAndDeletesIt) {
     const Bytes battle = read_fixture("battle.wotreplay");
-    testing::TempFile file("data.wotreplay", battle);
+    test::TempFile file("data.wotreplay", battle);
     // the game keeps write access and lets others read and delete
     UniqueHandle game(::CreateFileW(file.path().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -7,9 +7,9 @@
 namespace kestrova::replay {
 namespace {
 
-using testing::Bytes;
-using testing::read_fixture;
-using testing::TempFile;
+using test::Bytes;
+using test::read_fixture;
+using test::TempFile;
 
 // The kind of each payload, and the packet type it came from where that is all that is kept.
 std::string describe(const Payload& payload) {
@@ -117,7 +117,7 @@ TEST(StrictRead, ReadsEveryPacketOfABattle) {
 TEST(Walk, SeesTheSamePacketsAsTheStrictReadFromTheFileOrMemory) {
     const Bytes file = read_fixture("battle.wotreplay");
     auto from_memory = walk_packets(file);
-    auto from_file = walk_packets(testing::fixture_path("battle.wotreplay"));
+    auto from_file = walk_packets(test::fixture_path("battle.wotreplay"));
     ASSERT_TRUE(from_memory) << from_memory.error();
     ASSERT_TRUE(from_file) << from_file.error();
     EXPECT_EQ(describe_all(*from_memory), kBattle);
@@ -293,15 +293,15 @@ TEST(OpenReplayInput, ChoosesPlainStreamOrArchiveByTheFileName) {
             EXPECT_EQ(describe_all(data->packets), kBattle);
         }
     }
-    EXPECT_FALSE(open_replay_input(testing::fixture_path("no_such_file.wotreplay")));
-    EXPECT_FALSE(open_replay_input(testing::fixture_path("")));
+    EXPECT_FALSE(open_replay_input(test::fixture_path("no_such_file.wotreplay")));
+    EXPECT_FALSE(open_replay_input(test::fixture_path("")));
 }
 
 TEST(Walk, FallsBackOnTheBytesOfAnArchiveWithoutTheEntry) {
-    auto walk = walk_packets(testing::fixture_path("archive_without_entry.wotbreplay"));
+    auto walk = walk_packets(test::fixture_path("archive_without_entry.wotbreplay"));
     ASSERT_FALSE(walk);
     EXPECT_EQ(walk.error(), "invalid magic in data.wotreplay");
-    auto missing = walk_packets(testing::fixture_path("no_such_file.wotreplay"));
+    auto missing = walk_packets(test::fixture_path("no_such_file.wotreplay"));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().rfind("cannot open file", 0), 0u) << missing.error();
 }
