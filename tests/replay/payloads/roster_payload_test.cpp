@@ -53,7 +53,7 @@ TEST(UpdateArena, AppliesTheWireFormatRulesForRepeatedAndUnknownFields) {
     const Bytes group = cat({key(30, 3), field_varint(1, 5), key(31, 3), key(31, 4), key(30, 4)});
     const Bytes player = cat({
         field_bytes(3, test::bytes_of("first")),
-        field_bytes(3, test::bytes_of("second")),                // replaced
+        field_bytes(3, test::bytes_of("second")),                   // replaced
         field_varint(7, 0x1'0000'0005ull),                          // low 32 bits kept
         field_bytes(25, field_varint(1, 0xFFFF'FFFF'FFFF'FFFDull)), // int32 -3 as ten bytes
         field_bytes(25, Bytes{}),                                   // merges: type stays
@@ -222,8 +222,7 @@ TEST(CreatePayload, ReportsEachFaultOfItsLayout) {
         return Bytes{0xFF, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), 0x00};
     };
     auto good = parse_payload(
-        0,
-        cat({create_bytes(test::bytes_of("Player"), cat({packed(record.size()), record})), Bytes{9, 9}}));
+        0, cat({create_bytes(test::bytes_of("Player"), cat({packed(record.size()), record})), Bytes{9, 9}}));
     ASSERT_TRUE(good) << error_of(good)->message();
     EXPECT_EQ(std::get<CreatePayload>(*good).nickname, "Player");
     EXPECT_EQ(std::get<CreatePayload>(*good).base_player_create->battle_level, 8);
