@@ -7,6 +7,7 @@ add_library(kestrova_core STATIC
   src/players/players_file.cpp
   src/players/roster.cpp
   src/text/json_text.cpp
+  src/text/path_text.cpp
   src/text/unicode_lower.cpp)
 add_library(kestrova::core ALIAS kestrova_core)
 kestrova_warnings(kestrova_core)
@@ -15,7 +16,7 @@ kestrova_warnings(kestrova_core)
 target_include_directories(kestrova_core
   PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
   PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(kestrova_core PRIVATE kestrova::replay kestrova_core_services)
+target_link_libraries(kestrova_core PRIVATE kestrova::replay kestrova_core_services kestrova::text)
 
 # The core's own headers, for the tests and fuzzers that drive its pieces directly.
 add_library(kestrova_core_internal INTERFACE)

@@ -7,7 +7,6 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/src/config/compiled_defaults.h.in
 
 # Pure functions over bytes and documents (what the fuzzers drive): no I/O, no platform calls.
 add_library(kestrova_core_parsers STATIC
-  src/config/utf8.cpp
   src/stats/statistics_service.cpp
   src/stats/stats_response.cpp
   src/tank_db/tank_db_parser.cpp)
@@ -28,9 +27,9 @@ add_library(kestrova_core_services STATIC
 target_include_directories(kestrova_core_services PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/src
   ${CMAKE_CURRENT_BINARY_DIR}/generated)
-target_link_libraries(kestrova_core_services PUBLIC kestrova_core_parsers kestrova::json)
+target_link_libraries(kestrova_core_services PUBLIC kestrova_core_parsers kestrova::json PRIVATE kestrova::text)
 if(WIN32)
-  target_sources(kestrova_core_services PRIVATE src/http/http_client_winhttp.cpp)
+  target_sources(kestrova_core_services PRIVATE src/http/http_client_winhttp.cpp src/http/winhttp_error.cpp)
   target_link_libraries(kestrova_core_services PUBLIC winhttp)
 else()
   target_sources(kestrova_core_services PRIVATE src/http/http_client_curl.cpp)

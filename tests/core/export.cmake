@@ -2,7 +2,7 @@
 # the core's own objects.
 kestrova_test(NAME core_export_unit_tests
   SOURCES players/players_file_test.cpp text/unicode_lower_test.cpp entry_points/native_path_test.cpp
-  LIBS kestrova::core_internal
+  LIBS kestrova::core_internal kestrova::text
   LABELS core)
 
 # the tank database refresher is plain Python: one run, in the native build
@@ -12,16 +12,11 @@ if(NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(core_tank_db_refresh PROPERTIES LABELS core TIMEOUT 120)
 endif()
 
-# Record building over payloads, and the entry points against a server inside the test process.
+# Record building over payloads, and the entry points against the scripted statistics server.
 kestrova_test(NAME core_export_tests
-  SOURCES players/player_records_test.cpp entry_points/entry_points_test.cpp
-          ${PROJECT_SOURCE_DIR}/tests/support/local_http_server.cpp
-  LIBS kestrova::core_internal
+  SOURCES players/player_records_test.cpp entry_points/entry_points_test.cpp export/export_players_test.cpp
+  LIBS kestrova::core_internal kestrova_services_test_support
   LABELS core)
-target_include_directories(core_export_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-if(WIN32)
-  target_link_libraries(core_export_tests PRIVATE ws2_32)
-endif()
 
 # End to end through kestrova-export and the scripted statistics server, one ctest entry per group
 # so that they run in parallel; the Windows build runs the program under Wine.

@@ -9,11 +9,10 @@ add_library(kestrova_services_test_support STATIC
   ${PROJECT_SOURCE_DIR}/tests/support/test_env.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/stats_server.cpp)
 target_include_directories(kestrova_services_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
-target_link_libraries(kestrova_services_test_support PUBLIC kestrova::core_internal kestrova::json GTest::gtest)
+target_link_libraries(kestrova_services_test_support PUBLIC kestrova::core_internal kestrova::json kestrova_test_support)
 target_compile_definitions(kestrova_services_test_support PRIVATE
   KESTROVA_TEST_PYTHON="${KESTROVA_TEST_PYTHON}"
   KESTROVA_STATS_SERVER="${PROJECT_SOURCE_DIR}/tests/support/stats_server.py"
-  KESTROVA_SERVICES_TEST_TMP="${CMAKE_CURRENT_BINARY_DIR}/services-tmp"
   KESTROVA_TEST_CA_DIR="${CMAKE_BINARY_DIR}/test-ca")
 kestrova_warnings(kestrova_services_test_support)
 

@@ -6,7 +6,7 @@ kestrova_test(NAME host_l10n_tests
     ${CMAKE_CURRENT_LIST_DIR}/l10n/language_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/l10n/console_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/l10n/banner_test.cpp
-  LIBS kestrova_host_l10n
+  LIBS kestrova_host_l10n kestrova_test_support
   LABELS host)
 target_compile_definitions(host_l10n_tests PRIVATE
   "KESTROVA_TEST_AUTHOR_NAME=\"${KESTROVA_AUTHOR_NAME}\""

@@ -1,20 +1,19 @@
 #pragma once
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <random>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kestrova::replay::testing {
+#include "temp_folder.h"
+
+namespace kestrova::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -34,35 +33,23 @@ inline Bytes bytes_of(std::string_view text) {
     return Bytes(text.begin(), text.end());
 }
 
-// One file with exactly the chosen name, alone in a fresh folder under the temporary directory.
+// One file with exactly the chosen name, alone in a fresh folder.
 class TempFile {
 public:
-    TempFile(std::string_view file_name, std::span<const std::uint8_t> bytes) {
-        static std::atomic<unsigned> counter{0};
-        std::random_device entropy;
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("kestrova-replay-" + std::to_string(entropy()) + "-" + std::to_string(counter++) + "-" +
-                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(folder_);
-        path_ = folder_ / std::filesystem::path(file_name);
+    TempFile(std::string_view file_name, std::span<const std::uint8_t> bytes)
+        : folder_("replay"), path_(folder_ / std::filesystem::path(file_name)) {
         std::ofstream out(path_, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!out) {
             throw std::runtime_error("cannot write " + path_.string());
         }
     }
-    ~TempFile() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    std::filesystem::path folder_;
+    TempFolder folder_;
     std::filesystem::path path_;
 };
 
-} // namespace kestrova::replay::testing
+} // namespace kestrova::test

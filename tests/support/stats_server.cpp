@@ -116,10 +116,10 @@ void stop(long long pid, const fs::path&) {
 
 } // namespace
 
-StatsServer::StatsServer(const TestDir& dir, const nlohmann::json& script)
+StatsServer::StatsServer(const TempFolder& dir, const nlohmann::json& script)
     : StatsServer(dir, script, Options{}) {}
 
-StatsServer::StatsServer(const TestDir& dir, const nlohmann::json& script, Options options)
+StatsServer::StatsServer(const TempFolder& dir, const nlohmann::json& script, Options options)
     : folder_(dir / "server"), certs_(options.own_ca ? folder_ / "certs" : test_ca_folder()) {
     fs::create_directories(folder_);
     std::ofstream(folder_ / "script.json") << script.dump(2);

@@ -23,8 +23,8 @@ public:
         bool own_ca = false;
     };
 
-    StatsServer(const TestDir& dir, const nlohmann::json& script);
-    StatsServer(const TestDir& dir, const nlohmann::json& script, Options options);
+    StatsServer(const TempFolder& dir, const nlohmann::json& script);
+    StatsServer(const TempFolder& dir, const nlohmann::json& script, Options options);
     StatsServer(const StatsServer&) = delete;
     StatsServer& operator=(const StatsServer&) = delete;
     ~StatsServer();

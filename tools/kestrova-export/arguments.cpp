@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include <kestrova/text/utf16.h>
+
 namespace kestrova::tools {
 namespace {
 
@@ -63,72 +65,19 @@ std::expected<ExportArguments, std::string> parse_arguments(const std::vector<st
 }
 
 std::expected<std::u16string, std::string> utf16_from_wtf8(std::string_view bytes) {
-    std::u16string out;
-    std::size_t i = 0;
-    const auto at = [&](std::size_t k) {
-        return static_cast<unsigned char>(bytes[k]);
-    };
-    while (i < bytes.size()) {
-        const unsigned char lead = at(i);
-        std::size_t length = lead < 0x80             ? 1
-                             : (lead & 0xE0) == 0xC0 ? 2
-                             : (lead & 0xF0) == 0xE0 ? 3
-                             : (lead & 0xF8) == 0xF0 ? 4
-                                                     : 0;
-        if (length == 0 || i + length > bytes.size()) {
-            return std::unexpected("an argument is not UTF-8");
-        }
-        char32_t cp = length == 1 ? lead : lead & (0xFF >> (length + 1));
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((at(i + k) & 0xC0) != 0x80) {
-                return std::unexpected("an argument is not UTF-8");
-            }
-            cp = (cp << 6) | (at(i + k) & 0x3F);
-        }
-        constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < minimum[length] || cp > 0x10FFFF) {
-            return std::unexpected("an argument is not UTF-8");
-        }
-        if (cp >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-        i += length;
+    auto units = text::utf16_from_wtf8(bytes);
+    if (!units) {
+        return std::unexpected("an argument is not UTF-8");
     }
-    return out;
+    return std::move(*units);
 }
 
 std::filesystem::path native_path_of(const std::u16string& text) {
 #ifdef _WIN32
     return std::filesystem::path(std::wstring(text.begin(), text.end()));
 #else
-    std::string bytes;
     // the arguments came in as WTF-8; going back gives the same bytes
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        if (cp < 0x80) {
-            bytes += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            bytes += static_cast<char>(0xC0 | (cp >> 6));
-            bytes += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            bytes += static_cast<char>(0xE0 | (cp >> 12));
-            bytes += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | (cp >> 18));
-            bytes += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return std::filesystem::path(bytes);
+    return std::filesystem::path(text::wtf8_from_utf16(text));
 #endif
 }
 

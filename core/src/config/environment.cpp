@@ -6,14 +6,16 @@
 
 #include <cstdlib>
 
-#include "config/utf8.h"
+#include <kestrova/text/utf16.h>
+#include <kestrova/text/utf8.h>
 
 namespace kestrova::core {
 
 #ifdef _WIN32
 
 // The process environment block, not the C runtime's copy: the host sets KESTROVA_WG_REGION with
-// SetEnvironmentVariableW, which the runtime's copy would not see.
+// _wputenv, which writes the block as well as its own runtime's copy; the block is the same for every
+// module of the process and holds the value in UTF-16, where getenv would give the ANSI code page.
 std::optional<std::wstring> environment_utf16(std::string_view name) {
     const std::wstring wide_name(name.begin(), name.end()); // names are ASCII
     std::wstring value(64, L'\0');
@@ -34,7 +36,7 @@ std::optional<std::wstring> environment_utf16(std::string_view name) {
         }
         value.resize(n); // n counts the terminator when the buffer was too small
     }
-    if (!utf16_to_utf8(value)) {
+    if (!text::utf8_from_utf16(value)) {
         return std::nullopt;
     }
     return value;
@@ -45,7 +47,7 @@ std::optional<std::string> environment_utf8(std::string_view name) {
     if (!wide) {
         return std::nullopt;
     }
-    return utf16_to_utf8(*wide);
+    return text::utf8_from_utf16(*wide);
 }
 
 #else
@@ -56,11 +58,11 @@ std::optional<std::string> environment_utf8(std::string_view name) {
     if (value == nullptr) {
         return std::nullopt;
     }
-    std::string text(value);
-    if (!is_valid_utf8(text)) {
+    std::string bytes(value);
+    if (!text::is_valid_utf8(bytes)) {
         return std::nullopt;
     }
-    return text;
+    return bytes;
 }
 
 #endif

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 #include <string_view>
 
 namespace kestrova::core {
@@ -9,8 +8,5 @@ namespace kestrova::core {
 // The native path of a UTF-16 string, without loss: on Windows the code units as they are; elsewhere
 // their WTF-8 form, in which an unpaired surrogate becomes its own three-byte sequence.
 std::filesystem::path native_path_from_utf16(std::u16string_view text);
-
-// WTF-8 bytes of UTF-16 code units (what Linux paths get); exposed for the tests.
-std::string wtf8_from_utf16(std::u16string_view text);
 
 } // namespace kestrova::core

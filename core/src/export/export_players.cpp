@@ -9,6 +9,7 @@
 #include "players/roster.h"
 #include "stats/statistics.h"
 #include "tank_db/tank_database.h"
+#include "text/path_text.h"
 
 namespace kestrova::core {
 namespace {
@@ -25,7 +26,8 @@ std::expected<Roster, std::string> read_roster(const std::filesystem::path& reco
     }
     auto entries = replay::walk_packets(recording_path);
     if (!entries) {
-        return std::unexpected(std::move(entries.error()));
+        return std::unexpected("cannot read the recording " + quoted_path(recording_path) + ": " +
+                               entries.error());
     }
     for (const replay::WalkEntry& entry : *entries) {
         collect_roster(roster, entry.payload);
@@ -41,7 +43,8 @@ std::expected<void, std::string> create_parent_folder(const std::filesystem::pat
     std::error_code ec;
     std::filesystem::create_directories(parent, ec);
     if (ec) {
-        return std::unexpected("cannot create the players file's folder: " + ec.message());
+        return std::unexpected("cannot create the players file's folder " + quoted_path(parent) + ": " +
+                               ec.message());
     }
     return {};
 }

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "config/utf8.h"
+#include <kestrova/text/utf16.h>
+
 #include "http/http_client.h"
+#include "http/winhttp_error.h"
 
 namespace kestrova::core {
 
@@ -21,7 +23,7 @@ using Internet = std::unique_ptr<void, InternetDeleter>;
 using Clock = std::chrono::steady_clock;
 
 HttpError failure(const char* call) {
-    return HttpError{std::string(call) + " failed, error " + std::to_string(GetLastError())};
+    return HttpError{winhttp_failure_reason(call, GetLastError())};
 }
 
 // WinHTTP only knows per-operation timeouts; giving each operation what is left of the budget bounds
@@ -110,7 +112,7 @@ public:
 
 std::optional<HttpClient> HttpClient::create(std::string user_agent, std::chrono::milliseconds total_timeout,
                                              std::size_t body_limit) {
-    const auto agent = utf8_to_utf16(user_agent);
+    const auto agent = text::wide_from_utf8(user_agent);
     if (!agent) {
         return std::nullopt;
     }
@@ -139,7 +141,7 @@ HttpClient::~HttpClient() = default;
 
 std::expected<HttpResponse, HttpError> HttpClient::get(std::string_view url) {
     const auto deadline = Clock::now() + impl_->timeout;
-    const auto wide_url = utf8_to_utf16(url);
+    const auto wide_url = text::wide_from_utf8(url);
     if (!wide_url || wide_url->size() > 0xFFFF) {
         return std::unexpected(HttpError{"the URL cannot be used"});
     }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "text/json_text.h"
+#include "text/path_text.h"
 
 namespace kestrova::core {
 namespace {
@@ -130,12 +131,14 @@ std::expected<void, std::string> write_players_file(const std::filesystem::path&
     const std::string text = format_players_file(records);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
-        return std::unexpected("cannot open the players file: " + std::generic_category().message(errno));
+        return std::unexpected("cannot open the players file " + quoted_path(path) + ": " +
+                               std::generic_category().message(errno));
     }
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     file.close();
     if (!file) {
-        return std::unexpected("cannot write the players file: " + std::generic_category().message(errno));
+        return std::unexpected("cannot write the players file " + quoted_path(path) + ": " +
+                               std::generic_category().message(errno));
     }
     return {};
 }

@@ -59,7 +59,7 @@ std::string attempt_suffix(int attempt) {
 
 std::expected<void, std::string> fetch_batch(HttpClient& client, const StatisticsService& service,
                                              std::string_view url, std::string_view shown_url,
-                                             std::vector<PlayerRecord>& records) {
+                                             std::vector<PlayerRecord>& records, const RetryPause& pause) {
     const std::string tag(service.log_tag);
     core_log(tag + "GET " + std::string(shown_url));
     for (int attempt = 1;; ++attempt) {
@@ -82,13 +82,18 @@ std::expected<void, std::string> fetch_batch(HttpClient& client, const Statistic
         if (attempt == max_attempts) {
             return std::unexpected(std::string(service.retries_exhausted));
         }
-        std::this_thread::sleep_for(backoff_step * attempt);
+        pause(backoff_step * attempt);
     }
 }
 
 } // namespace
 
-std::expected<void, std::string> fetch_statistics(std::vector<PlayerRecord>& records, Publisher publisher) {
+void sleep_for_retry(std::chrono::milliseconds pause) {
+    std::this_thread::sleep_for(pause);
+}
+
+std::expected<void, std::string> fetch_statistics(std::vector<PlayerRecord>& records, Publisher publisher,
+                                                  const RetryPause& pause) {
     const StatisticsService& service = statistics_service(publisher);
     const auto endpoint = endpoint_for(publisher);
     auto client = endpoint ? HttpClient::create(std::string(user_agent), request_timeout) : std::nullopt;
@@ -107,7 +112,7 @@ std::expected<void, std::string> fetch_statistics(std::vector<PlayerRecord>& rec
         // the application id is a credential: the log shows a mask in its place
         const auto url = request_url(endpoint->base_url, application_id, batch_ids);
         const auto shown_url = request_url(endpoint->base_url, "***", batch_ids);
-        if (auto done = fetch_batch(*client, service, url, shown_url, records); !done) {
+        if (auto done = fetch_batch(*client, service, url, shown_url, records, pause); !done) {
             return done;
         }
     }

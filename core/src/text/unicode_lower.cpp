@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include <kestrova/text/utf8.h>
+
 namespace kestrova::core {
 namespace {
 
@@ -69,64 +71,6 @@ static_assert(std::ranges::is_sorted(lower_ranges, {}, &LowerRange::first));
 constexpr char32_t dotted_capital_i = 0x0130;
 constexpr char32_t combining_dot_above = 0x0307;
 
-struct Decoded {
-    char32_t code_point;
-    std::size_t length; // 0 when the bytes at the position are not UTF-8
-};
-
-Decoded decode_utf8(std::string_view text, std::size_t pos) {
-    const auto byte = [&](std::size_t i) {
-        return static_cast<unsigned char>(text[pos + i]);
-    };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07, minimum = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (pos + length > text.size()) {
-        return {0, 0};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return {0, 0};
-        }
-        cp = (cp << 6) | (byte(i) & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return {0, 0};
-    }
-    return {cp, length};
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 } // namespace
 
 char32_t to_lower_code_point(char32_t c) {
@@ -147,17 +91,17 @@ std::string to_lower_unicode(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        const Decoded d = decode_utf8(utf8, pos);
-        if (d.length == 0) {
+        const text::Decoded d = text::decode_utf8(utf8, pos);
+        if (!d.valid) {
             out.push_back(utf8[pos]);
             ++pos;
             continue;
         }
         if (d.code_point == dotted_capital_i) {
             out.push_back('i');
-            append_utf8(out, combining_dot_above);
+            text::append_utf8(out, combining_dot_above);
         } else {
-            append_utf8(out, to_lower_code_point(d.code_point));
+            text::append_utf8(out, to_lower_code_point(d.code_point));
         }
         pos += d.length;
     }

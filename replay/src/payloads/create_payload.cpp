@@ -1,12 +1,16 @@
 #include "payloads/create_payload.h"
 
+#include <kestrova/text/utf8.h>
+
 #include "bytes/byte_cursor.h"
-#include "bytes/utf8.h"
+#include "bytes/byte_string.h"
 #include "payloads/base_player_create.h"
 #include "payloads/packed_length.h"
 #include "pickle/decoder.h"
 
 namespace kestrova::replay {
+
+using text::is_valid_utf8;
 
 namespace {
 constexpr std::size_t kSkippedPrefix = 10;

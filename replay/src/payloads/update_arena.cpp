@@ -1,9 +1,13 @@
 #include "payloads/update_arena.h"
 
-#include "bytes/utf8.h"
+#include <kestrova/text/utf8.h>
+
+#include "bytes/byte_string.h"
 #include "protobuf/wire_reader.h"
 
 namespace kestrova::replay {
+
+using text::is_valid_utf8;
 namespace {
 
 using protobuf::Tag;

@@ -5,12 +5,15 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <kestrova/text/utf8.h>
+
 #include "bytes/byte_cursor.h"
 #include "bytes/result.h"
-#include "bytes/utf8.h"
 #include "pickle/text_forms.h"
 
 namespace kestrova::replay::pickle {
+
+using text::is_valid_utf8;
 
 // Python's opcode names; UNICODE is spelt UNICODE_LINE because Windows headers define UNICODE
 namespace op {

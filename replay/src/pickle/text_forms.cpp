@@ -2,9 +2,11 @@
 
 #include <charconv>
 
-#include "bytes/utf8.h"
+#include <kestrova/text/utf8.h>
 
 namespace kestrova::replay::pickle {
+
+using text::append_utf8;
 namespace {
 
 int hex_digit(char c) {

@@ -1,14 +1,17 @@
 #include <array>
 
 #include <kestrova/replay/reader.h>
+#include <kestrova/text/utf8.h>
 
-#include "bytes/utf8.h"
+#include "bytes/byte_string.h"
 #include "io/buffered_reader.h"
 #include "io/byte_sources.h"
 #include "stream/capacity_estimate.h"
 #include "stream/stream_layout.h"
 
 namespace kestrova::replay {
+
+using text::is_valid_utf8;
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <kestrova/core.h>
 
 #include "entry_points/native_path.h"
-#include "local_http_server.h"
+#include "stats_server.h"
+#include "test_env.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,16 +19,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void set_env(const char* name, const std::string& value) {
-#ifdef _WIN32
-    const std::wstring wide_name(name, name + std::char_traits<char>::length(name));
-    const std::wstring wide_value(value.begin(), value.end()); // ASCII: URLs and folder names under TEMP
-    SetEnvironmentVariableW(wide_name.c_str(), wide_value.c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
-}
+using kestrova::test::read_file;
+using kestrova::test::ScopedEnv;
+using kestrova::test::StatsServer;
+using kestrova::test::TempFolder;
 
 #ifdef _WIN32
 bool running_under_wine() {
@@ -36,32 +31,19 @@ bool running_under_wine() {
 }
 #endif
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 std::u16string utf16(const fs::path& path) {
     return path.u16string();
 }
 
 // A fresh LOCALAPPDATA per test, so that the log holds only this test's lines.
-class EntryPoints : public testing::Test {
+class EntryPoints : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::path(testing::TempDir()) / (std::string("kx_entry_") + info->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        set_env("LOCALAPPDATA", folder_.string());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
     fs::path log_path() const { return folder_ / "Kestrova" / "log.txt"; }
 
-    fs::path folder_;
+    const TempFolder dir_{std::string("entry-") +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const fs::path folder_ = dir_.path();
+    const ScopedEnv local_app_data_{"LOCALAPPDATA", folder_.string()};
 };
 
 fs::path fixture(const char* name) {
@@ -85,31 +67,37 @@ TEST_F(EntryPoints, EmptyRecordingPathFailsWithoutAFile) {
     EXPECT_FALSE(fs::exists(folder_ / "players.json"));
 }
 
-// Both tank databases come from a server in this process; the two files name tank 513 differently.
+// Both tank databases come from the test statistics server; the two files name tank 513 differently.
 class TankDatabases : public EntryPoints {
 protected:
-    static void SetUpTestSuite() {
-        server_ = std::make_unique<kestrova::test::LocalHttpServer>(std::map<std::string, std::string>{
-            {"/db/tanks_wargaming.json", R"({"513": {"level": 7, "short": "IS wg"}})"},
-            {"/db/tanks_lesta.json",
-             R"({"513": {"level": 7, "short": "IS lesta"}, "1": {"level": 5, "short": "x"}})"},
-            {"/wotb/account/info/", R"({"status": "ok", "data": {}})"},
-        });
-        set_env("KESTROVA_TANKS_DB_BASE", server_->base_url() + "/db");
-        set_env("KESTROVA_WG_API_HOST_EU", server_->base_url());
-        set_env("KESTROVA_LESTA_API_HOST", server_->base_url());
-        set_env("KESTROVA_WG_REGION", "eu");
+    // the request targets the server saw, in order
+    std::vector<std::string> requests() const {
+        std::vector<std::string> targets;
+        for (const auto& request : server_.requests()) {
+            targets.push_back(request["target"].get<std::string>());
+        }
+        return targets;
     }
-    static void TearDownTestSuite() { server_.reset(); }
 
-    static std::unique_ptr<kestrova::test::LocalHttpServer> server_;
+    const TempFolder server_dir_{"entry-server"};
+    const StatsServer server_{
+        server_dir_,
+        nlohmann::json{
+            {"paths",
+             {{"/db/tanks_wargaming.json", {{{"raw", R"({"513": {"level": 7, "short": "IS wg"}})"}}}},
+              {"/db/tanks_lesta.json",
+               {{{"raw", R"({"513": {"level": 7, "short": "IS lesta"}, "1": {"level": 5, "short": "x"}})"}}}},
+              {"/wotb/account/info/", {{{"raw", R"({"status": "ok", "data": {}})"}}}}}}}};
+    const ScopedEnv tanks_{"KESTROVA_TANKS_DB_BASE", server_.base_url() + "/db"};
+    const ScopedEnv wg_host_{"KESTROVA_WG_API_HOST_EU", server_.base_url()};
+    const ScopedEnv lesta_host_{"KESTROVA_LESTA_API_HOST", server_.base_url()};
+    const ScopedEnv region_{"KESTROVA_WG_REGION", "eu"};
 };
-std::unique_ptr<kestrova::test::LocalHttpServer> TankDatabases::server_;
 
 TEST_F(TankDatabases, SecondInitOnlyLogsItsTwoLines) {
     core_init_tank_databases();
     core_init_tank_databases();
-    const std::string base = server_->base_url() + "/db";
+    const std::string base = server_.base_url() + "/db";
     EXPECT_EQ(read_file(log_path()), "[tank_db] initializing all databases at startup\n"
                                      "[tank_db] fetch " +
                                          base +
@@ -122,8 +110,7 @@ TEST_F(TankDatabases, SecondInitOnlyLogsItsTwoLines) {
                                          "[tank_db] initialization complete\n"
                                          "[tank_db] initializing all databases at startup\n"
                                          "[tank_db] initialization complete\n");
-    EXPECT_EQ(server_->requests(),
-              (std::vector<std::string>{"/db/tanks_wargaming.json", "/db/tanks_lesta.json"}));
+    EXPECT_EQ(requests(), (std::vector<std::string>{"/db/tanks_wargaming.json", "/db/tanks_lesta.json"}));
 }
 
 TEST_F(TankDatabases, OnlyTheLowByteOfTheRealmSelectsLesta) {

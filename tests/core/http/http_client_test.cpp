@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <winhttp.h>
+#endif
+
 #include "http/http_client.h"
 #include "stats_server.h"
 #include "test_env.h"
+#ifdef _WIN32
+#include "http/winhttp_error.h"
+#endif
 
 namespace kestrova::core {
 namespace {
@@ -11,7 +19,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using test::ScopedEnv;
 using test::StatsServer;
-using test::TestDir;
+using test::TempFolder;
 
 HttpClient make_client(std::chrono::milliseconds timeout = 5s, std::size_t body_limit = max_response_body) {
     auto client = HttpClient::create("ua-test/1.0", timeout, body_limit);
@@ -22,7 +30,7 @@ HttpClient make_client(std::chrono::milliseconds timeout = 5s, std::size_t body_
 }
 
 TEST(HttpClient, ReturnsStatusAndBodyWithoutFollowingRedirects) {
-    const TestDir dir("http-basic");
+    const TempFolder dir("http-basic");
     const StatsServer server(dir,
                              json{{"paths",
                                    {{"/ok", {{{"body", {{"a", 1}}}}}},
@@ -50,7 +58,7 @@ TEST(HttpClient, ReturnsStatusAndBodyWithoutFollowingRedirects) {
 }
 
 TEST(HttpClient, BodyThatCannotBeReadInFullIsAbsent) {
-    const TestDir dir("http-body");
+    const TempFolder dir("http-body");
     // a small limit keeps the test quick under Wine; the production limit goes through the same checks
     constexpr std::size_t limit = 1u << 20;
     const StatsServer server(dir, json{{"paths",
@@ -76,7 +84,7 @@ TEST(HttpClient, BodyThatCannotBeReadInFullIsAbsent) {
 }
 
 TEST(HttpClient, NoResponseIsANetworkError) {
-    const TestDir dir("http-network");
+    const TempFolder dir("http-network");
     const StatsServer server(
         dir,
         json{{"paths", {{"/close", {{{"close", true}}}}, {"/slow", {{{"delay", 2.0}, {"body", "late"}}}}}}});
@@ -92,12 +100,27 @@ TEST(HttpClient, NoResponseIsANetworkError) {
     }
 }
 
+#ifdef _WIN32
+TEST(HttpClient, FailureReasonCarriesTheSystemText) {
+    const std::string access = winhttp_failure_reason("WinHttpConnect", ERROR_ACCESS_DENIED);
+    const std::string prefix = "WinHttpConnect failed, error 5: ";
+    EXPECT_EQ(access.substr(0, prefix.size()), prefix) << access;
+    EXPECT_GT(access.size(), prefix.size()) << access;
+    EXPECT_EQ(access.find_first_of("\r\n"), std::string::npos) << access;
+    // a code without a text keeps the number alone
+    EXPECT_EQ(winhttp_failure_reason("WinHttpConnect", 0x2FFFFFFF), "WinHttpConnect failed, error 805306367");
+    // WinHTTP's own codes: their text comes from winhttp.dll where it has one
+    const std::string refused = winhttp_failure_reason("WinHttpSendRequest", ERROR_WINHTTP_CANNOT_CONNECT);
+    EXPECT_EQ(refused.rfind("WinHttpSendRequest failed, error 12029", 0), 0u) << refused;
+}
+#endif
+
 // WinHTTP trusts the system store, which holds the test CA under Wine once the test_ca fixture ran;
 // libcurl is pointed at it.
 TEST(HttpClient, HttpsTrustsTheTestCaAndRefusesAnUnknownOne) {
-    const TestDir dir("http-tls");
+    const TempFolder dir("http-tls");
     const StatsServer trusted(dir, json{{"paths", {{"/ok", {{{"raw", "secure"}}}}}}}, {.tls = true});
-    const TestDir other_dir("http-tls-unknown");
+    const TempFolder other_dir("http-tls-unknown");
     const StatsServer unknown(other_dir, json{{"paths", {{"/ok", {{{"raw", "forged"}}}}}}}, {.own_ca = true});
     const test::TrustTestCa trust;
     auto client = make_client();

@@ -117,7 +117,7 @@ int setup() {
         std::printf("FAILED: not under Wine; a test CA is not added to this machine's Root store\n");
         return 1;
     }
-    const kestrova::test::TestDir dir("test-ca-setup");
+    const kestrova::test::TempFolder dir("test-ca-setup");
     // the first TLS server makes the test CA
     const kestrova::test::StatsServer server(dir, json{{"paths", {{"/ok", {{{"raw", "trusted"}}}}}}},
                                              {.tls = true});

@@ -15,10 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ScopedEnv;
-using test::TestDir;
+using test::TempFolder;
 
 TEST(CoreLog, AppendsTheBareMessageAfterWhatIsThere) {
-    const TestDir dir("core-log-append");
+    const TempFolder dir("core-log-append");
     const ScopedEnv local("LOCALAPPDATA", dir.path().string());
     fs::create_directories(dir / "Kestrova");
     std::ofstream(dir / "Kestrova" / "log.txt", std::ios::binary) << "[12:00:00] host line\r\n";
@@ -31,7 +31,7 @@ TEST(CoreLog, AppendsTheBareMessageAfterWhatIsThere) {
 }
 
 TEST(CoreLog, CreatesMissingFolders) {
-    const TestDir dir("core-log-folders");
+    const TempFolder dir("core-log-folders");
     // a trailing separator gets no second one
     const ScopedEnv local("LOCALAPPDATA", (dir / "not" / "there").string() + "/");
 
@@ -41,7 +41,7 @@ TEST(CoreLog, CreatesMissingFolders) {
 }
 
 TEST(CoreLog, IsSilentWithoutAUsableLocalAppData) {
-    const TestDir dir("core-log-silent");
+    const TempFolder dir("core-log-silent");
     const auto previous_folder = fs::current_path();
     fs::current_path(dir.path()); // where an empty value would put a relative "Kestrova"
     {
@@ -72,7 +72,7 @@ TEST(CoreLog, IsSilentWithoutAUsableLocalAppData) {
 
 #ifdef _WIN32
 TEST(CoreLog, SharesTheFileWithOtherWriters) {
-    const TestDir dir("core-log-sharing");
+    const TempFolder dir("core-log-sharing");
     const ScopedEnv local("LOCALAPPDATA", dir.path().string());
     fs::create_directories(dir / "Kestrova");
     // the host's logger or a reader may hold the file open; the core must still get in, and they too
@@ -97,7 +97,7 @@ TEST(CoreLog, ConcurrentLinesStayWhole) {
                         "writing, so concurrent appenders lose lines there; Windows appends atomically";
     }
 #endif
-    const TestDir dir("core-log-concurrent");
+    const TempFolder dir("core-log-concurrent");
     const ScopedEnv local("LOCALAPPDATA", dir.path().string());
     constexpr int threads = 8;
     constexpr int lines_per_thread = 400;

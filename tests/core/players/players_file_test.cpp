@@ -137,12 +137,16 @@ TEST(PlayersFile, WriteTruncatesAnOlderLongerFile) {
     std::filesystem::remove(path);
 }
 
-TEST(PlayersFile, WriteIntoAMissingFolderFails) {
-    const auto path = std::filesystem::path(testing::TempDir()) / "no_such_folder_kx" / "p.json";
-    const auto written = write_players_file(path, {});
-    ASSERT_FALSE(written);
-    EXPECT_FALSE(written.error().empty());
-    EXPECT_FALSE(std::filesystem::exists(path));
+TEST(PlayersFile, WriteFailuresNameThePath) {
+    const auto folder = std::filesystem::path(testing::TempDir());
+    // a missing folder, and a folder where the file should be
+    for (const auto& path : {folder / "no_such_folder_kx" / "p.json", folder}) {
+        SCOPED_TRACE(path.string());
+        const auto written = write_players_file(path, {});
+        ASSERT_FALSE(written);
+        EXPECT_NE(written.error().find('"' + path.string() + '"'), std::string::npos) << written.error();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "no_such_folder_kx"));
 }
 
 } // namespace

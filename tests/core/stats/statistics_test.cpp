@@ -11,7 +11,7 @@ namespace {
 using nlohmann::json;
 using test::ScopedEnv;
 using test::StatsServer;
-using test::TestDir;
+using test::TempFolder;
 
 const std::string wg_id_a = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1";
 const std::string wg_id_b = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb2";
@@ -52,22 +52,31 @@ protected:
     std::vector<json> requests() const { return server_->requests(); }
     std::vector<std::string> log() const { return test::core_log_lines(dir_ / "appdata"); }
 
-    // Lower bounds only: the client must have slept at least 400 ms times the attempt number.
-    void expect_backoff(const std::vector<json>& seen) const {
-        for (std::size_t n = 1; n < seen.size(); ++n) {
-            const double gap = seen[n]["time"].get<double>() - seen[n - 1]["time"].get<double>();
-            EXPECT_GE(gap, 0.4 * static_cast<double>(n) - 0.02) << "pause after attempt " << n;
-        }
+    // Records the pauses instead of sleeping, so that a run of retries costs no time.
+    RetryPause recorder() {
+        return [this](std::chrono::milliseconds pause) {
+            pauses_.push_back(pause);
+        };
     }
 
-    TestDir dir_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    TempFolder dir_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
     ScopedEnv local_{"LOCALAPPDATA", (dir_ / "appdata").string()};
     ScopedEnv region_{"KESTROVA_WG_REGION", std::nullopt};
     ScopedEnv wg_ids_{"KESTROVA_WG_APPLICATION_IDS", wg_id_a + "," + wg_id_b};
     ScopedEnv lesta_ids_{"KESTROVA_LESTA_APPLICATION_IDS", lesta_id};
     std::vector<std::unique_ptr<ScopedEnv>> env_;
     std::unique_ptr<StatsServer> server_;
+    std::vector<std::chrono::milliseconds> pauses_;
 };
+
+// 400 ms times the number of the attempt that failed
+std::vector<std::chrono::milliseconds> growing_pauses(int count) {
+    std::vector<std::chrono::milliseconds> out;
+    for (int n = 1; n <= count; ++n) {
+        out.push_back(std::chrono::milliseconds(400 * n));
+    }
+    return out;
+}
 
 TEST_F(Statistics, BatchesOfHundredRotateThroughTheConfiguredIds) {
     serve(
@@ -178,7 +187,7 @@ TEST_F(Statistics, FailedAttemptsAreRetriedAfterGrowingPauses) {
              {{"accounts", {{"9", account(1, 1, 10)}}}}}}});
     auto records = records_for(9, 1);
 
-    ASSERT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming)), "ok");
+    ASSERT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming, recorder())), "ok");
 
     const std::string url = base() + path + "?application_id=***&account_id=9";
     // an unparseable or oversized body fails the attempt without a line of its own
@@ -187,7 +196,20 @@ TEST_F(Statistics, FailedAttemptsAreRetriedAfterGrowingPauses) {
                                                "[wg] http=500 for " + url + " (attempt 3/10)"}));
     const auto seen = requests();
     EXPECT_EQ(seen.size(), 5u);
-    expect_backoff(seen);
+    EXPECT_EQ(pauses_, growing_pauses(4));
+    EXPECT_EQ(records[0].battles, 1u);
+}
+
+// The product's own pause really waits: one failed attempt, then the answer, at least 400 ms later.
+TEST_F(Statistics, TheDefaultPauseSleepsBeforeTheRetry) {
+    serve({{path, {{{"status", 500}}, {{"accounts", {{"9", account(1, 1, 10)}}}}}}});
+    auto records = records_for(9, 1);
+
+    ASSERT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming)), "ok");
+
+    const auto seen = requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_GE(seen[1]["time"].get<double>() - seen[0]["time"].get<double>(), 0.4 - 0.02);
     EXPECT_EQ(records[0].battles, 1u);
 }
 
@@ -195,7 +217,8 @@ TEST_F(Statistics, TenFailuresExhaustTheRetries) {
     serve({{path, {{{"status", 503}}}}});
     auto records = records_for(3, 1);
 
-    EXPECT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming)), "wg api retries exhausted");
+    EXPECT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming, recorder())),
+              "wg api retries exhausted");
 
     const std::string url = base() + path + "?application_id=***&account_id=3";
     std::vector<std::string> expected{"[wg] GET " + url};
@@ -205,7 +228,8 @@ TEST_F(Statistics, TenFailuresExhaustTheRetries) {
     EXPECT_EQ(log(), expected);
     const auto seen = requests();
     EXPECT_EQ(seen.size(), 10u);
-    expect_backoff(seen);
+    // no pause after the last attempt
+    EXPECT_EQ(pauses_, growing_pauses(9));
 }
 
 TEST_F(Statistics, NothingIsSentWithoutRecordsOrUsableIds) {

@@ -11,12 +11,12 @@ namespace {
 using nlohmann::json;
 using test::ScopedEnv;
 using test::StatsServer;
-using test::TestDir;
+using test::TempFolder;
 
 const json two_tanks = {{"1", {{"level", 5}, {"short", "T-1"}}}, {"2", {{"level", 10}, {"short", "Ob. 2"}}}};
 
 TEST(TankDatabase, LoadsThePublishersFile) {
-    const TestDir dir("tank-db-load");
+    const TempFolder dir("tank-db-load");
     const ScopedEnv local("LOCALAPPDATA", (dir / "appdata").string());
     const StatsServer server(dir, json{{"paths",
                                         {{"/db/tanks_wargaming.json", {{{"body", two_tanks}}}},
@@ -45,7 +45,7 @@ TEST(TankDatabase, LoadsThePublishersFile) {
 }
 
 TEST(TankDatabase, HttpsLoadsThePublishersFile) {
-    const TestDir dir("tank-db-https");
+    const TempFolder dir("tank-db-https");
     const ScopedEnv local("LOCALAPPDATA", (dir / "appdata").string());
     const StatsServer server(dir, json{{"paths", {{"/tanks_lesta.json", {{{"body", two_tanks}}}}}}},
                              {.tls = true});
@@ -59,7 +59,7 @@ TEST(TankDatabase, HttpsLoadsThePublishersFile) {
 }
 
 TEST(TankDatabase, EachFailureHasItsLine) {
-    const TestDir dir("tank-db-failures");
+    const TempFolder dir("tank-db-failures");
     const StatsServer server(
         dir, json{{"paths",
                    {{"/invalid/tanks_wargaming.json", {{{"body", {{"65536", two_tanks["1"]}}}}}},
@@ -82,7 +82,7 @@ TEST(TankDatabase, EachFailureHasItsLine) {
         {"/refused", "[tank_db] network error for http://127.0.0.1:1/refused/tanks_wargaming.json"},
     };
     for (const auto& c : cases) {
-        const TestDir appdata("tank-db-failure-log");
+        const TempFolder appdata("tank-db-failure-log");
         const ScopedEnv local("LOCALAPPDATA", appdata.path().string());
         const std::string case_base = c.folder == "/refused" ? "http://127.0.0.1:1/refused" : base + c.folder;
         const ScopedEnv env("KESTROVA_TANKS_DB_BASE", case_base);
@@ -94,7 +94,7 @@ TEST(TankDatabase, EachFailureHasItsLine) {
 }
 
 TEST(TankDatabase, ResponsePastTheTimeoutIsANetworkError) {
-    const TestDir dir("tank-db-timeout");
+    const TempFolder dir("tank-db-timeout");
     const ScopedEnv local("LOCALAPPDATA", (dir / "appdata").string());
     const StatsServer server(
         dir, json{{"paths", {{"/tanks_lesta.json", {{{"delay", 7.0}, {"body", two_tanks}}}}}}});
@@ -107,7 +107,7 @@ TEST(TankDatabase, ResponsePastTheTimeoutIsANetworkError) {
 
 // The databases are process-wide and load once, so this is the only test that initialises them.
 TEST(TankDatabase, InitialisesOnceAndLooksUpBySelector) {
-    const TestDir dir("tank-db-init");
+    const TempFolder dir("tank-db-init");
     const ScopedEnv local("LOCALAPPDATA", (dir / "appdata").string());
     const StatsServer server(dir, json{{"paths", {{"/tanks_wargaming.json", {{{"body", two_tanks}}}}}}});
     const ScopedEnv base("KESTROVA_TANKS_DB_BASE", server.base_url());

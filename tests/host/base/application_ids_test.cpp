@@ -77,7 +77,7 @@ protected:
     std::string log() const { return kestrova::test::read_file(data_ / "log.txt"); }
 
     const fs::path data_ = kestrova::test::process_data_folder();
-    kestrova::test::TestDir dir_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    kestrova::test::TempFolder dir_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
     kestrova::test::StatsServer server_{
         dir_, json{{"paths", {{"/wotb/account/info/", {{{"accounts", json::object()}}}}}}}};
     ScopedEnv wg_host_{"KESTROVA_WG_API_HOST_EU", server_.base_url()};

@@ -30,15 +30,15 @@ bool only_config_left(const TempFolder& folder) {
 }
 
 TEST(ConfigFile, MissingFileReadsAsAbsent) {
-    const TempFolder folder;
-    const ConfigFile config(folder.file(L"config.json"));
+    const TempFolder folder("config-file");
+    const ConfigFile config((folder / L"config.json").wstring());
     EXPECT_EQ(config.read(), std::nullopt);
     EXPECT_EQ(config.read_string("lang"), std::nullopt);
 }
 
 TEST(ConfigFile, WriteKeepsOtherMembersAndRewritesTheWhole) {
-    const TempFolder folder;
-    const ConfigFile config(folder.file(L"config.json"));
+    const TempFolder folder("config-file");
+    const ConfigFile config((folder / L"config.json").wstring());
     ASSERT_TRUE(kestrova::write_whole_file(config.path(),
                                            R"({"lang": "uk", "overlay_positions": {"opacity": 0.85}})"));
 
@@ -67,8 +67,8 @@ TEST(ConfigFile, UnusableContentIsReplacedByTheWrittenKey) {
         {"truncated object", R"({"lang": "en", "sort_mode": )"},
     };
     for (const auto& c : cases) {
-        const TempFolder folder;
-        const ConfigFile config(folder.file(L"config.json"));
+        const TempFolder folder("config-file");
+        const ConfigFile config((folder / L"config.json").wstring());
         ASSERT_TRUE(kestrova::write_whole_file(config.path(), c.content));
         EXPECT_EQ(config.read_string("lang"), std::nullopt) << c.name;
         ASSERT_TRUE(config.write_string("max_nick_chars", "12")) << c.name;
@@ -77,8 +77,8 @@ TEST(ConfigFile, UnusableContentIsReplacedByTheWrittenKey) {
 }
 
 TEST(ConfigFile, NonStringValueCountsAsAbsentAndIsReplaced) {
-    const TempFolder folder;
-    const ConfigFile config(folder.file(L"config.json"));
+    const TempFolder folder("config-file");
+    const ConfigFile config((folder / L"config.json").wstring());
     ASSERT_TRUE(kestrova::write_whole_file(config.path(), R"({"sort_mode": 3, "lang": null})"));
     EXPECT_EQ(config.read_string("sort_mode"), std::nullopt);
     EXPECT_EQ(config.read_string("lang"), std::nullopt);
@@ -87,15 +87,15 @@ TEST(ConfigFile, NonStringValueCountsAsAbsentAndIsReplaced) {
 }
 
 TEST(ConfigFile, WriteIntoAMissingFolderFailsCleanly) {
-    const TempFolder folder;
-    const ConfigFile config(folder.file(L"absent\\config.json"));
+    const TempFolder folder("config-file");
+    const ConfigFile config((folder / L"absent\\config.json").wstring());
     EXPECT_FALSE(config.write_string("lang", "en"));
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST(ConfigFile, ConcurrentWritersNeverLoseAKey) {
-    const TempFolder folder;
-    const ConfigFile config(folder.file(L"config.json"));
+    const TempFolder folder("config-file");
+    const ConfigFile config((folder / L"config.json").wstring());
     constexpr int writers = 8;
     constexpr int keys_each = 20;
     std::vector<std::thread> threads;
@@ -125,8 +125,8 @@ TEST(ConfigFile, ConcurrentWritersNeverLoseAKey) {
 // A reader that does not take the settings lock (another process, say) must still never see a
 // half-written file: the replacing rename swaps whole contents.
 TEST(ConfigFile, UnlockedReaderAlwaysSeesAWholeFile) {
-    const TempFolder folder;
-    const ConfigFile config(folder.file(L"config.json"));
+    const TempFolder folder("config-file");
+    const ConfigFile config((folder / L"config.json").wstring());
     ASSERT_TRUE(config.write_string("padding", std::string(20000, 'x')));
     std::atomic<bool> done{false};
     int failed_writes = 0;

@@ -6,29 +6,13 @@
 #include <vector>
 
 #include "log/data_folder.h"
+#include "scoped_env.h"
 #include "temp_folder.h"
 #include "test_data_folder.h"
 
 namespace {
 
-// Restores an environment variable at the end of a test.
-class SavedVariable {
-public:
-    explicit SavedVariable(const wchar_t* name) : name_(name) {
-        wchar_t buffer[1024];
-        const DWORD length = ::GetEnvironmentVariableW(name, buffer, 1024);
-        if (length > 0 && length < 1024) {
-            value_ = std::wstring(buffer, length);
-        }
-    }
-    SavedVariable(const SavedVariable&) = delete;
-    SavedVariable& operator=(const SavedVariable&) = delete;
-    ~SavedVariable() { ::SetEnvironmentVariableW(name_, value_ ? value_->c_str() : nullptr); }
-
-private:
-    const wchar_t* name_;
-    std::optional<std::wstring> value_;
-};
+using kestrova::test::ScopedEnv;
 
 TEST(DataFolder, FolderOfModulePath) {
     const struct {
@@ -48,18 +32,16 @@ TEST(DataFolder, FolderOfModulePath) {
 }
 
 TEST(DataFolder, ComputedUnderLocalAppDataWithMissingParents) {
-    const SavedVariable saved(L"LOCALAPPDATA");
-    const kestrova::test::TempFolder folder;
+    const kestrova::test::TempFolder folder("data-folder");
     const std::filesystem::path local = folder.path() / L"deep" / L"er";
-    ::SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str());
+    const ScopedEnv local_app_data("LOCALAPPDATA", local.wstring());
     const std::filesystem::path data = kestrova::compute_data_folder();
     EXPECT_EQ(data, local / L"Kestrova");
     EXPECT_TRUE(std::filesystem::is_directory(data));
 }
 
 TEST(DataFolder, ExecutableFolderWithoutLocalAppData) {
-    const SavedVariable saved(L"LOCALAPPDATA");
-    ::SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
+    const ScopedEnv no_local_app_data("LOCALAPPDATA", std::nullopt);
     const std::wstring exe_folder = kestrova::get_exe_folder();
     EXPECT_EQ(kestrova::compute_data_folder(), exe_folder);
     wchar_t module[MAX_PATH];
@@ -81,8 +63,7 @@ TEST(DataFolder, RememberedOnceAndMigratedOnce) {
         EXPECT_EQ(std::filesystem::path(folder), expected);
     }
     // a later change of the variable does not move the data folder
-    const SavedVariable saved(L"LOCALAPPDATA");
-    ::SetEnvironmentVariableW(L"LOCALAPPDATA", L"C:\\elsewhere");
+    const ScopedEnv elsewhere("LOCALAPPDATA", std::wstring(L"C:\\elsewhere"));
     EXPECT_EQ(std::filesystem::path(kestrova::get_data_folder()), expected);
     EXPECT_EQ(kestrova::test::migration_runs.load(), 1);
 }

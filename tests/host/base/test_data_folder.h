@@ -10,6 +10,7 @@
 #include <string>
 
 #include "log/data_folder.h"
+#include "scoped_env.h"
 #include "temp_folder.h"
 
 namespace kestrova::test {
@@ -19,9 +20,9 @@ inline std::atomic<int> migration_runs{0};
 // Points LOCALAPPDATA at a private folder and installs a counting migration, once, without
 // resolving the data folder yet. Returns the LOCALAPPDATA folder.
 inline const std::filesystem::path& prepare_process_local_app_data() {
-    static const TempFolder local_app_data;
+    static const TempFolder local_app_data("local-app-data");
+    static const ScopedEnv variable("LOCALAPPDATA", local_app_data.path().wstring());
     static const bool prepared = [] {
-        ::SetEnvironmentVariableW(L"LOCALAPPDATA", local_app_data.path().c_str());
         set_data_folder_migration([](const std::wstring&) { ++migration_runs; });
         return true;
     }();

@@ -47,7 +47,7 @@ TEST(Banner, PrintedRowsLoggedAfterwardsStayOutOfTheLogFile) {
     }
     log_message(L"after the banner");
 
-    std::ifstream file(testing::log_file(), std::ios::binary);
+    std::ifstream file(test::log_file(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), {}};
     EXPECT_NE(bytes.find("after the banner"), std::string::npos);
     EXPECT_EQ(bytes.find(to_utf8(L"\u2588")), std::string::npos) << bytes;

@@ -8,7 +8,7 @@
 namespace kestrova {
 namespace {
 
-using testing::write_config;
+using test::write_config;
 
 TEST(Tr, KeyWithoutEntryGivesTheOneEmptyText) {
     build_text_table(Language::english);

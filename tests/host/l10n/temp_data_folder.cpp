@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 #include "log/data_folder.h"
+#include "scoped_env.h"
+#include "temp_folder.h"
 
-namespace kestrova::testing {
+namespace kestrova::test {
 namespace {
 
 std::filesystem::path& root() {
@@ -20,18 +23,19 @@ std::filesystem::path& root() {
 class TempDataFolder : public ::testing::Environment {
 public:
     void SetUp() override {
-        root() = std::filesystem::temp_directory_path() /
-                 (L"kestrova-l10n-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                  std::to_wstring(GetTickCount()));
-        std::filesystem::create_directories(root());
-        // _wputenv_s updates both the runtime's copy and the process environment
-        ASSERT_EQ(_wputenv_s(L"LOCALAPPDATA", root().c_str()), 0);
+        folder_ = std::make_unique<TempFolder>("l10n");
+        root() = folder_->path();
+        local_app_data_ = std::make_unique<ScopedEnv>("LOCALAPPDATA", root().wstring());
         ASSERT_EQ(std::filesystem::path(get_data_folder()), root() / L"Kestrova");
     }
     void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root(), ignored);
+        local_app_data_.reset();
+        folder_.reset();
     }
+
+private:
+    std::unique_ptr<TempFolder> folder_;
+    std::unique_ptr<ScopedEnv> local_app_data_;
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new TempDataFolder);
@@ -55,4 +59,4 @@ std::filesystem::path log_file() {
     return data_folder() / L"log.txt";
 }
 
-} // namespace kestrova::testing
+} // namespace kestrova::test

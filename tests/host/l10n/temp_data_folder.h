@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace kestrova::testing {
+namespace kestrova::test {
 
 // The data folder every test of this binary shares: LOCALAPPDATA is pointed at a fresh temporary
 // folder before anything resolves the data folder, and removed when the binary ends.
@@ -12,4 +12,4 @@ std::filesystem::path data_folder();
 void write_config(const char* bytes);
 std::filesystem::path log_file();
 
-} // namespace kestrova::testing
+} // namespace kestrova::test

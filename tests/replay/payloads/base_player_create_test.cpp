@@ -7,7 +7,7 @@
 namespace kestrova::replay {
 namespace {
 
-using testing::read_fixture;
+using test::read_fixture;
 
 std::expected<BasePlayerCreate, ReplayError> decode_record(std::string_view fixture) {
     auto doc = pickle::decode_pickle(read_fixture(fixture));

@@ -9,7 +9,7 @@
 namespace kestrova::replay {
 namespace {
 
-using testing::Bytes;
+using test::Bytes;
 
 // Small wire-format writers for inputs that no encoder would produce.
 Bytes varint(std::uint64_t v) {
@@ -53,13 +53,13 @@ std::string arena_error(const Bytes& arena) {
 TEST(UpdateArena, AppliesTheWireFormatRulesForRepeatedAndUnknownFields) {
     const Bytes group = cat({key(30, 3), field_varint(1, 5), key(31, 3), key(31, 4), key(30, 4)});
     const Bytes player = cat({
-        field_bytes(3, testing::bytes_of("first")),
-        field_bytes(3, testing::bytes_of("second")),                // replaced
+        field_bytes(3, test::bytes_of("first")),
+        field_bytes(3, test::bytes_of("second")),                   // replaced
         field_varint(7, 0x1'0000'0005ull),                          // low 32 bits kept
         field_bytes(25, field_varint(1, 0xFFFF'FFFF'FFFF'FFFDull)), // int32 -3 as ten bytes
         field_bytes(25, Bytes{}),                                   // merges: type stays
-        field_bytes(19, testing::bytes_of("a")),
-        field_bytes(19, testing::bytes_of("b")),
+        field_bytes(19, test::bytes_of("a")),
+        field_bytes(19, test::bytes_of("b")),
         field_varint(99, 1),
         cat({key(98, 1), Bytes(8, 0)}),
         cat({key(97, 5), Bytes(4, 0)}),
@@ -69,7 +69,7 @@ TEST(UpdateArena, AppliesTheWireFormatRulesForRepeatedAndUnknownFields) {
         field_varint(11, 4),
     });
     // two Players messages in one UpdateArena merge into one list
-    const Bytes arena = cat({arena_of(player), arena_of(field_bytes(3, testing::bytes_of("other")))});
+    const Bytes arena = cat({arena_of(player), arena_of(field_bytes(3, test::bytes_of("other")))});
     auto decoded = decode_update_arena(arena);
     ASSERT_TRUE(decoded) << decoded.error().message();
     ASSERT_TRUE(decoded->players);
@@ -147,7 +147,7 @@ const ReplayError* error_of(const std::expected<Payload, ReplayError>& parsed) {
 }
 
 TEST(MethodPayload, DecodesOnlyTheRosterMethodsAndReadsTheirLengths) {
-    const Bytes arena16 = arena_of(field_bytes(3, testing::bytes_of("ten_chars_")));
+    const Bytes arena16 = arena_of(field_bytes(3, test::bytes_of("ten_chars_")));
     ASSERT_EQ(arena16.size(), 16u);
 
     auto m49 = parse_payload(8, Bytes{0, 0, 0, 0, 49, 0, 0, 0});
@@ -218,13 +218,12 @@ Bytes create_bytes(Bytes nickname, Bytes tail) {
 }
 
 TEST(CreatePayload, ReportsEachFaultOfItsLayout) {
-    const Bytes record = testing::read_fixture("pickle/record_p2_text.pkl");
+    const Bytes record = test::read_fixture("pickle/record_p2_text.pkl");
     auto packed = [](std::size_t n) {
         return Bytes{0xFF, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), 0x00};
     };
     auto good = parse_payload(
-        0,
-        cat({create_bytes(testing::bytes_of("Player"), cat({packed(record.size()), record})), Bytes{9, 9}}));
+        0, cat({create_bytes(test::bytes_of("Player"), cat({packed(record.size()), record})), Bytes{9, 9}}));
     ASSERT_TRUE(good) << error_of(good)->message();
     EXPECT_EQ(std::get<CreatePayload>(*good).nickname, "Player");
     EXPECT_EQ(std::get<CreatePayload>(*good).base_player_create->battle_level, 8);

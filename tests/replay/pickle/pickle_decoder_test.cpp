@@ -7,8 +7,8 @@
 namespace kestrova::replay::pickle {
 namespace {
 
-using testing::Bytes;
-using testing::read_fixture;
+using test::Bytes;
+using test::read_fixture;
 
 // The pickle error text, or "" when the pickle decoded.
 std::string pickle_error(const Bytes& bytes, Limits limits = {}) {

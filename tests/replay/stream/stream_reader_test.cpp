@@ -7,9 +7,9 @@
 namespace kestrova::replay {
 namespace {
 
-using testing::Bytes;
-using testing::read_fixture;
-using testing::TempFile;
+using test::Bytes;
+using test::read_fixture;
+using test::TempFile;
 
 // The kind of each payload, and the packet type it came from where that is all that is kept.
 std::string describe(const Payload& payload) {
@@ -117,7 +117,7 @@ TEST(StrictRead, ReadsEveryPacketOfABattle) {
 TEST(Walk, SeesTheSamePacketsAsTheStrictReadFromTheFileOrMemory) {
     const Bytes file = read_fixture("battle.wotreplay");
     auto from_memory = walk_packets(file);
-    auto from_file = walk_packets(testing::fixture_path("battle.wotreplay"));
+    auto from_file = walk_packets(test::fixture_path("battle.wotreplay"));
     ASSERT_TRUE(from_memory) << from_memory.error();
     ASSERT_TRUE(from_file) << from_file.error();
     EXPECT_EQ(describe_all(*from_memory), kBattle);
@@ -161,42 +161,40 @@ TEST(BothModes, TreatTheHeaderEdgesAlike) {
     // small_header.wotreplay: magic, 8 bytes, n1 = 0, n2 = 2 "{}", 1 byte, then one 15-byte packet
     const Bytes file = read_fixture("small_header.wotreplay");
     ASSERT_EQ(file.size(), 17u + 15u);
+    // packets each mode returns for the first `length` bytes; nothing: it fails with a short read
     struct Case {
         std::size_t length;
-        std::optional<std::size_t> packets; // nothing: both modes fail
+        std::optional<std::size_t> strict;
+        std::optional<std::size_t> walk;
     };
     const Case cases[] = {
-        {0, {}},  {3, {}}, {12, {}}, {13, {}}, // n1 = 0 and no byte for n2
-        {15, {}},                              // inside the second text
-        {16, {}},                              // right after the second text
-        {17, 0},  {20, 0}, // right after the byte that follows it; then inside a length field
-        {21, {}},          // a frame started: the strict read fails, the walk stops
-        {31, {}}, {32, 1},
+        {0, {}, {}},  {3, {}, {}}, {12, {}, {}}, {13, {}, {}}, // n1 = 0 and no byte for n2
+        {15, {}, {}},                                          // inside the second text
+        {16, {}, {}},                                          // right after the second text
+        {17, 0, 0},   {20, 0, 0}, // right after the byte that follows it; then inside a length field
+        {21, {}, 0},              // a frame started: the strict read fails, the walk stops before it
+        {31, {}, 0},  {32, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         const std::span<const std::uint8_t> cut(file.data(), c.length);
         auto strict = read_replay_data(cut);
-        auto walk = walk_packets(cut);
-        if (c.length == 21 || c.length == 31) {
+        if (c.strict) {
+            ASSERT_TRUE(strict) << strict.error().message();
+            EXPECT_EQ(strict->packets.size(), *c.strict);
+            EXPECT_EQ(strict->header_text, "{}");
+        } else {
             ASSERT_FALSE(strict);
             EXPECT_EQ(strict.error().message(), kShortReadMessage);
-            ASSERT_TRUE(walk);
-            EXPECT_TRUE(walk->empty());
-            continue;
         }
-        if (!c.packets) {
-            ASSERT_FALSE(strict);
-            EXPECT_EQ(strict.error().message(), kShortReadMessage);
+        auto walk = walk_packets(cut);
+        if (c.walk) {
+            ASSERT_TRUE(walk) << walk.error();
+            EXPECT_EQ(walk->size(), *c.walk);
+        } else {
             ASSERT_FALSE(walk);
             EXPECT_EQ(walk.error(), kShortReadMessage);
-            continue;
         }
-        ASSERT_TRUE(strict) << strict.error().message();
-        ASSERT_TRUE(walk) << walk.error();
-        EXPECT_EQ(strict->packets.size(), *c.packets);
-        EXPECT_EQ(walk->size(), *c.packets);
-        EXPECT_EQ(strict->header_text, "{}");
     }
 }
 
@@ -295,15 +293,15 @@ TEST(OpenReplayInput, ChoosesPlainStreamOrArchiveByTheFileName) {
             EXPECT_EQ(describe_all(data->packets), kBattle);
         }
     }
-    EXPECT_FALSE(open_replay_input(testing::fixture_path("no_such_file.wotreplay")));
-    EXPECT_FALSE(open_replay_input(testing::fixture_path("")));
+    EXPECT_FALSE(open_replay_input(test::fixture_path("no_such_file.wotreplay")));
+    EXPECT_FALSE(open_replay_input(test::fixture_path("")));
 }
 
 TEST(Walk, FallsBackOnTheBytesOfAnArchiveWithoutTheEntry) {
-    auto walk = walk_packets(testing::fixture_path("archive_without_entry.wotbreplay"));
+    auto walk = walk_packets(test::fixture_path("archive_without_entry.wotbreplay"));
     ASSERT_FALSE(walk);
     EXPECT_EQ(walk.error(), "invalid magic in data.wotreplay");
-    auto missing = walk_packets(testing::fixture_path("no_such_file.wotreplay"));
+    auto missing = walk_packets(test::fixture_path("no_such_file.wotreplay"));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().rfind("cannot open file", 0), 0u) << missing.error();
 }

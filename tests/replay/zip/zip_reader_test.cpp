@@ -8,8 +8,8 @@
 namespace kestrova::replay::zip {
 namespace {
 
-using testing::Bytes;
-using testing::read_fixture;
+using test::Bytes;
+using test::read_fixture;
 
 // The whole entry through the reader, or the message of its first error.
 std::expected<Bytes, std::string> read_entry(const Bytes& archive, std::string_view name = "data.wotreplay") {
