@@ -2,9 +2,8 @@
 
 #include <array>
 
-#include "console/banner.h"
 #include "l10n/localization.h"
-#include "log/banner_filter.h"
+#include "log/banner.h"
 
 namespace kestrova {
 namespace {
@@ -72,8 +71,6 @@ void clear_screen() {
 }
 
 void print_banner() {
-    // the log keeps the banner's rows out of log.txt; it learns them from what is drawn
-    set_log_banner(banner_text());
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (usable(output)) {
         write_raw(output, banner_text());
