@@ -52,7 +52,7 @@ OverlaySettings read_overlay_settings() {
     auto string_of = [&](std::string_view key) {
         return config ? config_string(*config, key) : std::nullopt;
     };
-    return OverlaySettings{overlay_sort_mode(string_of(config_keys::sort_mode)),
+    return OverlaySettings{stored_sort_mode(string_of(config_keys::sort_mode)),
                            overlay_nick_chars(string_of(config_keys::max_nick_chars))};
 }
 
