@@ -102,6 +102,8 @@ bool has_stored_language();
 // Exports a usable "wg_region" as KESTROVA_WG_REGION for the core; otherwise leaves the
 // environment alone (an inherited value stays).
 void apply_stored_region();
+// Sets KESTROVA_WG_REGION to code, as apply_stored_region does for the stored one.
+void export_region(std::string_view code);
 
 DisplayFields load_display_fields();
 void save_display_fields(const DisplayFields& fields);
