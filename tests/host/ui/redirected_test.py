@@ -10,6 +10,7 @@ forever and growing log.txt without limit.
 import argparse
 import json
 import os
+import signal
 import shutil
 import subprocess
 import sys
@@ -48,12 +49,16 @@ class Run:
         if config is not None:
             self.data.mkdir()
             (self.data / "config.json").write_text(json.dumps(config), encoding="utf-8")
+        # a copy of its own, so that a run that loops can be told apart from every other program
+        # of the prefix and ended
+        exe = root / "kestrova.exe"
+        shutil.copyfile(args.exe, exe)
         # Wine rebuilds LOCALAPPDATA for a program started from Unix, so a batch file sets it
         launcher = root / "start.bat"
         launcher.write_text(
             "@echo off\r\n"
             f'set "LOCALAPPDATA={windows_path(root)}"\r\n'
-            f'"{windows_path(Path(args.exe).resolve())}"\r\n'
+            f'"{windows_path(exe)}"\r\n'
             "exit /b %ERRORLEVEL%\r\n", encoding="utf-8")
         input_path = root / "answers.txt"
         if answers is None:
@@ -71,6 +76,7 @@ class Run:
                     env=environment, timeout=TIMEOUT).returncode
             except subprocess.TimeoutExpired:
                 self.code = None
+                self.end_stray_processes()
         self.seconds = time.monotonic() - started
         self.output = output_path.read_text(encoding="utf-8", errors="replace")
         self.lines = self.output.splitlines()
@@ -81,6 +87,18 @@ class Run:
         self.log = [line[11:] for line in text.splitlines()]
         artefact = Path(args.artifacts) / f"redirected-{name}.txt"
         artefact.write_text(self.output, encoding="utf-8")
+
+    def end_stray_processes(self):
+        """The Windows processes of this run outlive the killed Wine loader: end them by id."""
+        marker = windows_path(self.root).encode()
+        for entry in Path("/proc").iterdir():
+            if not entry.name.isdigit():
+                continue
+            try:
+                if marker in (entry / "cmdline").read_bytes():
+                    os.kill(int(entry.name), signal.SIGKILL)
+            except (OSError, ProcessLookupError):
+                pass
 
     def config(self):
         try:
