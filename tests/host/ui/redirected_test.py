@@ -162,7 +162,7 @@ def each_prompt_loop_ends_with_the_input(args):
         ("language-screen", None, None, "Введите 1, 2 или 3 и нажмите Enter:"),
         ("main-menu", None, {"lang": "en"}, "[1] Run Kestrova"),
         ("settings-menu", ["2"], {"lang": "en"}, "[5] Display fields"),
-        ("region-screen", ["1", "1"], {"lang": "en"}, "Choose region:"),
+        ("region-screen", ["1", "1"], {"lang": "en"}, "[3] ASIA"),
         ("replays-folder", ["1", "3"], {"lang": "en"}, "Enter path to 'replays' folder manually and press Enter:"),
     ]
     for name, answers, config, last_line in cases:
