@@ -56,26 +56,44 @@ std::optional<std::wstring> read_console_line(HANDLE input) {
     return std::wstring(strip_line_end({buffer.data(), read}));
 }
 
-// Byte by byte, so that nothing after the line is taken from the input: answers are typed by a
-// person or a script, a few bytes each.
+// How many bytes a UTF-8 sequence has, judged by its first byte; a stray byte counts as one.
+std::size_t utf8_sequence_length(unsigned char lead) {
+    if (lead >= 0xF0) {
+        return 4;
+    }
+    if (lead >= 0xE0) {
+        return 3;
+    }
+    return lead >= 0xC0 ? 2 : 1;
+}
+
+// Byte by byte, so that nothing after the line is taken from the input (answers are typed by a
+// person or a script, a few bytes each), and whole characters up to the console's limit, so that
+// the rest of a longer line is left for the next read as the console leaves it.
 std::optional<std::wstring> read_redirected_line(HANDLE input) {
-    // enough UTF-8 for the console's limit of UTF-16 units
-    constexpr std::size_t max_line_bytes = max_line_chars * 3;
+    auto read_byte = [input](char& byte) {
+        DWORD read = 0;
+        return ReadFile(input, &byte, 1, &read, nullptr) && read == 1;
+    };
     std::string bytes;
-    char byte = 0;
-    DWORD read = 0;
-    while (bytes.size() < max_line_bytes && ReadFile(input, &byte, 1, &read, nullptr) && read == 1) {
-        bytes.push_back(byte);
-        if (byte == '\n') {
+    std::size_t units = 0; // UTF-16 units read so far
+    char lead = 0;
+    while (units < max_line_chars && read_byte(lead)) {
+        bytes.push_back(lead);
+        if (lead == '\n') {
             break;
         }
+        const std::size_t length = utf8_sequence_length(static_cast<unsigned char>(lead));
+        char next = 0;
+        for (std::size_t i = 1; i < length && read_byte(next); ++i) {
+            bytes.push_back(next);
+        }
+        units += length == 4 ? 2 : 1; // beyond the basic plane: a surrogate pair
     }
     if (bytes.empty()) {
         return std::nullopt; // end of file, a closed pipe or a failed read
     }
-    std::wstring line = from_utf8(bytes);
-    line.resize(std::min(line.size(), max_line_chars));
-    return std::wstring(strip_line_end(line));
+    return std::wstring(strip_line_end(from_utf8(bytes)));
 }
 
 } // namespace

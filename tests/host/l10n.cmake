@@ -5,6 +5,7 @@ kestrova_test(NAME host_l10n_tests
     ${CMAKE_CURRENT_LIST_DIR}/l10n/text_table_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/l10n/language_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/l10n/console_text_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/l10n/redirected_input_test.cpp
   LIBS kestrova_host_console
   LABELS host)
 target_compile_definitions(host_l10n_tests PRIVATE
