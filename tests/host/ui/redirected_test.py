@@ -7,7 +7,6 @@ can ever come, so every prompt loop must end the program as Exit does (code 0), 
 forever and growing log.txt without limit.
 """
 
-import argparse
 import json
 import os
 import signal
@@ -25,17 +24,7 @@ LOG_LIMIT = 32 * 1024
 BLOCK = "\u2588"
 
 
-class Failure(Exception):
-    pass
-
-
-def windows_path(path):
-    return "Z:" + str(path).replace("/", "\\")
-
-
-def expect(condition, message):
-    if not condition:
-        raise Failure(message)
+from scenarios import expect, run_scenarios, windows_path
 
 
 class Run:
@@ -176,27 +165,9 @@ def each_prompt_loop_ends_with_the_input(args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--wine-run", required=True)
-    parser.add_argument("--artifacts", required=True)
-    parser.add_argument("--scratch", default=None)
-    args = parser.parse_args()
-    Path(args.artifacts).mkdir(parents=True, exist_ok=True)
-    args.scratch = args.scratch or args.artifacts
     # the prefix and its wineserver, before the first timed run
-    subprocess.run([args.wine_run], check=True, stdin=subprocess.DEVNULL)
-
-    failures = 0
-    for scenario in [dialogue_reaches_the_redirected_output, each_prompt_loop_ends_with_the_input]:
-        started = time.monotonic()
-        try:
-            scenario(args)
-            print(f"ok   {scenario.__name__} ({time.monotonic() - started:.1f} s)")
-        except Failure as failure:
-            failures += 1
-            print(f"FAIL {scenario.__name__}: {failure}")
-    return 1 if failures else 0
+    return run_scenarios([dialogue_reaches_the_redirected_output, each_prompt_loop_ends_with_the_input],
+                         prepare=lambda args: subprocess.run([args.wine_run], check=True, stdin=subprocess.DEVNULL))
 
 
 if __name__ == "__main__":
