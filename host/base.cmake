@@ -3,7 +3,6 @@
 add_library(kestrova_host_base STATIC
   ${CMAKE_CURRENT_LIST_DIR}/json/minjson_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json/minjson_writer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/log/banner_filter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log/data_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log/host_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log/log_tone.cpp

@@ -1,12 +1,11 @@
-# Localization table and console toolkit (kestrova_host_l10n). Windows only.
+# Localization table (kestrova_host_l10n): the texts of every key in three languages and the
+# language switch. Windows only.
 
 set(KESTROVA_AUTHOR_HANDLE "@dravik" CACHE STRING "Second messenger handle named in the About screen's author line")
 
 add_library(kestrova_host_l10n STATIC
   ${CMAKE_CURRENT_LIST_DIR}/l10n/localization.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/l10n/text_table.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/console/console.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/console/console_text.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/l10n/text_table.cpp)
 kestrova_warnings(kestrova_host_l10n)
 target_include_directories(kestrova_host_l10n PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kestrova_host_l10n PUBLIC kestrova_host_base)

@@ -23,7 +23,7 @@ add_library(kestrova_host_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/overlay/toggle_overlay.cpp)
 kestrova_warnings(kestrova_host_ui)
 target_include_directories(kestrova_host_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(kestrova_host_ui PUBLIC kestrova_host_l10n kestrova_host_base)
+target_link_libraries(kestrova_host_ui PUBLIC kestrova_host_console kestrova_host_l10n kestrova_host_base)
 
 enable_language(RC)
 set(kestrova_resources ${CMAKE_CURRENT_LIST_DIR}/resources)

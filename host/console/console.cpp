@@ -1,16 +1,25 @@
 #include "console/console.h"
 
 #include <array>
+#include <optional>
 
-#include "console/banner.h"
 #include "l10n/localization.h"
-#include "log/banner_filter.h"
+#include "log/banner.h"
+#include "log/host_log.h"
 
 namespace kestrova {
 namespace {
 
+// the console's line limit: a longer line is returned in pieces by the following reads
+constexpr std::size_t max_line_chars = 511;
+
 bool usable(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+bool is_console(HANDLE handle) {
+    DWORD mode = 0;
+    return usable(handle) && GetConsoleMode(handle, &mode) != 0;
 }
 
 void write_raw(HANDLE output, std::wstring_view text) {
@@ -18,13 +27,83 @@ void write_raw(HANDLE output, std::wstring_view text) {
     WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
+std::wstring_view trim_blanks(std::wstring_view line) {
+    const auto first = line.find_first_not_of(L' ');
+    if (first == std::wstring_view::npos) {
+        return {};
+    }
+    return line.substr(first, line.find_last_not_of(L' ') - first + 1);
+}
+
+// What a screen draws, as log lines: one per CR LF ended line, and the unended rest as one more.
+// The indentation that lines items up on the console means nothing there.
+void log_lines(std::wstring_view text) {
+    while (!text.empty()) {
+        const std::size_t end = text.find(L"\r\n");
+        log_message(trim_blanks(text.substr(0, end)));
+        text = end == std::wstring_view::npos ? std::wstring_view{} : text.substr(end + 2);
+    }
+}
+
+std::optional<std::wstring> read_console_line(HANDLE input) {
+    // one character short of the buffer, so a full read still leaves the terminating zero
+    std::array<wchar_t, max_line_chars + 1> buffer{};
+    DWORD read = 0;
+    if (!ReadConsoleW(input, buffer.data(), static_cast<DWORD>(max_line_chars), &read, nullptr) ||
+        read == 0) {
+        return std::nullopt;
+    }
+    return std::wstring(strip_line_end({buffer.data(), read}));
+}
+
+// How many bytes a UTF-8 sequence has, judged by its first byte; a stray byte counts as one.
+std::size_t utf8_sequence_length(unsigned char lead) {
+    if (lead >= 0xF0) {
+        return 4;
+    }
+    if (lead >= 0xE0) {
+        return 3;
+    }
+    return lead >= 0xC0 ? 2 : 1;
+}
+
+// Byte by byte, so that nothing after the line is taken from the input (answers are typed by a
+// person or a script, a few bytes each), and whole characters up to the console's limit, so that
+// the rest of a longer line is left for the next read as the console leaves it.
+std::optional<std::wstring> read_redirected_line(HANDLE input) {
+    auto read_byte = [input](char& byte) {
+        DWORD read = 0;
+        return ReadFile(input, &byte, 1, &read, nullptr) && read == 1;
+    };
+    std::string bytes;
+    std::size_t units = 0; // UTF-16 units read so far
+    char lead = 0;
+    while (units < max_line_chars && read_byte(lead)) {
+        bytes.push_back(lead);
+        if (lead == '\n') {
+            break;
+        }
+        const std::size_t length = utf8_sequence_length(static_cast<unsigned char>(lead));
+        char next = 0;
+        for (std::size_t i = 1; i < length && read_byte(next); ++i) {
+            bytes.push_back(next);
+        }
+        units += length == 4 ? 2 : 1; // beyond the basic plane: a surrogate pair
+    }
+    if (bytes.empty()) {
+        return std::nullopt; // end of file, a closed pipe or a failed read
+    }
+    return std::wstring(strip_line_end(from_utf8(bytes)));
+}
+
 } // namespace
 
 ConsoleContext read_console_context() {
     ConsoleContext context;
     context.output = GetStdHandle(STD_OUTPUT_HANDLE);
+    context.is_console = is_console(context.output);
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (context.usable() && GetConsoleScreenBufferInfo(context.output, &info)) {
+    if (context.is_console && GetConsoleScreenBufferInfo(context.output, &info)) {
         context.saved_attributes = info.wAttributes;
     }
     context.background = static_cast<WORD>(context.saved_attributes & 0xF0);
@@ -32,13 +111,16 @@ ConsoleContext read_console_context() {
 }
 
 void write_console(const ConsoleContext& context, std::wstring_view text) {
-    if (context.usable()) {
+    if (context.is_console) {
         write_raw(context.output, text);
+    } else {
+        log_lines(text);
     }
 }
 
 void write_console(const ConsoleContext& context, std::wstring_view text, WORD foreground) {
-    if (!context.usable()) {
+    if (!context.is_console) {
+        log_lines(text);
         return;
     }
     SetConsoleTextAttribute(context.output, tinted(context.saved_attributes, foreground));
@@ -47,6 +129,15 @@ void write_console(const ConsoleContext& context, std::wstring_view text, WORD f
 }
 
 void write_fragments(const ConsoleContext& context, const Fragments& fragments) {
+    if (!context.is_console) {
+        // the pieces of a line become one logged line
+        std::wstring text;
+        for (const Fragment& fragment : fragments) {
+            text += fragment.text;
+        }
+        log_lines(text);
+        return;
+    }
     for (const Fragment& fragment : fragments) {
         if (fragment.foreground) {
             write_console(context, fragment.text, *fragment.foreground);
@@ -72,12 +163,8 @@ void clear_screen() {
 }
 
 void print_banner() {
-    // the log keeps the banner's rows out of log.txt; it learns them from what is drawn
-    set_log_banner(banner_text());
-    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (usable(output)) {
-        write_raw(output, banner_text());
-    }
+    // one write on a console; logged rows stay out of log.txt through the log's banner filter
+    write_console(read_console_context(), banner_text());
 }
 
 void print_author_block() {
@@ -110,17 +197,21 @@ void print_toggle_item(const ConsoleContext& context, int n, std::wstring_view l
 
 std::wstring read_line() {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    if (!usable(input)) {
-        return {};
+    std::optional<std::wstring> line;
+    if (is_console(input)) {
+        line = read_console_line(input);
+    } else if (usable(input)) {
+        line = read_redirected_line(input);
     }
-    // one character short of the buffer, so a full read still leaves the terminating zero
-    std::array<wchar_t, 512> buffer{};
-    DWORD read = 0;
-    if (!ReadConsoleW(input, buffer.data(), static_cast<DWORD>(buffer.size() - 1), &read, nullptr) ||
-        read == 0) {
-        return {};
+    if (!line) {
+        log_to_file(L"Console input ended: exiting");
+        exit_program();
     }
-    return std::wstring(strip_line_end({buffer.data(), read}));
+    return std::move(*line);
+}
+
+void exit_program() {
+    ::ExitProcess(0);
 }
 
 } // namespace kestrova

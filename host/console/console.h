@@ -3,6 +3,10 @@
 // The console drawing and input operations every screen is made of. Only the main thread draws and
 // reads, and only before the battle threads exist, so nothing here locks. Failed console calls are
 // ignored: a screen may come out incomplete, but the program goes on.
+//
+// When standard output is not a console (redirected to a file or a pipe, or missing), there is
+// nothing to draw on: every line a screen would draw goes through log_message instead, without
+// colours or indentation, so a redirected run still holds the whole dialogue.
 
 #include <windows.h>
 
@@ -16,16 +20,15 @@ namespace kestrova {
 // What a screen reads once and hands to the item printers.
 struct ConsoleContext {
     HANDLE output = nullptr;
+    bool is_console = false;   // false: lines are logged instead of drawn
     WORD saved_attributes = 0; // 0 when they could not be read
     WORD background = 0;       // saved_attributes & 0xF0
-
-    bool usable() const { return output != nullptr && output != INVALID_HANDLE_VALUE; }
 };
 
 ConsoleContext read_console_context();
 
 // Writes text at the cursor; with a colour, in that foreground over the saved background, then the
-// saved attributes are set again.
+// saved attributes are set again. Without a console, each line of the text is logged.
 void write_console(const ConsoleContext& context, std::wstring_view text);
 void write_console(const ConsoleContext& context, std::wstring_view text, WORD foreground);
 void write_fragments(const ConsoleContext& context, const Fragments& fragments);
@@ -47,7 +50,13 @@ void print_choice_item(const ConsoleContext& context, int n, std::wstring_view t
 void print_toggle_item(const ConsoleContext& context, int n, std::wstring_view label, bool enabled);
 
 // One line typed by the user, at most 511 characters, without its trailing CR and LF and with nothing
-// else trimmed; empty when the console cannot be read.
+// else trimmed. Input redirected from a file or a pipe is read the same way, as UTF-8 lines. At the
+// end of the input (no input, a closed console, a redirected input used up) no answer can ever
+// come and every prompt would ask forever, so the program ends there as Exit does.
 std::wstring read_line();
+
+// Exit: the process ends at once with code 0. Every setting was written when it was chosen, so
+// nothing is saved or closed first.
+[[noreturn]] void exit_program();
 
 } // namespace kestrova

@@ -1,6 +1,7 @@
 #include "l10n/localization.h"
 
-#include <unordered_map>
+#include <array>
+#include <utility>
 
 #include "l10n/text_table.h"
 #include "settings/settings.h"
@@ -8,11 +9,10 @@
 namespace kestrova {
 namespace {
 
-// Keys view the static key literals and texts view the static translations, so a table is only an
-// index over data that lives for the whole process; the texts are copied into owned strings because
-// tr hands out references.
-std::unordered_map<std::wstring_view, std::wstring>& table() {
-    static std::unordered_map<std::wstring_view, std::wstring> texts;
+// Indexed by key. The texts are copied into owned strings because tr hands out references to
+// std::wstring.
+std::array<std::wstring, text_key_count>& table() {
+    static std::array<std::wstring, text_key_count> texts;
     return texts;
 }
 
@@ -45,17 +45,14 @@ Language normalized(Language language) {
 } // namespace
 
 const std::wstring& tr(TextKey key) {
-    const auto& texts = table();
-    const auto found = texts.find(key.name);
-    return found == texts.end() ? empty_text : found->second;
+    const std::size_t index = std::to_underlying(key);
+    return index < text_key_count ? table()[index] : empty_text;
 }
 
 void build_text_table(Language language) {
     auto& texts = table();
-    texts.clear();
-    texts.reserve(text_key_count);
     for (const TextRow& row : text_rows()) {
-        texts.emplace(row.key.name, text_in(row, language));
+        texts[std::to_underlying(row.key)] = text_in(row, language);
     }
 }
 

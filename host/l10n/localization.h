@@ -17,8 +17,8 @@ enum class Language : int {
     ukrainian = 2,
 };
 
-// The text of key in the current table, or the one process-wide empty text when the key has no entry
-// (also before the first table is built). Valid until the next build_text_table.
+// The text of key in the current table; empty before the first table is built. Valid until the next
+// build_text_table.
 const std::wstring& tr(TextKey key);
 
 // Throws the current table away and fills it with the texts of language; an index outside the three

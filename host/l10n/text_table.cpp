@@ -1,6 +1,7 @@
 #include "l10n/text_table.h"
 
-#include <iterator>
+#include <array>
+#include <utility>
 
 #if !defined(KESTROVA_AUTHOR_NAME) || !defined(KESTROVA_AUTHOR_CONTACT) || !defined(KESTROVA_AUTHOR_HANDLE)
 #error "the author settings of the build must be passed as compile definitions"
@@ -25,7 +26,7 @@ constexpr std::wstring_view author_info_ukrainian =
     L"; зв'язатися з автором можна за посиланням " KESTROVA_AUTHOR_CONTACT
     L" або через " KESTROVA_AUTHOR_HANDLE L".";
 
-constexpr TextRow rows[] = {
+constexpr std::array<TextRow, text_key_count> rows{{
     {key::press_to_select_language, L"Select language:", L"Выберите язык:", L"Оберіть мову:"},
     {key::choose_client, L"Choose client type:", L"Выберите тип клиента:", L"Оберіть тип клієнта:"},
     {key::client1, L"Steam / Wargaming Game Center", L"Steam / Wargaming Game Center", L"Steam / Wargaming Game Center"},
@@ -156,26 +157,22 @@ constexpr TextRow rows[] = {
     {key::not_in_battle, L"You are not in battle", L"Вы не в бою", L"Ви не в бою"},
     {key::overlay_toggled, L"Overlay toggled (visibility)", L"Оверлей переключен (видимость)", L"Оверлей перемкнено (видимість)"},
     {key::overlay_no_players_json, L"Overlay: no available players.json", L"Оверлей: нет доступного players.json", L"Оверлей: немає доступного players.json"},
-};
+}};
 // clang-format on
 
-static_assert(std::size(rows) == text_key_count, "one row per key");
-
-constexpr bool keys_unique_and_texts_present() {
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
+// A missing row leaves a default one behind (or shifts the rows after it), and a row out of place
+// would hand one key another key's text: either stops the build here.
+constexpr bool one_row_per_key_in_order() {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         const TextRow& row = rows[i];
-        if (row.key.name.empty() || row.english.empty() || row.russian.empty() || row.ukrainian.empty()) {
+        if (std::to_underlying(row.key) != i || row.english.empty() || row.russian.empty() ||
+            row.ukrainian.empty()) {
             return false;
-        }
-        for (std::size_t j = i + 1; j < std::size(rows); ++j) {
-            if (rows[j].key == row.key) {
-                return false;
-            }
         }
     }
     return true;
 }
-static_assert(keys_unique_and_texts_present(), "every key once, with a text in each language");
+static_assert(one_row_per_key_in_order(), "one row per key, in the order of TextKey, with three texts");
 
 } // namespace
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "log/banner_filter.h"
+#include "log/banner.h"
 #include "log/log_tone.h"
 #include "win32/handles.h"
 
@@ -30,7 +30,6 @@ struct LoggerState {
     std::mutex to_file;
     LogTarget message_target; // guarded by `console`
     LogTarget file_target;    // guarded by `to_file`
-    BannerPrefixes banner;    // guarded by `console`
 };
 
 LoggerState& state() {
@@ -125,13 +124,6 @@ std::wstring format_log_line(unsigned hour, unsigned minute, unsigned second, st
     return line;
 }
 
-void set_log_banner(std::wstring_view banner) {
-    BannerPrefixes prefixes = banner_prefixes(banner);
-    LoggerState& s = state();
-    const std::lock_guard lock(s.console);
-    s.banner = std::move(prefixes);
-}
-
 void log_message(std::wstring_view text) noexcept {
     try {
         const std::wstring line = timestamped_line(text);
@@ -150,7 +142,7 @@ void log_message(std::wstring_view text) noexcept {
         }
 
         const std::wstring& path = resolve(s.message_target);
-        if (begins_with_banner_row(text, s.banner)) {
+        if (begins_with_banner_row(text)) {
             return;
         }
         const std::lock_guard file_lock(s.file);

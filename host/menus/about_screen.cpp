@@ -13,11 +13,10 @@ void about_screen() {
         log_message(tr(key));
     }
 
-    // shown on the console only: it is advice for the reader, not an event worth logging
+    // drawn, not logged: it is advice for the reader, not an event (a redirected run logs it as it
+    // logs every drawn line)
     if (const std::wstring& warning = tr(key::about_replay_warning); !warning.empty()) {
-        const ConsoleContext console = read_console_context();
-        write_console(console, warning, console_colour::yellow);
-        write_console(console, L"\r\n");
+        write_fragments(read_console_context(), {{warning, console_colour::yellow}, {L"\r\n", std::nullopt}});
     }
 
     log_message(L"");

@@ -1,5 +1,3 @@
-#include "console/console_text.h"
-#include "log/host_log.h"
 #include "menus/menu_output.h"
 #include "menus/menu_rules.h"
 #include "menus/menus.h"
@@ -24,15 +22,6 @@ constexpr FieldItem field_items[] = {
     {6, key::display_field_smart_mode, DisplayField::smart_display},
 };
 
-void print_field_item(const ConsoleContext& console, const FieldItem& item, bool enabled) {
-    if (console.usable()) {
-        print_toggle_item(console, item.n, tr(item.label), enabled);
-        return;
-    }
-    const TextKey state = enabled ? key::display_field_enabled : key::display_field_disabled;
-    log_message(menu_tag(item.n) + L" " + tr(item.label) + L" - " + tr(state));
-}
-
 void print_items(const DisplayFields& fields) {
     const ConsoleContext console = read_console_context();
     for (const FieldItem& item : field_items) {
@@ -41,13 +30,9 @@ void print_items(const DisplayFields& fields) {
         if (picked_automatically && !menus::nickname_and_tank_offered(fields)) {
             continue;
         }
-        print_field_item(console, item, fields[item.field]);
+        print_toggle_item(console, item.n, tr(item.label), fields[item.field]);
     }
-    if (console.usable()) {
-        print_menu_item(console, 7, tr(key::settings_back));
-    } else {
-        log_message(menu_tag(7) + L" " + tr(key::settings_back));
-    }
+    print_menu_item(console, 7, tr(key::settings_back));
 }
 
 } // namespace

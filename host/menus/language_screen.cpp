@@ -1,22 +1,9 @@
-#include <cstdlib>
-
-#include "log/host_log.h"
 #include "menus/menu_output.h"
 #include "menus/menu_rules.h"
 #include "menus/menus.h"
 #include "settings/settings.h"
 
 namespace kestrova {
-namespace {
-
-// The same export apply_stored_region makes, for the code just chosen: the core reads it from
-// the process environment.
-void export_region(std::string_view code) {
-    const std::wstring assignment = std::wstring(region_environment_variable) + L"=" + from_utf8(code);
-    _wputenv(assignment.c_str());
-}
-
-} // namespace
 
 void language_screen() {
     show_header();

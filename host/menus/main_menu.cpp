@@ -5,17 +5,9 @@
 namespace kestrova {
 
 void main_menu(PipelineContext& context) {
+    constexpr TextKey items[] = {key::menu_run, key::menu_settings, key::menu_about, key::menu_exit};
     for (;;) {
-        show_header();
-        menus::prompt(key::main_menu_title);
-        const ConsoleContext console = read_console_context();
-        menus::print_numbered_item(console, 1, tr(key::menu_run));
-        menus::print_numbered_item(console, 2, tr(key::menu_settings));
-        menus::print_numbered_item(console, 3, tr(key::menu_about));
-        menus::print_numbered_item(console, 4, tr(key::menu_exit));
-        menus::prompt(key::enter_choice_main);
-
-        switch (menus::numbered_choice(read_line(), 4).value_or(0)) {
+        switch (menus::ask_numbered_menu(key::main_menu_title, items, key::enter_choice_main).value_or(0)) {
         case 1:
             show_header();
             if (run_setup(context)) {
@@ -32,8 +24,7 @@ void main_menu(PipelineContext& context) {
             about_screen();
             break;
         case 4:
-            // nothing is held that needs saving: every setting was written when it was chosen
-            ::ExitProcess(0);
+            exit_program();
         default:
             break;
         }

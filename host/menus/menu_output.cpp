@@ -1,7 +1,7 @@
 #include "menus/menu_output.h"
 
-#include "console/console_text.h"
 #include "log/host_log.h"
+#include "menus/menu_rules.h"
 
 namespace kestrova::menus {
 
@@ -9,12 +9,15 @@ void prompt(TextKey key) {
     log_message(tr(key));
 }
 
-void print_numbered_item(const ConsoleContext& console, int n, std::wstring_view text) {
-    if (console.usable()) {
-        print_menu_item(console, n, text);
-        return;
+std::optional<int> ask_numbered_menu(TextKey title, std::span<const TextKey> items, TextKey choice_prompt) {
+    show_header();
+    prompt(title);
+    const ConsoleContext console = read_console_context();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        print_menu_item(console, static_cast<int>(i + 1), tr(items[i]));
     }
-    log_message(menu_tag(n) + L" " + std::wstring(text));
+    prompt(choice_prompt);
+    return numbered_choice(read_line(), static_cast<int>(items.size()));
 }
 
 } // namespace kestrova::menus

@@ -1,9 +1,9 @@
 #pragma once
 
-// Small pieces every screen uses: prompts, and items that fall back to plain logged lines when the
-// console cannot be drawn on.
+// Small pieces every screen uses: prompts and the numbered menu.
 
-#include <string_view>
+#include <optional>
+#include <span>
 
 #include "console/console.h"
 #include "l10n/localization.h"
@@ -13,7 +13,8 @@ namespace kestrova::menus {
 // A prompt also reaches log.txt, so a session can be followed from the log.
 void prompt(TextKey key);
 
-// print_menu_item, or the logged line "[n] text" without colours when the console is unusable.
-void print_numbered_item(const ConsoleContext& console, int n, std::wstring_view text);
+// One showing of a numbered menu: the header, the title, the items as "[1]" .. "[n]", the choice
+// prompt and the answer; nothing when the line is not one of the numbers.
+std::optional<int> ask_numbered_menu(TextKey title, std::span<const TextKey> items, TextKey choice_prompt);
 
 } // namespace kestrova::menus

@@ -17,13 +17,8 @@ std::int32_t ask_client_kind() {
     menus::prompt(key::choose_client);
     const ConsoleContext console = read_console_context();
     constexpr std::array<TextKey, 3> names{key::client1, key::client2, key::client3};
-    constexpr std::array<TextKey, 3> plain_lines{key::client1_line, key::client2_line, key::client3_line};
     for (int n = 1; n <= 3; ++n) {
-        if (console.usable()) {
-            print_menu_item(console, n, tr(names[n - 1]));
-        } else {
-            log_message(tr(plain_lines[n - 1]));
-        }
+        print_menu_item(console, n, tr(names[n - 1]));
     }
     for (;;) {
         menus::prompt(key::enter_123);

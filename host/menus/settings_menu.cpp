@@ -1,6 +1,5 @@
 #include <string>
 
-#include "log/host_log.h"
 #include "menus/menu_output.h"
 #include "menus/menu_rules.h"
 #include "menus/menus.h"
@@ -11,19 +10,11 @@
 namespace kestrova {
 
 void settings_menu(PipelineContext& context) {
+    constexpr TextKey items[] = {key::settings_change_region,    key::settings_change_language,
+                                 key::settings_change_sort_mode, key::settings_nick_length,
+                                 key::settings_display_fields,   key::settings_back};
     for (;;) {
-        show_header();
-        menus::prompt(key::settings_title);
-        const ConsoleContext console = read_console_context();
-        menus::print_numbered_item(console, 1, tr(key::settings_change_region));
-        menus::print_numbered_item(console, 2, tr(key::settings_change_language));
-        menus::print_numbered_item(console, 3, tr(key::settings_change_sort_mode));
-        menus::print_numbered_item(console, 4, tr(key::settings_nick_length));
-        menus::print_numbered_item(console, 5, tr(key::settings_display_fields));
-        menus::print_numbered_item(console, 6, tr(key::settings_back));
-        menus::prompt(key::enter_choice);
-
-        switch (menus::numbered_choice(read_line(), 6).value_or(0)) {
+        switch (menus::ask_numbered_menu(key::settings_title, items, key::enter_choice).value_or(0)) {
         case 1:
             clear_screen();
             region_screen();
@@ -57,11 +48,7 @@ void sort_mode_screen(PipelineContext& context) {
     const TextKey options[] = {key::sort_mode_client, key::sort_mode_winrate, key::sort_mode_avg,
                                key::sort_mode_battles};
     for (int n = 1; n <= max_sort_mode; ++n) {
-        if (console.usable()) {
-            print_choice_item(console, n, tr(options[n - 1]), context.sort_mode);
-        } else {
-            log_message(tr(options[n - 1]));
-        }
+        print_choice_item(console, n, tr(options[n - 1]), context.sort_mode);
     }
     menus::prompt(key::enter_choice_1_4);
 

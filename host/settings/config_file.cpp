@@ -1,21 +1,23 @@
 #include "json/minjson.h"
 #include "log/host_log.h"
 #include "settings/settings.h"
+#include "win32/handles.h"
 
 namespace kestrova {
 
 namespace {
 
-std::optional<minjson::Value::Object> read_object_unlocked(const std::wstring& path) {
-    const std::optional<std::string> text = read_whole_file(path);
-    if (!text) {
-        return std::nullopt;
-    }
-    std::optional<minjson::Value> parsed = minjson::parse_json(*text);
+std::optional<minjson::Value::Object> parse_object(const std::string& text) {
+    std::optional<minjson::Value> parsed = minjson::parse_json(text);
     if (!parsed || !parsed->is_object()) {
         return std::nullopt;
     }
     return std::move(parsed->as_object());
+}
+
+std::optional<minjson::Value::Object> read_object_unlocked(const std::wstring& path) {
+    const std::optional<std::string> text = read_whole_file(path);
+    return text ? parse_object(*text) : std::nullopt;
 }
 
 } // namespace
@@ -45,10 +47,15 @@ std::optional<std::string> ConfigFile::read_string(std::string_view key) const {
 
 bool ConfigFile::update(const std::function<void(minjson::Value::Object&)>& change) const {
     const std::lock_guard lock(settings_mutex());
-    // content that does not read as an object is replaced, not merged
-    minjson::Value config(read_object_unlocked(path_).value_or(minjson::Value::Object{}));
+    const std::expected<std::string, ReadProblem> text = read_existing_file_patiently(path_, wait_);
+    if (!text && text.error() == ReadProblem::unreadable) {
+        log_to_file(win32::last_error_message(L"Settings not written: reading " + path_));
+        return false;
+    }
+    // content that does not parse to an object is replaced, not merged
+    minjson::Value config((text ? parse_object(*text) : std::nullopt).value_or(minjson::Value::Object{}));
     change(config.as_object());
-    return replace_file_contents(path_, minjson::format_json(config));
+    return replace_file_contents(path_, minjson::format_json(config), wait_);
 }
 
 bool ConfigFile::write_string(std::string_view key, std::string_view value) const {

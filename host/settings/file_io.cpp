@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <climits>
+#include <thread>
 
 #include "log/host_log.h"
 #include "settings/settings.h"
@@ -36,17 +37,52 @@ bool is_transient_sharing_error(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
+// A scanner, an editor or another instance may hold a file for a moment without sharing. Calls
+// attempt until it succeeds, or fails with an error that waiting will not cure, or about two
+// seconds of waits (10, 20, ... 190 ms) have passed. The last error is left as attempt left it.
+bool retry_while_held(const std::function<bool()>& attempt, const RetryWait& wait) {
+    constexpr int attempts = 20;
+    for (int i = 1;; ++i) {
+        if (attempt()) {
+            return true;
+        }
+        const DWORD error = ::GetLastError();
+        if (i == attempts || !is_transient_sharing_error(error)) {
+            ::SetLastError(error);
+            return false;
+        }
+        wait(std::chrono::milliseconds(10 * i));
+        ::SetLastError(error); // the wait may have made calls of its own
+    }
+}
+
 } // namespace
 
+void sleep_before_retry(std::chrono::milliseconds wait) {
+    std::this_thread::sleep_for(wait);
+}
+
 std::optional<std::string> read_whole_file(const std::wstring& path) {
+    std::expected<std::string, ReadProblem> bytes = read_existing_file(path);
+    return bytes ? std::optional<std::string>(std::move(*bytes)) : std::nullopt;
+}
+
+std::expected<std::string, ReadProblem> read_existing_file(const std::wstring& path) {
     const win32::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
                                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
-        return std::nullopt;
+        const DWORD error = ::GetLastError();
+        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        ::SetLastError(error);
+        return std::unexpected(missing ? ReadProblem::missing : ReadProblem::unreadable);
     }
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || size.QuadPart > INT_MAX) {
-        return std::nullopt;
+    if (!::GetFileSizeEx(file.get(), &size)) {
+        return std::unexpected(ReadProblem::unreadable);
+    }
+    if (size.QuadPart < 0 || size.QuadPart > INT_MAX) {
+        ::SetLastError(ERROR_FILE_TOO_LARGE);
+        return std::unexpected(ReadProblem::unreadable);
     }
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     std::size_t filled = 0;
@@ -54,7 +90,7 @@ std::optional<std::string> read_whole_file(const std::wstring& path) {
         DWORD read = 0;
         if (!::ReadFile(file.get(), bytes.data() + filled, static_cast<DWORD>(bytes.size() - filled), &read,
                         nullptr)) {
-            return std::nullopt;
+            return std::unexpected(ReadProblem::unreadable);
         }
         if (read == 0) {
             break; // the file shrank while we read it
@@ -72,7 +108,19 @@ bool write_whole_file(const std::wstring& path, std::string_view bytes) {
     return file && write_all(file.get(), bytes);
 }
 
-bool replace_file_contents(const std::wstring& path, std::string_view bytes) {
+std::expected<std::string, ReadProblem> read_existing_file_patiently(const std::wstring& path,
+                                                                     const RetryWait& wait) {
+    std::expected<std::string, ReadProblem> bytes = std::unexpected(ReadProblem::unreadable);
+    retry_while_held(
+        [&] {
+            bytes = read_existing_file(path);
+            return bytes.has_value() || bytes.error() == ReadProblem::missing;
+        },
+        wait);
+    return bytes;
+}
+
+bool replace_file_contents(const std::wstring& path, std::string_view bytes, const RetryWait& wait) {
     const std::wstring temporary = temporary_name_beside(path);
     win32::UniqueFile file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -88,22 +136,17 @@ bool replace_file_contents(const std::wstring& path, std::string_view bytes) {
         return false;
     }
     file.reset();
-    // A reader elsewhere (a scanner, an editor, another instance) may hold the target open for
-    // a moment without delete sharing; such a rename succeeds when tried again shortly after.
-    for (int attempt = 0;; ++attempt) {
-        if (::MoveFileExW(temporary.c_str(), path.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return true;
-        }
-        const DWORD error = ::GetLastError();
-        if (attempt >= 19 || !is_transient_sharing_error(error)) {
-            ::SetLastError(error);
-            log_to_file(win32::last_error_message(L"MoveFileExW " + temporary + L" -> " + path));
-            ::DeleteFileW(temporary.c_str());
-            return false;
-        }
-        ::Sleep(10 * (attempt + 1)); // up to about two seconds in all
+    const bool renamed = retry_while_held(
+        [&] {
+            return ::MoveFileExW(temporary.c_str(), path.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        },
+        wait);
+    if (!renamed) {
+        log_to_file(win32::last_error_message(L"MoveFileExW " + temporary + L" -> " + path));
+        ::DeleteFileW(temporary.c_str());
     }
+    return renamed;
 }
 
 } // namespace kestrova

@@ -46,14 +46,9 @@ std::optional<int> parse_setting_int(std::string_view text) noexcept {
     return static_cast<int>(value);
 }
 
-int startup_sort_mode(const std::optional<std::string>& stored) noexcept {
+int stored_sort_mode(const std::optional<std::string>& stored) noexcept {
     const std::optional<int> mode = stored_int(stored);
     return mode && *mode >= min_sort_mode && *mode <= max_sort_mode ? *mode : min_sort_mode;
-}
-
-int overlay_sort_mode(const std::optional<std::string>& stored) noexcept {
-    const std::optional<int> mode = stored_int(stored);
-    return mode ? std::clamp(*mode, min_sort_mode, max_sort_mode) : min_sort_mode;
 }
 
 std::optional<int> usable_nick_chars(const std::optional<std::string>& stored) noexcept {

@@ -20,10 +20,9 @@ inline constexpr int max_sort_mode = 4;
 inline constexpr int min_nick_chars = 3;
 inline constexpr int max_nick_chars = 24;
 
-// Start-up: unusable or outside 1..4 gives 1.
-int startup_sort_mode(const std::optional<std::string>& stored) noexcept;
-// Overlay start: unusable gives 1, otherwise clamped to 1..4.
-int overlay_sort_mode(const std::optional<std::string>& stored) noexcept;
+// Unusable or outside 1..4 gives 1, at start-up, on the sort mode screen and at overlay start alike,
+// so the mode the menu marks is the mode the overlay sorts by.
+int stored_sort_mode(const std::optional<std::string>& stored) noexcept;
 // Overlay start: unusable gives 24, otherwise clamped to 3..24.
 int overlay_nick_chars(const std::optional<std::string>& stored) noexcept;
 // End of the replays setup: nothing when unusable, otherwise clamped to 3..24.

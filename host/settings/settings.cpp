@@ -28,13 +28,15 @@ bool has_stored_language() {
 }
 
 void apply_stored_region() {
-    const std::optional<std::string> region = usable_region(read_config_string(config_keys::wg_region));
-    if (!region) {
-        return;
+    if (const std::optional<std::string> region = usable_region(read_config_string(config_keys::wg_region))) {
+        export_region(*region);
     }
+}
+
+void export_region(std::string_view code) {
     // the runtime's call keeps its own copy of the environment and the process's Win32
     // environment, which the core reads, in step
-    const std::wstring assignment = std::wstring(region_environment_variable) + L"=" + from_utf8(*region);
+    const std::wstring assignment = std::wstring(region_environment_variable) + L"=" + from_utf8(code);
     _wputenv(assignment.c_str());
 }
 
@@ -52,7 +54,7 @@ OverlaySettings read_overlay_settings() {
     auto string_of = [&](std::string_view key) {
         return config ? config_string(*config, key) : std::nullopt;
     };
-    return OverlaySettings{overlay_sort_mode(string_of(config_keys::sort_mode)),
+    return OverlaySettings{stored_sort_mode(string_of(config_keys::sort_mode)),
                            overlay_nick_chars(string_of(config_keys::max_nick_chars))};
 }
 

@@ -6,6 +6,8 @@
 // thread, the battle monitor and the overlay thread never see a half-written file or lose each
 // other's keys. A missing, unreadable or unparsable file reads as if every key were absent.
 
+#include <chrono>
+#include <expected>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -29,13 +31,30 @@ inline constexpr std::string_view overlay_positions = "overlay_positions";
 // Set by the host from "wg_region", read by the core.
 inline constexpr wchar_t region_environment_variable[] = L"KESTROVA_WG_REGION";
 
+// How a retry waits before its next attempt. The product sleeps; tests hand in their own, to let a
+// holder go at a chosen attempt or to add up the waits without sleeping.
+using RetryWait = std::function<void(std::chrono::milliseconds)>;
+void sleep_before_retry(std::chrono::milliseconds wait);
+
 // Whole-file helpers. read_whole_file shares read, write and delete access so that it never
 // blocks a writer's replacing rename. write_whole_file truncates and writes in place.
 std::optional<std::string> read_whole_file(const std::wstring& path);
 bool write_whole_file(const std::wstring& path, std::string_view bytes);
+
+// Why a file's bytes could not be had: there is no such file (or folder), or it exists and could
+// not be opened or read; the system error is then left for GetLastError.
+enum class ReadProblem { missing, unreadable };
+std::expected<std::string, ReadProblem> read_existing_file(const std::wstring& path);
+// As read_existing_file, but a file that another program holds without sharing is tried again
+// for about two seconds before it counts as unreadable.
+std::expected<std::string, ReadProblem> read_existing_file_patiently(const std::wstring& path,
+                                                                     const RetryWait& wait);
+
 // Writes a temporary file beside `path`, flushes it and renames it over `path`, so a crash
-// leaves either the old or the new content, never a mix. The temporary is removed on failure.
-bool replace_file_contents(const std::wstring& path, std::string_view bytes);
+// leaves either the old or the new content, never a mix. A rename refused because the target is
+// held is tried again for about two seconds. The temporary is removed on failure.
+bool replace_file_contents(const std::wstring& path, std::string_view bytes,
+                           const RetryWait& wait = sleep_before_retry);
 
 // The lock every read and read-modify-write of config.json holds, including those the battle
 // monitor and the overlay make themselves. Held only for file and JSON work.
@@ -47,7 +66,8 @@ std::optional<std::string> config_string(const minjson::Value::Object& config, s
 // A config.json at a given path. The free functions below use the one in the data folder.
 class ConfigFile {
 public:
-    explicit ConfigFile(std::wstring path) : path_(std::move(path)) {}
+    explicit ConfigFile(std::wstring path, RetryWait wait = sleep_before_retry)
+        : path_(std::move(path)), wait_(std::move(wait)) {}
     [[nodiscard]] const std::wstring& path() const noexcept { return path_; }
 
     // The parsed top-level object; nothing when the file is missing, unparsable or not an object.
@@ -55,14 +75,17 @@ public:
     // The key's value when it is a string.
     [[nodiscard]] std::optional<std::string> read_string(std::string_view key) const;
     // Read-modify-write under the settings lock: `change` gets the current object (empty when
-    // the file does not read as one) and the result is written back whole. `change` must not call
-    // into the settings store. False when the file could not be written.
+    // there is no file, or its content does not parse to an object) and the result is written
+    // back whole. `change` must not call into the settings store. False when the file could not be
+    // written, or when it exists but stayed unreadable for about two seconds: it is then left
+    // as it is, since starting from an empty object would wipe every other setting.
     bool update(const std::function<void(minjson::Value::Object&)>& change) const;
     // Sets `key` to the string `value`, replacing a value of any type.
     bool write_string(std::string_view key, std::string_view value) const;
 
 private:
     std::wstring path_;
+    RetryWait wait_;
 };
 
 // get_data_folder joined with "config.json".
@@ -79,11 +102,13 @@ bool has_stored_language();
 // Exports a usable "wg_region" as KESTROVA_WG_REGION for the core; otherwise leaves the
 // environment alone (an inherited value stays).
 void apply_stored_region();
+// Sets KESTROVA_WG_REGION to code, as apply_stored_region does for the stored one.
+void export_region(std::string_view code);
 
 DisplayFields load_display_fields();
 void save_display_fields(const DisplayFields& fields);
 
-// "sort_mode" and "max_nick_chars" by the overlay's rules, for the overlay's start record.
+// "sort_mode" and "max_nick_chars" by their rules, for the overlay's start record.
 OverlaySettings read_overlay_settings();
 
 } // namespace kestrova

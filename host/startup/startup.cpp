@@ -32,7 +32,7 @@ int read_startup_sort_mode() {
         return 1;
     }
     // an unusable stored value is left in the file as it is
-    return startup_sort_mode(stored);
+    return stored_sort_mode(stored);
 }
 
 // The monitor runs for the rest of the process: its handle is kept, never closed or waited for.

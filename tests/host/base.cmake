@@ -7,7 +7,7 @@ kestrova_test(NAME host_settings_tests
   SOURCES ${_base}/setting_rules_test.cpp ${_base}/config_file_test.cpp ${_base}/settings_store_test.cpp
   LIBS kestrova_host_base kestrova_test_support LABELS host_base)
 kestrova_test(NAME host_log_tests
-  SOURCES ${_base}/host_log_test.cpp ${_base}/banner_filter_test.cpp ${_base}/data_folder_test.cpp
+  SOURCES ${_base}/host_log_test.cpp ${_base}/data_folder_test.cpp
   LIBS kestrova_host_base kestrova_test_support LABELS host_base)
 kestrova_test(NAME host_win32_tests
   SOURCES ${_base}/handles_test.cpp
@@ -25,8 +25,6 @@ unset(_base)
 
 # config.json's application ids handed to the core at start-up, seen by the scripted statistics
 # server at the other end of a real export
-if(TARGET kestrova_services_test_support)
-  kestrova_test(NAME host_application_ids_tests
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/base/application_ids_test.cpp
-    LIBS kestrova_host_base kestrova::core kestrova_services_test_support LABELS host_base)
-endif()
+kestrova_test(NAME host_application_ids_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/base/application_ids_test.cpp
+  LIBS kestrova_host_base kestrova::core kestrova_services_test_support LABELS host_base)

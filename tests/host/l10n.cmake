@@ -5,8 +5,8 @@ kestrova_test(NAME host_l10n_tests
     ${CMAKE_CURRENT_LIST_DIR}/l10n/text_table_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/l10n/language_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/l10n/console_text_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/l10n/banner_test.cpp
-  LIBS kestrova_host_l10n kestrova_test_support
+    ${CMAKE_CURRENT_LIST_DIR}/l10n/redirected_input_test.cpp
+  LIBS kestrova_host_console kestrova_test_support
   LABELS host)
 target_compile_definitions(host_l10n_tests PRIVATE
   "KESTROVA_TEST_AUTHOR_NAME=\"${KESTROVA_AUTHOR_NAME}\""
@@ -16,7 +16,7 @@ target_compile_definitions(host_l10n_tests PRIVATE
 add_executable(l10n_console_probe ${CMAKE_CURRENT_LIST_DIR}/l10n/console_probe.cpp)
 kestrova_warnings(l10n_console_probe)
 target_link_options(l10n_console_probe PRIVATE -municode)
-target_link_libraries(l10n_console_probe PRIVATE kestrova_host_l10n)
+target_link_libraries(l10n_console_probe PRIVATE kestrova_host_console)
 add_test(NAME host_l10n_console
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/l10n/console_probe_test.py
     --exe $<TARGET_FILE:l10n_console_probe>

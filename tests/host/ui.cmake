@@ -44,3 +44,12 @@ add_test(NAME host_ui_application_ids
     --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
     --artifacts ${CMAKE_BINARY_DIR}/artifacts)
 set_tests_properties(host_ui_application_ids PROPERTIES TIMEOUT 120 LABELS host_ui)
+
+# kestrova.exe with its input and output redirected to files: the whole dialogue in the output, and
+# the end of the input ending every prompt loop as Exit does
+add_test(NAME host_ui_redirected
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/ui/redirected_test.py
+    --exe $<TARGET_FILE:kestrova>
+    --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+    --artifacts ${CMAKE_BINARY_DIR}/artifacts)
+set_tests_properties(host_ui_redirected PROPERTIES TIMEOUT 300 LABELS host_ui)

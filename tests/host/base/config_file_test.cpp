@@ -9,12 +9,16 @@
 
 #include "settings/settings.h"
 #include "temp_folder.h"
+#include "test_data_folder.h"
+#include "win32/handles.h"
 
 namespace {
 
 using kestrova::ConfigFile;
 using kestrova::test::TempFolder;
+using kestrova::win32::UniqueFile;
 using minjson::Value;
+using std::chrono::milliseconds;
 
 std::string read_text(const std::wstring& path) {
     return kestrova::read_whole_file(path).value_or("<missing>");
@@ -157,6 +161,64 @@ TEST(ConfigFile, UnlockedReaderAlwaysSeesAWholeFile) {
     EXPECT_EQ(broken, 0);
     EXPECT_EQ(config.read_string("counter"), "149");
     EXPECT_TRUE(only_config_left(folder));
+}
+
+// What another program does when it opens config.json without sharing it: every open of ours fails
+// with a sharing violation until the handle is closed.
+UniqueFile hold_without_sharing(const std::wstring& path) {
+    return UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+constexpr const char* six_settings = R"({"lang": "uk", "wg_region": "eu", "sort_mode": "2",)"
+                                     R"( "max_nick_chars": "12", "display_fields": "111111",)"
+                                     R"( "overlay_positions": {"opacity": 0.5}})";
+
+TEST(ConfigFile, FileHeldForAMomentIsWaitedForAndKeepsEveryOtherSetting) {
+    const TempFolder folder("config-file");
+    const std::wstring path = (folder / "config.json").wstring();
+    ASSERT_TRUE(kestrova::write_whole_file(path, six_settings));
+    UniqueFile holder = hold_without_sharing(path);
+    ASSERT_TRUE(holder);
+    int waits = 0;
+    const ConfigFile config(path, [&](milliseconds) {
+        if (++waits == 3) {
+            holder.reset(); // the other program lets go while we wait
+        }
+    });
+
+    EXPECT_TRUE(config.write_string("sort_mode", "3"));
+    EXPECT_EQ(waits, 3);
+    const std::optional<Value::Object> written = config.read();
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->size(), 6u);
+    EXPECT_EQ(kestrova::config_string(*written, "sort_mode"), "3");
+    EXPECT_EQ(kestrova::config_string(*written, "lang"), "uk");
+    EXPECT_EQ(kestrova::config_string(*written, "max_nick_chars"), "12");
+}
+
+TEST(ConfigFile, FileHeldForLongerIsLeftAsItIsAndTheFailureLogged) {
+    const TempFolder folder("config-file");
+    const std::wstring path = (folder / "config.json").wstring();
+    ASSERT_TRUE(kestrova::write_whole_file(path, six_settings));
+    const std::string log_before = read_text((kestrova::test::process_data_folder() / L"log.txt").wstring());
+    milliseconds waited{0};
+    {
+        const UniqueFile holder = hold_without_sharing(path);
+        ASSERT_TRUE(holder);
+        const ConfigFile config(path, [&](milliseconds wait) { waited += wait; });
+        EXPECT_FALSE(config.write_string("sort_mode", "3"));
+    }
+    EXPECT_GE(waited, milliseconds(1500));
+    EXPECT_LE(waited, milliseconds(2500));
+    EXPECT_EQ(read_text(path), six_settings);
+    EXPECT_TRUE(only_config_left(folder));
+
+    const std::string log = read_text((kestrova::test::process_data_folder() / L"log.txt").wstring());
+    ASSERT_GT(log.size(), log_before.size());
+    const std::string added = log.substr(log_before.size());
+    EXPECT_NE(added.find("Settings not written: reading "), std::string::npos) << added;
+    EXPECT_NE(added.find("(32)"), std::string::npos) << added; // ERROR_SHARING_VIOLATION
 }
 
 } // namespace

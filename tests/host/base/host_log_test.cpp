@@ -9,8 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "banner_fixture.h"
-#include "log/banner_filter.h"
+#include "log/banner.h"
 #include "log/host_log.h"
 #include "log/log_tone.h"
 #include "test_data_folder.h"
@@ -154,19 +153,36 @@ TEST(HostLog, LogMessageWithoutOutputHandleSkipsTheFile) {
     EXPECT_TRUE(log_lines_with("no-output marker").empty());
 }
 
+// The rows of the banner the console draws are echoed but kept out of log.txt; only a message that
+// opens with a lettered row's prefix counts, and log_to_file keeps everything.
 TEST(HostLog, BannerRowsStayOutOfTheFileButNotOutOfLogToFile) {
     const UniqueFile nul(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                        OPEN_EXISTING, 0, nullptr));
-    kestrova::set_log_banner(kestrova::test::banner_text());
-    const std::wstring row = kestrova::test::banner_rows[2] + L" banner marker";
-    {
-        const StdoutSwap swap(nul.get());
-        kestrova::log_message(row);
-        kestrova::log_message(L" " + row); // a prefix counts only at position 0
+    const std::wstring row_one = std::wstring(kestrova::banner_row(0));
+    const std::wstring row_three_prefix = std::wstring(kestrova::banner_row_prefix(2));
+    const struct {
+        std::wstring message;
+        bool kept;
+    } cases[] = {
+        {row_one, false},
+        {std::wstring(kestrova::banner_row(1)), false},
+        {std::wstring(kestrova::banner_row(4)), false},
+        {row_three_prefix + L" and more", false},
+        {L" " + row_one, true},                                          // not at position 0
+        {row_three_prefix.substr(0, row_three_prefix.size() - 1), true}, // shorter than the prefix
+        {std::wstring(kestrova::banner_row(5)), true},                   // a blank row
+        {L"Initializing tank databases...", true},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string marker = "#banner case " + std::to_string(i);
+        {
+            const StdoutSwap swap(nul.get());
+            kestrova::log_message(cases[i].message + kestrova::from_utf8(marker));
+        }
+        EXPECT_EQ(log_lines_with(marker).size(), cases[i].kept ? 1u : 0u) << marker;
+        kestrova::log_to_file(cases[i].message + kestrova::from_utf8(marker));
+        EXPECT_EQ(log_lines_with(marker).size(), cases[i].kept ? 2u : 1u) << marker;
     }
-    EXPECT_EQ(log_lines_with("banner marker").size(), 1u);
-    kestrova::log_to_file(row);
-    EXPECT_EQ(log_lines_with("banner marker").size(), 2u);
 }
 
 // A real console: colours are set for the message and the previous attributes come back.

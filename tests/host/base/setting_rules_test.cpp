@@ -37,25 +37,23 @@ TEST(SettingRules, ParsesALeadingInteger) {
 TEST(SettingRules, ClampsOrDefaultsEachNumericKey) {
     const struct {
         Stored stored;
-        int startup_sort;
-        int overlay_sort;
+        int sort_mode;
         int overlay_nick;
         std::optional<int> setup_nick;
     } cases[] = {
-        {std::nullopt, 1, 1, 24, std::nullopt},
-        {"letters", 1, 1, 24, std::nullopt},
-        {"3", 3, 3, 3, 3},
-        {"7", 1, 4, 7, 7},
-        {"0", 1, 1, 3, 3},
-        {"-2", 1, 1, 3, 3},
-        {"2", 2, 2, 3, 3},
-        {"30", 1, 4, 24, 24},
-        {"4x", 4, 4, 4, 4},
+        {std::nullopt, 1, 24, std::nullopt},
+        {"letters", 1, 24, std::nullopt},
+        {"3", 3, 3, 3},
+        {"7", 1, 7, 7},
+        {"0", 1, 3, 3},
+        {"-2", 1, 3, 3},
+        {"2", 2, 3, 3},
+        {"30", 1, 24, 24},
+        {"4x", 4, 4, 4},
     };
     for (const auto& c : cases) {
         const std::string name = c.stored.value_or("(absent)");
-        EXPECT_EQ(kestrova::startup_sort_mode(c.stored), c.startup_sort) << name;
-        EXPECT_EQ(kestrova::overlay_sort_mode(c.stored), c.overlay_sort) << name;
+        EXPECT_EQ(kestrova::stored_sort_mode(c.stored), c.sort_mode) << name;
         EXPECT_EQ(kestrova::overlay_nick_chars(c.stored), c.overlay_nick) << name;
         EXPECT_EQ(kestrova::usable_nick_chars(c.stored), c.setup_nick) << name;
     }

@@ -10,14 +10,13 @@ namespace {
 
 using test::write_config;
 
-TEST(Tr, KeyWithoutEntryGivesTheOneEmptyText) {
+// A value cast from outside the keys (a stored or computed index) must not read past the table.
+TEST(Tr, ValueOutsideTheKeysGivesTheOneEmptyText) {
     build_text_table(Language::english);
-    const std::wstring& missing = tr(TextKey{L"no_such_key"});
-    EXPECT_TRUE(missing.empty());
-    EXPECT_EQ(&missing, &tr(TextKey{L""}));
-    // lookups compare content, not the address of the key constants
-    const std::wstring name = L"menu_exit";
-    EXPECT_EQ(tr(TextKey{name}), L"Exit");
+    const std::wstring& outside = tr(TextKey::count);
+    EXPECT_TRUE(outside.empty());
+    EXPECT_EQ(&outside, &tr(static_cast<TextKey>(60000)));
+    EXPECT_EQ(tr(key::menu_exit), L"Exit");
 }
 
 TEST(BuildTextTable, ReplacesTheTableAndTreatsUnknownIndicesAsRussian) {

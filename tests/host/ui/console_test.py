@@ -10,7 +10,6 @@ looks the same in the pane, but its prompt adds a line to the log. Screens are k
 artefacts.
 """
 
-import argparse
 import json
 import os
 import shlex
@@ -25,13 +24,7 @@ from pathlib import Path
 TIMEOUT = 40.0
 
 
-class Failure(Exception):
-    pass
-
-
-def windows_path(path):
-    # Wine maps the Unix root to drive Z:
-    return "Z:" + str(path).replace("/", "\\")
+from scenarios import Failure, expect, run_scenarios, windows_path
 
 
 class Session:
@@ -128,11 +121,6 @@ class Session:
     def wait_exit(self):
         self.wait("the process to end", lambda: self.exit_file.exists() and self.exit_file.read_text().strip())
         return int(self.exit_file.read_text().strip())
-
-
-def expect(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def expect_config(session, key, value):
@@ -305,30 +293,9 @@ def lesta_has_no_region(args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--wine-run", required=True)
-    parser.add_argument("--artifacts", required=True)
-    parser.add_argument("--scratch", default=None)
-    parser.add_argument("only", nargs="*")
-    args = parser.parse_args()
-    Path(args.artifacts).mkdir(parents=True, exist_ok=True)
-    args.scratch = args.scratch or args.artifacts
-    os.environ.pop("TMUX", None)
-
-    scenarios = [first_start_and_settings, run_to_hotkey_loop, lesta_has_no_region]
-    failures = 0
-    for scenario in scenarios:
-        if args.only and scenario.__name__ not in args.only:
-            continue
-        started = time.monotonic()
-        try:
-            scenario(args)
-            print(f"ok   {scenario.__name__} ({time.monotonic() - started:.1f} s)")
-        except (Failure, subprocess.CalledProcessError) as failure:
-            failures += 1
-            print(f"FAIL {scenario.__name__}: {failure}")
-    return 1 if failures else 0
+    # a pane of our own tmux server, not of the one this may run in
+    return run_scenarios([first_start_and_settings, run_to_hotkey_loop, lesta_has_no_region],
+                         prepare=lambda args: os.environ.pop("TMUX", None))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #pragma once
 
-// The start-up banner: the product name and version in block letters. Header-only and constexpr so
-// that the host log, which keeps the banner's rows out of log.txt, recognises exactly these rows.
+// The start-up banner: the product name and version in block letters. It lives beside the log
+// because log_message keeps its rows out of log.txt (they say nothing a reader of the log needs);
+// the console draws it, the log recognises its rows, and both read this one constant.
 
 #include <cstddef>
 #include <string_view>
@@ -36,6 +37,16 @@ constexpr std::wstring_view banner_row(std::size_t i) {
 // the name, and in rows two to five the blank column after them as well.
 constexpr std::wstring_view banner_row_prefix(std::size_t i) {
     return banner_row(i).substr(0, i == 0 ? 24 : 25);
+}
+
+// True when text begins (at position 0) with the opening characters of a lettered row.
+constexpr bool begins_with_banner_row(std::wstring_view text) {
+    for (std::size_t i = 0; i < banner_lettered_rows; ++i) {
+        if (text.starts_with(banner_row_prefix(i))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 namespace detail {

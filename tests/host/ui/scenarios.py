@@ -1,0 +1,50 @@
+"""What the scripts that drive kestrova.exe under Wine share: the failure they raise, the path
+mapping, and the command line and loop that run their scenarios one after another."""
+
+import argparse
+import subprocess
+import time
+from pathlib import Path
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def windows_path(path):
+    # Wine maps the Unix root to drive Z:
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def run_scenarios(scenarios, prepare=None):
+    """Runs every scenario (or those named on the command line) with the parsed arguments, prints
+    one line each, and returns the exit code: 1 when any failed."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--wine-run", required=True)
+    parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--scratch", default=None)
+    parser.add_argument("only", nargs="*")
+    args = parser.parse_args()
+    Path(args.artifacts).mkdir(parents=True, exist_ok=True)
+    args.scratch = args.scratch or args.artifacts
+    if prepare:
+        prepare(args)
+
+    failures = 0
+    for scenario in scenarios:
+        if args.only and scenario.__name__ not in args.only:
+            continue
+        started = time.monotonic()
+        try:
+            scenario(args)
+            print(f"ok   {scenario.__name__} ({time.monotonic() - started:.1f} s)")
+        except (Failure, subprocess.CalledProcessError) as failure:
+            failures += 1
+            print(f"FAIL {scenario.__name__}: {failure}")
+    return 1 if failures else 0
