@@ -280,7 +280,6 @@ void OverlayApp::end_drag(HWND window) {
     if (!drag_.dragging) {
         return;
     }
-    // cleared first: releasing the capture sends WM_CAPTURECHANGED, which ends a drag too
     drag_.dragging = false;
     ::ReleaseCapture();
     RECT rect{};
@@ -321,13 +320,16 @@ LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wpar
         begin_drag(window);
         return 0;
     case WM_MOUSEMOVE:
-        drag_to(window);
+        // a release that never reached us (the capture was taken away) ends the drag here
+        if ((wparam & MK_LBUTTON) == 0) {
+            end_drag(window);
+        } else {
+            drag_to(window);
+        }
         return 0;
     case WM_LBUTTONUP:
-        end_drag(window);
-        return 0;
-    case WM_CAPTURECHANGED:
-        // a drag whose capture was taken away (a menu, another window) ends where it is
+        // the release point counts: the last move may have been folded into the release
+        drag_to(window);
         end_drag(window);
         return 0;
     case msg_visibility: {
