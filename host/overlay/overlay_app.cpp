@@ -343,6 +343,10 @@ LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wpar
     case msg_size:
         change_scale(direction_of(wparam));
         return 0;
+    case WM_CLOSE:
+        // the starter's last resort when WM_QUIT went unseen: end the loop, which cleans up
+        ::PostQuitMessage(0);
+        return 0;
     case WM_NCDESTROY:
         ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         break;
@@ -402,9 +406,13 @@ int OverlayApp::run() {
     return 0;
 }
 
-DWORD WINAPI overlay_thread_main(LPVOID launch_copy) {
-    const std::unique_ptr<OverlayLaunch> launch(static_cast<OverlayLaunch*>(launch_copy));
-    OverlayApp app(*launch);
+DWORD WINAPI overlay_thread_main(LPVOID start) {
+    const std::unique_ptr<OverlayThreadStart> owned(static_cast<OverlayThreadStart*>(start));
+    // a thread has a message queue only once it asks for one
+    MSG peek{};
+    ::PeekMessageW(&peek, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    ::SetEvent(owned->queue_ready);
+    OverlayApp app(owned->launch);
     return static_cast<DWORD>(app.run());
 }
 

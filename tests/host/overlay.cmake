@@ -38,3 +38,12 @@ add_test(NAME host_overlay_windows
     --artifacts ${CMAKE_BINARY_DIR}/artifacts/overlay)
 # one desktop: the windows of two runs would cover each other in the screenshots
 set_tests_properties(host_overlay_windows PROPERTIES TIMEOUT 300 LABELS host_overlay RESOURCE_LOCK xvfb_desktop)
+
+# start_overlay, F2 and the window region in this process, with real windows on the test display
+kestrova_test(NAME host_overlay_thread_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/overlay/overlay_thread_test.cpp
+  LIBS kestrova_host_ui
+  LABELS host_overlay
+  RESOURCE_LOCK xvfb_desktop)
+target_include_directories(host_overlay_thread_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/base)
+target_compile_options(host_overlay_thread_tests PRIVATE -Wno-missing-field-initializers)
