@@ -212,6 +212,12 @@ def test_tables(args):
         check(grown["enemies"][2] == enemies[2], f"enemies keep their right edge: {enemies} -> {grown['enemies']}")
         check(grown["enemies"][0] < enemies[0], "enemies grow to the left")
         check(grown["allies"][:3] == allies[:3], f"allies unchanged: {allies} -> {grown['allies']}")
+        # many paints by now, each with icons; the log has one line per kind of icon drawn
+        log = (overlay.root / "Kestrova" / "log.txt").read_text(encoding="utf-8")
+        check(log.count("Drew squad icon") == 1 and log.count("Drew gunmark icon") == 1,
+              "icon draws logged once per overlay thread")
+        check(log.count("Platoon icons loaded: 3/3") == 1 and log.count("Gunmark icons loaded: 3/3") == 1,
+              "all six icons loaded")
     finally:
         overlay.close()
 
