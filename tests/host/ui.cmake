@@ -53,3 +53,5 @@ add_test(NAME host_ui_redirected
     --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
     --artifacts ${CMAKE_BINARY_DIR}/artifacts)
 set_tests_properties(host_ui_redirected PROPERTIES TIMEOUT 300 LABELS host_ui)
+
+include(${CMAKE_CURRENT_LIST_DIR}/overlay.cmake)

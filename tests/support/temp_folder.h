@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace kestrova::test {
@@ -18,6 +19,8 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::filesystem::path& child) const { return path_ / child; }
+    // The path of `name` inside, as the Win32 calls under test take it.
+    std::wstring file(const std::filesystem::path& name) const { return (path_ / name).wstring(); }
 
 private:
     bool in_test_;
