@@ -22,6 +22,7 @@ std::expected<void, ReplayError> BufferedReader::fill() {
         return std::unexpected(got.error());
     }
     if (*got == 0) {
+        source_ended_ = true;
         return std::unexpected(ReplayError::short_read());
     }
     end_ = *got;

@@ -27,6 +27,9 @@ public:
 
     // Bytes handed out so far, i.e. the stream offset of the next byte.
     std::uint64_t offset() const { return consumed_; }
+    // The source reported the end of its data and every buffered byte is read. A short read that
+    // fails without this was a fault of the source (I/O, an archive entry that fails its check).
+    bool at_clean_end() const { return source_ended_ && available() == 0; }
 
 private:
     // Makes at least one byte available, or fails: the short-read error at the end of the data.
@@ -40,6 +43,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::uint64_t consumed_ = 0;
+    bool source_ended_ = false;
 };
 
 } // namespace kestrova::replay

@@ -9,11 +9,13 @@ program runs under Wine, and paths are handed to it on Wine's Z: drive.
 """
 
 import argparse
+import io
 import json
 import os
 import shutil
 import sys
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import export_harness as h  # noqa: E402
@@ -190,6 +192,25 @@ class inputs(ExportCase):
                 self.assert_failed_without_file(run)
                 self.assertEqual(self.info_requests, [])
                 self.assertEqual(self.log_lines(run), self.tank_db_log())
+
+    def test_an_archive_whose_entry_fails_its_crc_is_refused(self):
+        with open(recording("small.wotreplay"), "rb") as f:
+            stream = f.read()
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w", zipfile.ZIP_STORED) as z:
+            z.writestr("data.wotreplay", stream)
+        archive = bytearray(buffer.getvalue())
+        at = archive.find("Малыш_01".encode())
+        self.assertGreater(at, 0)
+        archive[at + len("Малыш_0".encode())] = ord("2")  # a stored nickname byte, changed afterwards
+        with self.assertRaisesRegex(zipfile.BadZipFile, "Bad CRC-32"):
+            zipfile.ZipFile(io.BytesIO(bytes(archive))).read("data.wotreplay")
+        path = self.ws.path("spoilt.wotbreplay")
+        with open(path, "wb") as f:
+            f.write(archive)
+        run = self.export(path, {"1": stats(10, 5, 12346)})
+        self.assert_failed_without_file(run)
+        self.assertEqual(self.info_requests, [])
 
     def test_players_folder_is_created_or_the_export_fails(self):
         run = self.export(recording("small.wotreplay"), {}, players=self.ws.path("a", "b", "c", "p.json"))
