@@ -86,6 +86,27 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def memory_limit(megabytes, environment):
+    """Caps what the program may allocate: the address space of a plain build, the largest single
+    allocation of a sanitized one (whose shadow memory needs terabytes of address space). Returns the
+    function to run in the child, if any. Wine has no such cap to set."""
+    if EMULATOR:
+        return None
+    with open(EXE, "rb") as f:
+        sanitized = b"__asan_init" in f.read()
+    if sanitized:
+        # an allocation above the cap ends the program with its own exit code, never 1
+        options = environment.get("ASAN_OPTIONS", "")
+        environment["ASAN_OPTIONS"] = (options + ":" if options else "") + \
+            "max_allocation_size_mb=%d:allocator_may_return_null=0:exitcode=86" % megabytes
+        return None
+
+    def cap():
+        import resource
+        resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
+    return cap
+
+
 class ExportRun:
     """One kestrova-export process: its exit code, output and the log it left."""
 
@@ -133,9 +154,10 @@ class Workspace:
                 env[key] = value
         return env
 
-    def run(self, args, server_url="http://127.0.0.1:9", env=None, timeout=120):
+    def run(self, args, server_url="http://127.0.0.1:9", env=None, timeout=120, memory_limit_mb=None):
         """Runs kestrova-export with args (paths as plain strings) and returns an ExportRun."""
         environment = self.environment(server_url, env)
+        limit = memory_limit(memory_limit_mb, environment) if memory_limit_mb else None
         # every run starts with no log, so that it shows this run's lines alone
         shutil.rmtree(os.path.join(self.appdata, "Kestrova"), ignore_errors=True)
         if EMULATOR:
@@ -143,7 +165,7 @@ class Workspace:
         else:
             command = [EXE, *args]
         completed = subprocess.run(command, env=environment, capture_output=True, timeout=timeout,
-                                   stdin=subprocess.DEVNULL)
+                                   stdin=subprocess.DEVNULL, preexec_fn=limit)
         completed.stdout = completed.stdout.decode("utf-8", "replace")
         completed.stderr = completed.stderr.decode("utf-8", "replace")
         log_text = None

@@ -13,6 +13,7 @@ import io
 import json
 import os
 import shutil
+import struct
 import sys
 import unittest
 import zipfile
@@ -211,6 +212,29 @@ class inputs(ExportCase):
         run = self.export(path, {"1": stats(10, 5, 12346)})
         self.assert_failed_without_file(run)
         self.assertEqual(self.info_requests, [])
+
+    def test_a_small_archive_declaring_a_huge_entry_stays_within_a_memory_limit(self):
+        with open(recording("small.wotreplay"), "rb") as f:
+            stream = f.read()
+        # a megabyte and more of packets of a type that is never decoded, which deflate squeezes to
+        # almost nothing, so that the read gets far enough to size its lists ahead
+        stream += struct.pack("<IIf", 0, 5, 0.0) * 100_000
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("data.wotreplay", stream)
+        archive = bytearray(buffer.getvalue())
+        self.assertLess(len(archive), 8192)
+        central = archive.rfind(b"PK\x01\x02")
+        struct.pack_into("<I", archive, central + 24, 0xFFFFFFFE)  # declared: 4 GB
+        struct.pack_into("<I", archive, 22, 0xFFFFFFFE)
+        path = self.ws.path("huge.wotbreplay")
+        with open(path, "wb") as f:
+            f.write(archive)
+        with h.StatsServer(self.ws.folder, h.tank_db_steps()) as server:
+            self.players = self.ws.path("players.json")
+            run = self.ws.run([path, self.players], server.url, memory_limit_mb=512)
+        # the entry ends long before its declared size: not a recording, and no crash on the way
+        self.assert_failed_without_file(run)
 
     def test_players_folder_is_created_or_the_export_fails(self):
         run = self.export(recording("small.wotreplay"), {}, players=self.ws.path("a", "b", "c", "p.json"))
