@@ -1,7 +1,9 @@
 // kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--quiet]
 //
-// Drives the core exactly as the host does: load the tank databases, select the publisher's
-// database, export. The exit code is the export's result (0 or 1); usage errors exit with 2.
+// Drives the core as the host does: load the tank databases, select the publisher's database,
+// export. The export itself is called below the C boundary, which drops the failure's message,
+// so that a user of the command line learns why it failed. The exit code is the export's result
+// (0 or 1); usage errors exit with 2.
 
 #include <string>
 #include <vector>
@@ -9,6 +11,8 @@
 #include <kestrova/core.h>
 
 #include "arguments.h"
+#include "entry_points/native_path.h"
+#include "export/export_players.h"
 #include "roster_table.h"
 #include "text_output.h"
 
@@ -24,10 +28,12 @@ or a finished .wotbreplay archive), asks the publisher's account service for eve
 statistics and writes the players file PLAYERS_JSON. On success it prints the roster.
 
   --publisher wg|lesta  whose account service and tank database to use (default: wg)
-  --quiet               print nothing; the exit code tells the result
+  --quiet               print no roster and no progress; a failure still prints its
+                        cause on standard error
   --help                show this text
 
-Exit code: 0 exported, 1 export failed, 2 usage error.
+Exit code: 0 exported, 1 export failed (the cause is printed on standard error),
+2 usage error.
 
 Environment (an unset or empty value uses the compiled-in default):
   KESTROVA_WG_REGION              Wargaming realm: eu, na or asia (default eu)
@@ -55,16 +61,22 @@ int run(const std::vector<std::u16string>& args) {
     }
     core_init_tank_databases();
     core_set_tank_db_realm(parsed->publisher);
-    const int32_t result =
-        core_export_players(parsed->recording.c_str(), parsed->players.c_str(), parsed->publisher);
-    if (result == 0 && !parsed->quiet) {
-        const auto table =
-            kestrova::tools::roster_table_of_file(kestrova::tools::native_path_of(parsed->players));
-        write_text(table ? stdout : stderr, table ? *table : "kestrova-export: " + table.error() + "\n");
-    } else if (result != 0 && !parsed->quiet) {
-        write_text(stderr, "kestrova-export: the export failed (see the log)\n");
+    using namespace kestrova::core;
+    const auto recording = native_path_from_utf16(parsed->recording);
+    const auto players = native_path_from_utf16(parsed->players);
+    const auto exported = export_players(recording, players, publisher_from_byte(parsed->publisher));
+    if (!exported) {
+        // a failure is told even with --quiet: the exit code alone does not say what to fix
+        write_text(stderr, "kestrova-export: " + kestrova::tools::utf8_for_display(parsed->recording) +
+                               " -> " + kestrova::tools::utf8_for_display(parsed->players) + ": " +
+                               exported.error() + "\n");
+        return 1;
     }
-    return result == 0 ? 0 : 1;
+    if (!parsed->quiet) {
+        const auto table = kestrova::tools::roster_table_of_file(players);
+        write_text(table ? stdout : stderr, table ? *table : "kestrova-export: " + table.error() + "\n");
+    }
+    return 0;
 }
 
 } // namespace

@@ -179,7 +179,8 @@ class Workspace:
         # a child inherits its parent's environment: a batch file sets it and starts the program.
         launcher = self.path("launch.cmd")
         with open(launcher, "w", newline="\r\n") as f:
-            f.write("@set \"LOCALAPPDATA=%s\"\n" % windows_path(environment["LOCALAPPDATA"]))
+            appdata = environment.get("LOCALAPPDATA")
+            f.write("@set \"LOCALAPPDATA=%s\"\n" % (windows_path(appdata) if appdata else ""))
             f.write("@\"%s\" %%*\n" % windows_path(EXE))
             f.write("@exit /b %errorlevel%\n")
         converted = [windows_path(a) if a.startswith("/") else a for a in args]

@@ -88,9 +88,15 @@ class ExportCase(unittest.TestCase):
         self.assertEqual(run.code, 0, run.stderr)
         self.assertEqual(self.players_text(), expected(expected_name))
 
-    def assert_failed_without_file(self, run):
+    def assert_failed_without_file(self, run, cause=None):
         self.assertEqual(run.code, 1, run.stdout + run.stderr)
         self.assertFalse(os.path.exists(self.players), "a players file was written after a failure")
+        if cause is not None:
+            # one line that names the output and says why
+            text = run.stderr.replace("\r\n", "\n")  # a Windows program's text mode
+            self.assertEqual(text.count("\n"), 1, text)
+            self.assertIn(os.path.basename(self.players) + ": ", text)
+            self.assertRegex(text, cause)
 
 
 BATTLE_ACCOUNTS = {
@@ -179,18 +185,21 @@ class inputs(ExportCase):
         os.makedirs(folder)
         # an archive under the plain stream's name is read as a stream and fails on the magic
         shutil.copy(recording("small.wotbreplay"), os.path.join(folder, "DATA.WOTREPLAY"))
+        open(os.path.join(folder, "empty.wotreplay"), "wb").close()
+        magic = "invalid magic in data.wotreplay$"
         cases = {
-            "archive named as a stream": os.path.join(folder, "DATA.WOTREPLAY"),
-            "archive without the entry": recording("no_entry.wotbreplay"),
-            "wrong magic": recording("bad_magic.wotreplay"),
-            "header cut short": recording("short_header.wotreplay"),
-            "missing file": os.path.join(folder, "missing.wotreplay"),
-            "a folder": folder,
+            "archive named as a stream": (os.path.join(folder, "DATA.WOTREPLAY"), magic),
+            "archive without the entry": (recording("no_entry.wotbreplay"), magic),
+            "wrong magic": (recording("bad_magic.wotreplay"), magic),
+            "header cut short": (recording("short_header.wotreplay"), "failed to fill whole buffer$"),
+            "empty file": (os.path.join(folder, "empty.wotreplay"), "failed to fill whole buffer$"),
+            "missing file": (os.path.join(folder, "missing.wotreplay"), "missing.wotreplay -> .*: cannot open file: "),
+            "a folder": (folder, "cannot (open|read) file: "),
         }
-        for label, path in cases.items():
+        for label, (path, cause) in cases.items():
             with self.subTest(label):
                 run = self.export(path, {}, players=self.ws.path("out", label.replace(" ", "_") + ".json"))
-                self.assert_failed_without_file(run)
+                self.assert_failed_without_file(run, cause)
                 self.assertEqual(self.info_requests, [])
                 self.assertEqual(self.log_lines(run), self.tank_db_log())
 
@@ -244,7 +253,7 @@ class inputs(ExportCase):
         with open(self.ws.path("blocker"), "w") as f:
             f.write("a file where the folder should be")
         run = self.export(recording("small.wotreplay"), {}, players=self.ws.path("blocker", "p.json"))
-        self.assert_failed_without_file(run)
+        self.assert_failed_without_file(run, "cannot create the players file's folder: ")
         self.assertEqual(self.info_requests, [])
 
 
@@ -293,7 +302,7 @@ class service(ExportCase):
     def test_wargaming_error_document_fails_at_once(self):
         body = {"status": "error", "error": {"code": 407, "message": "INVALID_APPLICATION_ID"}}
         run = self.export(recording("small.wotreplay"), steps=[{"body": body}])
-        self.assert_failed_without_file(run)
+        self.assert_failed_without_file(run, ": wg api error: \\? - INVALID_APPLICATION_ID$")
         self.assertEqual(len(self.info_requests), 1)
 
     def test_failed_attempts_are_retried_with_the_same_id(self):
@@ -323,7 +332,7 @@ class RetriesExhausted(ExportCase):
 
     def check_ten_failures(self):
         run = self.export(recording("small.wotreplay"), steps=[{"status": 503}], publisher=self.publisher)
-        self.assert_failed_without_file(run)
+        self.assert_failed_without_file(run, ": %s api retries exhausted$" % self.tag)
         self.assertEqual(len(self.info_requests), 10)
         url = "%s%s?application_id=***&account_id=1,2" % (self.url, INFO)
         self.assertEqual(self.log_lines(run)[len(TANK_DB_LOG):], ["[%s] GET %s" % (self.tag, url)] + [
@@ -382,6 +391,14 @@ class cli(ExportCase):
         run = self.export(recording("small.wotreplay"), {}, args=["--quiet"])
         self.assertEqual((run.code, run.stdout, run.stderr), (0, "", ""))
         self.assertTrue(os.path.isfile(self.players))
+
+    def test_a_failure_tells_its_cause_even_quiet_and_without_a_log(self):
+        run = self.export(recording("small.wotreplay"), steps=[{"body": {"status": "error"}}],
+                          args=["--quiet"], env={"LOCALAPPDATA": None},
+                          players=self.ws.path("out", "players_2.json"))
+        self.assert_failed_without_file(run, "^kestrova-export: .*small.wotreplay -> .*players_2.json: "
+                                             "wg api error: \\? - $")
+        self.assertEqual(run.stdout, "")
 
 
 GROUPS = ["roster", "inputs", "batches", "lesta", "service", "retries_wg", "retries_lesta", "cli"]
