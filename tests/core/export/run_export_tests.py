@@ -194,8 +194,14 @@ class inputs(ExportCase):
             "header cut short": (recording("short_header.wotreplay"), "failed to fill whole buffer$"),
             "empty file": (os.path.join(folder, "empty.wotreplay"), "failed to fill whole buffer$"),
             "missing file": (os.path.join(folder, "missing.wotreplay"), "missing.wotreplay -> .*: cannot open file: "),
-            "a folder": (folder, "cannot (open|read) file: "),
+            "a folder": (folder, "cannot open file: "),
         }
+        if not h.EMULATOR:
+            # neither ends: a device that never runs dry and a FIFO that nobody writes to
+            os.mkfifo(os.path.join(folder, "fifo.wotreplay"))
+            cases["a device"] = ("/dev/zero", "cannot open file: not a regular file$")
+            cases["a FIFO"] = (os.path.join(folder, "fifo.wotreplay"), "cannot open file: not a regular file$")
+            cases["a folder"] = (folder, "cannot open file: not a regular file$")
         for label, (path, cause) in cases.items():
             with self.subTest(label):
                 run = self.export(path, {}, players=self.ws.path("out", label.replace(" ", "_") + ".json"))
