@@ -29,10 +29,10 @@ struct Endpoint {
     std::vector<std::string> application_ids;
 };
 
-std::optional<Endpoint> endpoint_for(Publisher publisher) {
+std::expected<Endpoint, std::string> endpoint_for(Publisher publisher) {
     auto ids = publisher == Publisher::Lesta ? lesta_application_ids() : wg_application_ids();
     if (!ids) {
-        return std::nullopt;
+        return std::unexpected(std::move(ids.error()));
     }
     return Endpoint{publisher == Publisher::Lesta ? lesta_api_host() : wg_api_host(current_wg_region()),
                     std::move(*ids)};
@@ -91,7 +91,12 @@ std::expected<void, std::string> fetch_batch(HttpClient& client, const Statistic
 std::expected<void, std::string> fetch_statistics(std::vector<PlayerRecord>& records, Publisher publisher) {
     const StatisticsService& service = statistics_service(publisher);
     const auto endpoint = endpoint_for(publisher);
-    auto client = endpoint ? HttpClient::create(std::string(user_agent), request_timeout) : std::nullopt;
+    if (!endpoint) {
+        // the one place a user can learn which setting to mend; it never holds an id
+        core_log(std::string(service.log_tag) + endpoint.error());
+        return std::unexpected(std::string(service.builder_failed) + ": " + endpoint.error());
+    }
+    auto client = HttpClient::create(std::string(user_agent), request_timeout);
     if (!client) {
         return std::unexpected(std::string(service.builder_failed));
     }

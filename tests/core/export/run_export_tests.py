@@ -322,6 +322,22 @@ class service(ExportCase):
         self.assertEqual(self.log_lines(run)[len(TANK_DB_LOG):], [
             "[wg] GET " + url, "[wg] http=503 for %s (attempt 1/10)" % url])
 
+    def test_application_id_lists_as_people_write_them(self):
+        written = " %s , %s,, " % (h.WG_IDS[0].upper(), h.WG_IDS[1])
+        run = self.export(recording("small.wotreplay"), {"1": stats(10, 5, 12346)},
+                          env={"KESTROVA_WG_APPLICATION_IDS": written})
+        self.assert_exported(run, "small.json")
+        self.assertEqual(self.info_requests[0]["application_id"], h.WG_IDS[0])
+
+        bad = "%s,%s-x" % (h.WG_IDS[0], h.WG_IDS[1])
+        run = self.export(recording("small.wotreplay"), {}, env={"KESTROVA_WG_APPLICATION_IDS": bad},
+                          players=self.ws.path("out", "refused.json"))
+        self.assert_failed_without_file(run, "KESTROVA_WG_APPLICATION_IDS: item 2 is not an application id")
+        self.assertEqual(self.info_requests, [])
+        for text in (run.stderr, run.log):
+            self.assertNotIn(h.WG_IDS[0], text)
+            self.assertNotIn(h.WG_IDS[1], text)
+
     def test_an_old_players_file_survives_a_failed_export(self):
         self.players = self.ws.path("players.json")
         with open(self.players, "w") as f:
