@@ -107,6 +107,16 @@ def memory_limit(megabytes, environment):
     return cap
 
 
+def limited_file_size(size):
+    """A write past `size` bytes then fails with EFBIG instead of ending the program."""
+    def cap():
+        import resource
+        import signal
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return cap
+
+
 class ExportRun:
     """One kestrova-export process: its exit code, output and the log it left."""
 
@@ -154,10 +164,14 @@ class Workspace:
                 env[key] = value
         return env
 
-    def run(self, args, server_url="http://127.0.0.1:9", env=None, timeout=120, memory_limit_mb=None):
-        """Runs kestrova-export with args (paths as plain strings) and returns an ExportRun."""
+    def run(self, args, server_url="http://127.0.0.1:9", env=None, timeout=120, memory_limit_mb=None,
+            file_size_limit=None):
+        """Runs kestrova-export with args (paths as plain strings) and returns an ExportRun. The limits
+        apply to a native program only."""
         environment = self.environment(server_url, env)
         limit = memory_limit(memory_limit_mb, environment) if memory_limit_mb else None
+        if file_size_limit:
+            limit = limited_file_size(file_size_limit)
         # every run starts with no log, so that it shows this run's lines alone
         shutil.rmtree(os.path.join(self.appdata, "Kestrova"), ignore_errors=True)
         if EMULATOR:

@@ -338,6 +338,32 @@ class service(ExportCase):
             self.assertNotIn(h.WG_IDS[0], text)
             self.assertNotIn(h.WG_IDS[1], text)
 
+    def test_a_failed_export_leaves_no_new_folder(self):
+        run = self.export(recording("small.wotreplay"), steps=[{"body": {"status": "error"}}],
+                          players=self.ws.path("new", "deeper", "p.json"))
+        self.assert_failed_without_file(run, "wg api error: ")
+        self.assertFalse(os.path.exists(self.ws.path("new")))
+
+    def test_the_players_file_is_replaced_whole_or_not_at_all(self):
+        self.players = self.ws.path("out", "players.json")
+        os.makedirs(self.ws.path("out"))
+        with open(self.players, "w") as f:
+            f.write("old\n")
+        run = self.export(recording("small.wotreplay"), {"1": stats(10, 5, 12346)}, players=self.players)
+        self.assert_exported(run, "small.json")
+        self.assertEqual(os.listdir(self.ws.path("out")), ["players.json"])
+        if h.EMULATOR:
+            return
+        # a write that fails halfway (here: the file size limit) keeps the old file and leaves no other
+        with open(self.players, "w") as f:
+            f.write("old\n")
+        with h.StatsServer(self.ws.folder, dict(h.tank_db_steps(), **{INFO: [{"accounts": BATTLE_ACCOUNTS}]})) as server:
+            run = self.ws.run([recording("battle.wotreplay"), self.players], server.url, file_size_limit=1024)
+        self.assertEqual(run.code, 1, run.stderr)
+        self.assertIn("players.json: cannot write the players file: File too large", run.stderr)
+        self.assertEqual(self.players_text(), "old\n")
+        self.assertEqual(os.listdir(self.ws.path("out")), ["players.json"])
+
     def test_an_old_players_file_survives_a_failed_export(self):
         self.players = self.ws.path("players.json")
         with open(self.players, "w") as f:
