@@ -20,6 +20,21 @@ namespace {
 
 using kestrova::tools::write_text;
 
+// A message on standard error; if even that fails there is no one left to tell.
+void tell(const std::string& message) {
+    static_cast<void>(write_text(stderr, "kestrova-export: " + message + "\n"));
+}
+
+// Standard output that cannot take the text (closed, a full disk) fails the run: a script must not
+// read a cut-off roster as a complete one.
+int printed(std::string_view text) {
+    if (!write_text(stdout, text)) {
+        tell("cannot write to standard output");
+        return 1;
+    }
+    return 0;
+}
+
 constexpr std::string_view help_text =
     R"(usage: kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--quiet]
 
@@ -32,8 +47,8 @@ statistics and writes the players file PLAYERS_JSON. On success it prints the ro
                         cause on standard error
   --help                show this text
 
-Exit code: 0 exported, 1 export failed (the cause is printed on standard error),
-2 usage error.
+Exit code: 0 exported, 1 export failed or its output could not be written (the cause
+is printed on standard error), 2 usage error.
 
 Environment (an unset or empty value uses the compiled-in default):
   KESTROVA_WG_REGION              Wargaming realm: eu, na or asia (default eu)
@@ -52,12 +67,11 @@ Environment (an unset or empty value uses the compiled-in default):
 int run(const std::vector<std::u16string>& args) {
     const auto parsed = kestrova::tools::parse_arguments(args);
     if (!parsed) {
-        write_text(stderr, "kestrova-export: " + parsed.error() + "\n");
+        tell(parsed.error());
         return 2;
     }
     if (parsed->help) {
-        write_text(stdout, help_text);
-        return 0;
+        return printed(help_text);
     }
     core_init_tank_databases();
     core_set_tank_db_realm(parsed->publisher);
@@ -67,14 +81,17 @@ int run(const std::vector<std::u16string>& args) {
     const auto exported = export_players(recording, players, publisher_from_byte(parsed->publisher));
     if (!exported) {
         // a failure is told even with --quiet: the exit code alone does not say what to fix
-        write_text(stderr, "kestrova-export: " + kestrova::tools::utf8_for_display(parsed->recording) +
-                               " -> " + kestrova::tools::utf8_for_display(parsed->players) + ": " +
-                               exported.error() + "\n");
+        tell(kestrova::tools::utf8_for_display(parsed->recording) + " -> " +
+             kestrova::tools::utf8_for_display(parsed->players) + ": " + exported.error());
         return 1;
     }
     if (!parsed->quiet) {
         const auto table = kestrova::tools::roster_table_of_file(players);
-        write_text(table ? stdout : stderr, table ? *table : "kestrova-export: " + table.error() + "\n");
+        if (!table) {
+            tell(table.error());
+            return 0; // the export itself succeeded
+        }
+        return printed(*table);
     }
     return 0;
 }
@@ -96,7 +113,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         auto arg = kestrova::tools::utf16_from_wtf8(argv[i]);
         if (!arg) {
-            write_text(stderr, "kestrova-export: " + arg.error() + "\n");
+            tell(arg.error());
             return 2;
         }
         args.push_back(std::move(*arg));

@@ -165,7 +165,7 @@ class Workspace:
         return env
 
     def run(self, args, server_url="http://127.0.0.1:9", env=None, timeout=120, memory_limit_mb=None,
-            file_size_limit=None):
+            file_size_limit=None, stdout_to=None):
         """Runs kestrova-export with args (paths as plain strings) and returns an ExportRun. The limits
         apply to a native program only."""
         environment = self.environment(server_url, env)
@@ -178,9 +178,19 @@ class Workspace:
             command = self.wine_command(args, environment)
         else:
             command = [EXE, *args]
-        completed = subprocess.run(command, env=environment, capture_output=True, timeout=timeout,
-                                   stdin=subprocess.DEVNULL, preexec_fn=limit)
-        completed.stdout = completed.stdout.decode("utf-8", "replace")
+        # stdout_to: a file name to write standard output to, or "closed" to start without one
+        output = subprocess.PIPE
+        if stdout_to == "closed":
+            limit = lambda: os.close(1)  # noqa: E731
+        elif stdout_to:
+            output = open(stdout_to, "wb")
+        try:
+            completed = subprocess.run(command, env=environment, stdout=output, stderr=subprocess.PIPE,
+                                       timeout=timeout, stdin=subprocess.DEVNULL, preexec_fn=limit)
+        finally:
+            if output is not subprocess.PIPE:
+                output.close()
+        completed.stdout = (completed.stdout or b"").decode("utf-8", "replace")
         completed.stderr = completed.stderr.decode("utf-8", "replace")
         log_text = None
         if os.path.exists(self.log_path()):

@@ -440,6 +440,19 @@ class cli(ExportCase):
         self.assertEqual((run.code, run.stdout, run.stderr), (0, "", ""))
         self.assertTrue(os.path.isfile(self.players))
 
+    def test_output_that_cannot_be_written_fails_the_run(self):
+        targets = ["/dev/full"] if h.EMULATOR else ["/dev/full", "closed"]
+        for target in targets:
+            with self.subTest(target):
+                run = self.ws.run(["--help"], stdout_to=target)
+                self.assertEqual(run.code, 1, run.stderr)
+                self.assertIn("kestrova-export: cannot write to standard output", run.stderr)
+                with h.StatsServer(self.ws.folder, dict(h.tank_db_steps(), **{INFO: [{"accounts": {}}]})) as server:
+                    run = self.ws.run([recording("small.wotreplay"), self.ws.path("p.json")], server.url,
+                                      stdout_to=target)
+                self.assertEqual(run.code, 1, run.stderr)
+                self.assertIn("kestrova-export: cannot write to standard output", run.stderr)
+
     def test_a_failure_tells_its_cause_even_quiet_and_without_a_log(self):
         run = self.export(recording("small.wotreplay"), steps=[{"body": {"status": "error"}}],
                           args=["--quiet"], env={"LOCALAPPDATA": None},
