@@ -13,6 +13,7 @@
 #include "arguments.h"
 #include "entry_points/native_path.h"
 #include "export/export_players.h"
+#include "progress.h"
 #include "roster_table.h"
 #include "text_output.h"
 
@@ -43,8 +44,9 @@ or a finished .wotbreplay archive), asks the publisher's account service for eve
 statistics and writes the players file PLAYERS_JSON. On success it prints the roster.
 
   --publisher wg|lesta  whose account service and tank database to use (default: wg)
-  --quiet               print no roster and no progress; a failure still prints its
-                        cause on standard error
+  --quiet               print no roster and no progress (which batch, which attempt,
+                        waiting for the service: on standard error); a failure still
+                        prints its cause on standard error
   --help                show this text
 
 Exit code: 0 exported, 1 export failed or its output could not be written (the cause
@@ -78,7 +80,9 @@ int run(const std::vector<std::u16string>& args) {
     using namespace kestrova::core;
     const auto recording = native_path_from_utf16(parsed->recording);
     const auto players = native_path_from_utf16(parsed->players);
-    const auto exported = export_players(recording, players, publisher_from_byte(parsed->publisher));
+    kestrova::tools::ProgressOnStderr progress;
+    const auto exported = export_players(recording, players, publisher_from_byte(parsed->publisher),
+                                         parsed->quiet ? nullptr : &progress);
     if (!exported) {
         // a failure is told even with --quiet: the exit code alone does not say what to fix
         tell(kestrova::tools::utf8_for_display(parsed->recording) + " -> " +

@@ -88,7 +88,7 @@ private:
 
 std::expected<void, std::string> export_players(const std::filesystem::path& recording_path,
                                                 const std::filesystem::path& players_path,
-                                                Publisher publisher) {
+                                                Publisher publisher, FetchObserver* observer) {
     auto roster = read_roster(recording_path);
     if (!roster) {
         return std::unexpected(std::move(roster.error()));
@@ -99,7 +99,7 @@ std::expected<void, std::string> export_players(const std::filesystem::path& rec
     if (auto created = folders.create(players_path.parent_path()); !created) {
         return created;
     }
-    if (auto fetched = fetch_statistics(records, publisher); !fetched) {
+    if (auto fetched = fetch_statistics(records, publisher, observer); !fetched) {
         return fetched;
     }
     if (auto written = write_players_file(players_path, records); !written) {

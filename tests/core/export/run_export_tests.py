@@ -93,10 +93,11 @@ class ExportCase(unittest.TestCase):
         self.assertFalse(os.path.exists(self.players), "a players file was written after a failure")
         if cause is not None:
             # one line that names the output and says why
-            text = run.stderr.replace("\r\n", "\n")  # a Windows program's text mode
-            self.assertEqual(text.count("\n"), 1, text)
-            self.assertIn(os.path.basename(self.players) + ": ", text)
-            self.assertRegex(text, cause)
+            # the last line, after any progress lines
+            lines = run.stderr.replace("\r\n", "\n").splitlines()  # a Windows program's text mode
+            self.assertTrue(lines, "nothing on standard error")
+            self.assertIn(os.path.basename(self.players) + ": ", lines[-1])
+            self.assertRegex(lines[-1], cause)
 
 
 BATTLE_ACCOUNTS = {
@@ -321,6 +322,15 @@ class service(ExportCase):
         url = "%s%s?application_id=***&account_id=1,2" % (self.url, INFO)
         self.assertEqual(self.log_lines(run)[len(TANK_DB_LOG):], [
             "[wg] GET " + url, "[wg] http=503 for %s (attempt 1/10)" % url])
+        # and on standard error, where a user of the command line waits
+        self.assertEqual(run.stderr.replace("\r\n", "\n").splitlines(), [
+            "kestrova-export: batch 1/1, attempt 1/10: waiting for the service (2 accounts)",
+            "kestrova-export: batch 1/1, attempt 1/10 failed: HTTP status 503; next attempt in 0.4 s",
+            "kestrova-export: batch 1/1, attempt 2/10: waiting for the service (2 accounts)",
+            "kestrova-export: batch 1/1, attempt 2/10 failed: the answer is not a statistics document; "
+            "next attempt in 0.8 s",
+            "kestrova-export: batch 1/1, attempt 3/10: waiting for the service (2 accounts)",
+        ])
 
     def test_application_id_lists_as_people_write_them(self):
         written = " %s , %s,, " % (h.WG_IDS[0].upper(), h.WG_IDS[1])
@@ -385,6 +395,8 @@ class RetriesExhausted(ExportCase):
         url = "%s%s?application_id=***&account_id=1,2" % (self.url, INFO)
         self.assertEqual(self.log_lines(run)[len(TANK_DB_LOG):], ["[%s] GET %s" % (self.tag, url)] + [
             "[%s] http=503 for %s (attempt %d/10)" % (self.tag, url, n) for n in range(1, 11)])
+        self.assertEqual(run.stderr.replace("\r\n", "\n").splitlines()[-2],
+                         "kestrova-export: batch 1/1, attempt 10/10 failed: HTTP status 503; giving up")
         gaps = [b["time"] - a["time"] for a, b in zip(self.info_requests, self.info_requests[1:])]
         # 400 ms more after every failed attempt; allow for scheduling slack only upwards
         for n, gap in enumerate(gaps, start=1):
