@@ -20,8 +20,9 @@ public:
     // Reads `length` bytes into `out`. Storage grows with the data that actually arrives, so a
     // declared length larger than the input never allocates more than the input holds.
     std::expected<void, ReplayError> read_owned(std::size_t length, std::vector<std::uint8_t>& out);
-    // The same for a packet's bytes, written straight into their final storage: a declared length
-    // larger than the input allocates at most one buffer's worth beyond what the input holds.
+    // The same for a packet's bytes, written straight into their final storage when the source's
+    // size hint says it can hold them: a declared length larger than the input allocates at most
+    // one buffer's worth beyond what the input can deliver.
     std::expected<void, ReplayError> read_payload(std::size_t length, PayloadBytes& out);
     std::expected<void, ReplayError> skip(std::size_t length);
 
