@@ -59,7 +59,8 @@ std::string attempt_suffix(int attempt) {
 
 std::expected<void, std::string> fetch_batch(HttpClient& client, const StatisticsService& service,
                                              std::string_view url, std::string_view shown_url,
-                                             std::vector<PlayerRecord>& records, FetchStep step,
+                                             std::vector<PlayerRecord>& records,
+                                             std::span<const std::uint32_t> all_ids, FetchStep step,
                                              FetchObserver* observer) {
     const std::string tag(service.log_tag);
     core_log(tag + "GET " + std::string(shown_url));
@@ -79,7 +80,7 @@ std::expected<void, std::string> fetch_batch(HttpClient& client, const Statistic
             reason = "HTTP status " + std::to_string(response->status);
         } else if (!response->body) {
             reason = "the answer was cut off or too large";
-        } else if (const auto document = parse_statistics_body(*response->body)) {
+        } else if (const auto document = parse_statistics_body(*response->body, all_ids)) {
             if (auto refusal = service.document_error(*document)) {
                 return std::unexpected(std::move(*refusal));
             }
@@ -131,7 +132,7 @@ std::expected<void, std::string> fetch_statistics(std::vector<PlayerRecord>& rec
         const auto shown_url = request_url(endpoint->base_url, "***", batch_ids);
         const FetchStep step{batch + 1, (all.size() + batch_size - 1) / batch_size, batch_ids.size(), 0,
                              max_attempts};
-        if (auto done = fetch_batch(*client, service, url, shown_url, records, step, observer); !done) {
+        if (auto done = fetch_batch(*client, service, url, shown_url, records, all, step, observer); !done) {
             return done;
         }
     }
