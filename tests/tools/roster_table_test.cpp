@@ -14,9 +14,11 @@ TEST(TerminalText, EscapesWhatWouldSteerTheTerminal) {
         {"Plain_Ник 名前", "Plain_Ник 名前"},
         {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"}, // clear screen, window title
         {"line\r\nbreak\ttab", "line\\x0d\\x0abreak\\x09tab"},
-        {"del\x7f c1\xc2\x9b", "del\\x7f c1\\x9b"},             // C1 CSI, as a code point
-        {"\u202e" "abc \u2028", "\\u202eabc \\u2028"}, // right-to-left override, line separator
-        {"back\\slash", "back\\\\slash"},                       // so that an escape cannot be faked
+        {"del\x7f c1\xc2\x9b", "del\\x7f c1\\x9b"}, // C1 CSI, as a code point
+        {"\u202e"
+         "abc \u2028",
+         "\\u202eabc \\u2028"},           // right-to-left override, line separator
+        {"back\\slash", "back\\\\slash"}, // so that an escape cannot be faked
         {"bad\xff\xc3", "bad\\xff\\xc3"},
     };
     for (const auto& c : cases) {

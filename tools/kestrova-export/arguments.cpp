@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include "entry_points/native_path.h"
+
 namespace kestrova::tools {
 namespace {
 
@@ -101,32 +103,17 @@ std::expected<std::u16string, std::string> utf16_from_wtf8(std::string_view byte
 }
 
 std::string utf8_for_display(std::u16string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD; // unpaired: shown as the replacement character
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+    std::u16string shown(text);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const bool high = shown[i] >= 0xD800 && shown[i] <= 0xDBFF;
+        if (high && i + 1 < shown.size() && shown[i + 1] >= 0xDC00 && shown[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (shown[i] >= 0xD800 && shown[i] <= 0xDFFF) {
+            shown[i] = 0xFFFD; // unpaired: shown as the replacement character
         }
     }
-    return out;
+    // with every surrogate paired, the WTF-8 form is plain UTF-8
+    return core::wtf8_from_utf16(shown);
 }
 
 } // namespace kestrova::tools
