@@ -60,6 +60,7 @@ Environment (an unset or empty value uses the compiled-in default):
   KESTROVA_LESTA_API_HOST         Lesta account service
   KESTROVA_WG_APPLICATION_IDS     comma-separated Wargaming application ids, used in rotation
   KESTROVA_LESTA_APPLICATION_IDS  comma-separated Lesta application ids, used in rotation
+                                  (32 hexadecimal digits each; spaces and empty items are ignored)
   KESTROVA_TANKS_DB_BASE          address of the folder that holds tanks_wargaming.json and
                                   tanks_lesta.json (used as given)
   LOCALAPPDATA                    the log goes to LOCALAPPDATA/Kestrova/log.txt; without it the
