@@ -22,5 +22,5 @@ target_link_libraries(kestrova_core PRIVATE kestrova::replay kestrova_core_servi
 add_library(kestrova_core_internal INTERFACE)
 target_include_directories(kestrova_core_internal INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(kestrova_core_internal INTERFACE
-  kestrova_core kestrova_core_services kestrova_core_parsers kestrova::replay)
+  kestrova_core kestrova_core_services kestrova_core_parsers kestrova::replay kestrova::text)
 add_library(kestrova::core_internal ALIAS kestrova_core_internal)

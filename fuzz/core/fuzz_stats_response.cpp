@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string_view>
+#include <vector>
 
 #include "stats/stats_response.h"
 
@@ -16,24 +18,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto publisher = (data[0] & 1) != 0 ? Publisher::Lesta : Publisher::Wargaming;
     const std::string_view body(reinterpret_cast<const char*>(data + 1), size - 1);
-    const auto document = kestrova::core::parse_statistics_body(body);
+    // records for every account the answer names (found with a document parser), and one it does not
+    std::vector<PlayerRecord> records(1);
+    records[0].account_id = 4294967295u;
+    const auto dom = nlohmann::json::parse(body, nullptr, false);
+    if (dom.is_object() && dom.contains("data") && dom.at("data").is_object()) {
+        for (const auto& [key, value] : dom.at("data").items()) {
+            std::uint32_t id = 0;
+            if (std::from_chars(key.data(), key.data() + key.size(), id).ec == std::errc{}) {
+                records.push_back(PlayerRecord{.account_id = id});
+            }
+        }
+    }
+    std::vector<std::uint32_t> ids;
+    for (const auto& record : records) {
+        ids.push_back(record.account_id);
+    }
+    const auto document = kestrova::core::parse_statistics_body(body, ids);
+    // the streaming parser accepts exactly the documents a document parser accepts (within the nesting cap)
+    if (document.has_value() && dom.is_discarded()) {
+        __builtin_trap();
+    }
     if (!document) {
         return 0;
     }
     const auto& service = kestrova::core::statistics_service(publisher);
     if (service.document_error(*document)) {
         return 0;
-    }
-    // records for every account the answer names, and one it does not
-    std::vector<PlayerRecord> records(1);
-    records[0].account_id = 4294967295u;
-    if (document->is_object() && document->contains("data") && document->at("data").is_object()) {
-        for (const auto& [key, value] : document->at("data").items()) {
-            std::uint32_t id = 0;
-            if (std::from_chars(key.data(), key.data() + key.size(), id).ec == std::errc{}) {
-                records.push_back(PlayerRecord{.account_id = id});
-            }
-        }
     }
     const auto before = records;
     kestrova::core::apply_statistics_document(*document, records, service);

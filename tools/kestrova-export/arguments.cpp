@@ -72,13 +72,9 @@ std::expected<std::u16string, std::string> utf16_from_wtf8(std::string_view byte
     return std::move(*units);
 }
 
-std::filesystem::path native_path_of(const std::u16string& text) {
-#ifdef _WIN32
-    return std::filesystem::path(std::wstring(text.begin(), text.end()));
-#else
-    // the arguments came in as WTF-8; going back gives the same bytes
-    return std::filesystem::path(text::wtf8_from_utf16(text));
-#endif
+// an unpaired surrogate shows as the replacement character
+std::string utf8_for_display(std::u16string_view text) {
+    return text::utf8_from_utf16_lossy(text);
 }
 
 } // namespace kestrova::tools

@@ -23,7 +23,7 @@ std::expected<ExportArguments, std::string> parse_arguments(const std::vector<st
 // UTF-16 of a Unix argument: UTF-8, where a three-byte encoded surrogate (WTF-8) stands for itself.
 std::expected<std::u16string, std::string> utf16_from_wtf8(std::string_view bytes);
 
-// The path the core makes of the same UTF-16 text (WTF-8 bytes on Unix), to read the file back.
-std::filesystem::path native_path_of(const std::u16string& text);
+// UTF-8 of an argument for messages; an unpaired surrogate shows as U+FFFD.
+std::string utf8_for_display(std::u16string_view text);
 
 } // namespace kestrova::tools

@@ -1,7 +1,9 @@
 // kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--quiet]
 //
-// Drives the core exactly as the host does: load the tank databases, select the publisher's
-// database, export. The exit code is the export's result (0 or 1); usage errors exit with 2.
+// Drives the core as the host does: load the tank databases, select the publisher's database,
+// export. The export itself is called below the C boundary, which drops the failure's message,
+// so that a user of the command line learns why it failed. The exit code is the export's result
+// (0 or 1); usage errors exit with 2.
 
 #include <string>
 #include <vector>
@@ -9,12 +11,30 @@
 #include <kestrova/core.h>
 
 #include "arguments.h"
+#include "entry_points/native_path.h"
+#include "export/export_players.h"
+#include "progress.h"
 #include "roster_table.h"
 #include "text_output.h"
 
 namespace {
 
 using kestrova::tools::write_text;
+
+// A message on standard error; if even that fails there is no one left to tell.
+void tell(const std::string& message) {
+    static_cast<void>(write_text(stderr, "kestrova-export: " + message + "\n"));
+}
+
+// Standard output that cannot take the text (closed, a full disk) fails the run: a script must not
+// read a cut-off roster as a complete one.
+int printed(std::string_view text) {
+    if (!write_text(stdout, text)) {
+        tell("cannot write to standard output");
+        return 1;
+    }
+    return 0;
+}
 
 constexpr std::string_view help_text =
     R"(usage: kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--quiet]
@@ -24,10 +44,13 @@ or a finished .wotbreplay archive), asks the publisher's account service for eve
 statistics and writes the players file PLAYERS_JSON. On success it prints the roster.
 
   --publisher wg|lesta  whose account service and tank database to use (default: wg)
-  --quiet               print nothing; the exit code tells the result
+  --quiet               print no roster and no progress (which batch, which attempt,
+                        waiting for the service: on standard error); a failure still
+                        prints its cause on standard error
   --help                show this text
 
-Exit code: 0 exported, 1 export failed, 2 usage error.
+Exit code: 0 exported, 1 export failed or its output could not be written (the cause
+is printed on standard error), 2 usage error.
 
 Environment (an unset or empty value uses the compiled-in default):
   KESTROVA_WG_REGION              Wargaming realm: eu, na or asia (default eu)
@@ -37,6 +60,7 @@ Environment (an unset or empty value uses the compiled-in default):
   KESTROVA_LESTA_API_HOST         Lesta account service
   KESTROVA_WG_APPLICATION_IDS     comma-separated Wargaming application ids, used in rotation
   KESTROVA_LESTA_APPLICATION_IDS  comma-separated Lesta application ids, used in rotation
+                                  (32 hexadecimal digits each; spaces and empty items are ignored)
   KESTROVA_TANKS_DB_BASE          address of the folder that holds tanks_wargaming.json and
                                   tanks_lesta.json (used as given)
   LOCALAPPDATA                    the log goes to LOCALAPPDATA/Kestrova/log.txt; without it the
@@ -46,25 +70,35 @@ Environment (an unset or empty value uses the compiled-in default):
 int run(const std::vector<std::u16string>& args) {
     const auto parsed = kestrova::tools::parse_arguments(args);
     if (!parsed) {
-        write_text(stderr, "kestrova-export: " + parsed.error() + "\n");
+        tell(parsed.error());
         return 2;
     }
     if (parsed->help) {
-        write_text(stdout, help_text);
-        return 0;
+        return printed(help_text);
     }
     core_init_tank_databases();
     core_set_tank_db_realm(parsed->publisher);
-    const int32_t result =
-        core_export_players(parsed->recording.c_str(), parsed->players.c_str(), parsed->publisher);
-    if (result == 0 && !parsed->quiet) {
-        const auto table =
-            kestrova::tools::roster_table_of_file(kestrova::tools::native_path_of(parsed->players));
-        write_text(table ? stdout : stderr, table ? *table : "kestrova-export: " + table.error() + "\n");
-    } else if (result != 0 && !parsed->quiet) {
-        write_text(stderr, "kestrova-export: the export failed (see the log)\n");
+    using namespace kestrova::core;
+    const auto recording = native_path_from_utf16(parsed->recording);
+    const auto players = native_path_from_utf16(parsed->players);
+    kestrova::tools::ProgressOnStderr progress;
+    const auto exported = export_players(recording, players, publisher_from_byte(parsed->publisher),
+                                         parsed->quiet ? nullptr : &progress);
+    if (!exported) {
+        // a failure is told even with --quiet: the exit code alone does not say what to fix
+        tell(kestrova::tools::utf8_for_display(parsed->recording) + " -> " +
+             kestrova::tools::utf8_for_display(parsed->players) + ": " + exported.error());
+        return 1;
     }
-    return result == 0 ? 0 : 1;
+    if (!parsed->quiet) {
+        const auto table = kestrova::tools::roster_table_of_file(players);
+        if (!table) {
+            tell(table.error());
+            return 0; // the export itself succeeded
+        }
+        return printed(*table);
+    }
+    return 0;
 }
 
 } // namespace
@@ -84,7 +118,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         auto arg = kestrova::tools::utf16_from_wtf8(argv[i]);
         if (!arg) {
-            write_text(stderr, "kestrova-export: " + arg.error() + "\n");
+            tell(arg.error());
             return 2;
         }
         args.push_back(std::move(*arg));

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "terminal_text.h"
+
 namespace kestrova::tools {
 namespace {
 
@@ -15,24 +17,15 @@ using nlohmann::json;
 constexpr std::size_t column_count = 7;
 using Row = std::array<std::string, column_count>;
 
-// Columns line up by code points, which is right for the Latin and Cyrillic nicknames of the games.
-std::size_t display_width(std::string_view utf8) {
-    std::size_t width = 0;
-    for (const char c : utf8) {
-        width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }
-    return width;
-}
-
 std::string text_or_dash(const json& record, const char* key) {
     const auto it = record.find(key);
     if (it == record.end() || it->is_null()) {
         return "-";
     }
     if (it->is_string()) {
-        return it->get<std::string>();
+        return escape_for_terminal(it->get_ref<const std::string&>());
     }
-    return it->dump();
+    return escape_for_terminal(it->dump());
 }
 
 std::string fixed(const json& value, int decimals, const char* suffix) {
@@ -54,13 +47,13 @@ std::string tank_text(const json& record) {
     const auto name = record.find("tank_short");
     if (name == record.end() || !name->is_string()) {
         std::string text = "#";
-        text += id->dump();
+        text += escape_for_terminal(id->dump());
         return text;
     }
-    std::string text = name->get<std::string>();
+    std::string text = escape_for_terminal(name->get_ref<const std::string&>());
     if (const auto level = record.find("tank_level"); level != record.end()) {
         text += " (";
-        text += level->dump();
+        text += escape_for_terminal(level->dump());
         text += ')';
     }
     return text;

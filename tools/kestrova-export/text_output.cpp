@@ -11,7 +11,7 @@
 
 namespace kestrova::tools {
 
-void write_text(std::FILE* stream, std::string_view utf8) {
+bool write_text(std::FILE* stream, std::string_view utf8) {
 #ifdef _WIN32
     const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     DWORD mode = 0;
@@ -20,12 +20,12 @@ void write_text(std::FILE* stream, std::string_view utf8) {
         std::fflush(stream);
         DWORD written = 0;
         if (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
-            return;
+            return true;
         }
     }
 #endif
-    std::fwrite(utf8.data(), 1, utf8.size(), stream);
-    std::fflush(stream);
+    const bool written = std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+    return std::fflush(stream) == 0 && written;
 }
 
 } // namespace kestrova::tools

@@ -26,35 +26,51 @@ std::string setting_or_default(const std::optional<std::string>& override_value,
 
 namespace {
 
-bool is_application_id(std::string_view id) {
-    return id.size() == 32 &&
-           std::ranges::all_of(id, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+bool is_hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-std::optional<std::vector<std::string>> application_ids(std::string_view variable,
-                                                        std::string_view fallback) {
-    return parse_application_ids(setting_or_default(environment_utf8(variable), fallback));
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+ApplicationIds application_ids(std::string_view variable, std::string_view fallback) {
+    const auto value = environment_utf8(variable);
+    if (value && !value->empty()) {
+        return parse_application_ids(*value, variable);
+    }
+    return parse_application_ids(fallback, "the compiled-in default of " + std::string(variable));
 }
 
 } // namespace
 
-std::optional<std::vector<std::string>> parse_application_ids(std::string_view csv) {
+ApplicationIds parse_application_ids(std::string_view csv, std::string_view source) {
     std::vector<std::string> ids;
-    if (csv.empty()) {
-        return std::nullopt;
-    }
-    for (;;) {
+    for (std::size_t position = 1;; ++position) {
         const auto comma = csv.find(',');
-        const auto id = csv.substr(0, comma);
-        if (!is_application_id(id)) {
-            return std::nullopt;
+        const auto item = trimmed(csv.substr(0, comma));
+        if (!item.empty()) {
+            if (item.size() != 32 || !std::ranges::all_of(item, is_hex_digit)) {
+                return std::unexpected(std::string(source) + ": item " + std::to_string(position) +
+                                       " is not an application id (32 hexadecimal digits)");
+            }
+            std::string& id = ids.emplace_back(item);
+            std::ranges::transform(id, id.begin(),
+                                   [](char c) { return c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c; });
         }
-        ids.emplace_back(id);
         if (comma == std::string_view::npos) {
-            return ids;
+            break;
         }
         csv.remove_prefix(comma + 1);
     }
+    if (ids.empty()) {
+        return std::unexpected(std::string(source) + ": no application id");
+    }
+    return ids;
 }
 
 WgRegion current_wg_region() {
@@ -77,11 +93,11 @@ std::string lesta_api_host() {
     return setting_or_default(environment_utf8("KESTROVA_LESTA_API_HOST"), compiled::lesta_api_host);
 }
 
-std::optional<std::vector<std::string>> wg_application_ids() {
+ApplicationIds wg_application_ids() {
     return application_ids("KESTROVA_WG_APPLICATION_IDS", compiled::wg_application_ids);
 }
 
-std::optional<std::vector<std::string>> lesta_application_ids() {
+ApplicationIds lesta_application_ids() {
     return application_ids("KESTROVA_LESTA_APPLICATION_IDS", compiled::lesta_application_ids);
 }
 

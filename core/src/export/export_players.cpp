@@ -1,6 +1,7 @@
 #include "export/export_players.h"
 
 #include <system_error>
+#include <vector>
 
 #include <kestrova/replay/reader.h>
 
@@ -35,37 +36,80 @@ std::expected<Roster, std::string> read_roster(const std::filesystem::path& reco
     return roster;
 }
 
-std::expected<void, std::string> create_parent_folder(const std::filesystem::path& players_path) {
-    const std::filesystem::path parent = players_path.parent_path();
-    if (parent.empty()) {
+// The folders an export made for its players file. Unless the export succeeds they are removed again,
+// deepest first, so that a failed export leaves nothing new behind.
+class CreatedFolders {
+public:
+    CreatedFolders() = default;
+    CreatedFolders(const CreatedFolders&) = delete;
+    CreatedFolders& operator=(const CreatedFolders&) = delete;
+    ~CreatedFolders() {
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+            std::error_code ignored;
+            std::filesystem::remove(*it, ignored); // only ever empty: nothing else was written there
+        }
+    }
+
+    // Makes `folder` with every missing ancestor.
+    std::expected<void, std::string> create(const std::filesystem::path& folder) {
+        std::vector<std::filesystem::path> missing;
+        std::error_code ec;
+        for (std::filesystem::path p = folder; !p.empty(); p = p.parent_path()) {
+            const auto status = std::filesystem::status(p, ec);
+            if (std::filesystem::exists(status)) {
+                if (!std::filesystem::is_directory(status)) {
+                    return failed(p, std::make_error_code(std::errc::not_a_directory));
+                }
+                break;
+            }
+            missing.push_back(p);
+            if (p == p.parent_path()) {
+                break;
+            }
+        }
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            if (std::filesystem::create_directory(*it, ec)) {
+                made_.push_back(*it);
+            } else if (ec) {
+                return failed(*it, ec);
+            }
+        }
         return {};
     }
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) {
-        return std::unexpected("cannot create the players file's folder " + quoted_path(parent) + ": " +
+    void keep() { made_.clear(); }
+
+private:
+    static std::unexpected<std::string> failed(const std::filesystem::path& folder, std::error_code ec) {
+        return std::unexpected("cannot create the players file's folder " + quoted_path(folder) + ": " +
                                ec.message());
     }
-    return {};
-}
+
+    std::vector<std::filesystem::path> made_;
+};
 
 } // namespace
 
 std::expected<void, std::string> export_players(const std::filesystem::path& recording_path,
                                                 const std::filesystem::path& players_path,
-                                                Publisher publisher) {
+                                                Publisher publisher, FetchObserver* observer) {
     auto roster = read_roster(recording_path);
     if (!roster) {
         return std::unexpected(std::move(roster.error()));
     }
     std::vector<PlayerRecord> records = build_player_records(std::move(*roster), lookup_tank);
-    if (auto created = create_parent_folder(players_path); !created) {
+    // made before the requests, so that an output that cannot exist costs no request
+    CreatedFolders folders;
+    if (auto created = folders.create(players_path.parent_path()); !created) {
         return created;
     }
-    if (auto fetched = fetch_statistics(records, publisher); !fetched) {
+    if (auto fetched = fetch_statistics(records, publisher, observer); !fetched) {
         return fetched;
     }
-    return write_players_file(players_path, records);
+    if (auto written = write_players_file(players_path, records); !written) {
+        return written;
+    }
+    folders.keep();
+    return {};
 }
 
 } // namespace kestrova::core

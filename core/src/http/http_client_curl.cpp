@@ -1,4 +1,5 @@
 // libcurl backend of HttpClient (Linux builds).
+#include <cstdint>
 #include <curl/curl.h>
 #include <utility>
 
@@ -21,13 +22,28 @@ bool curl_ready() {
 }
 
 struct BodySink {
+    CURL* easy = nullptr;
     std::size_t limit = max_response_body;
     std::string body;
+    bool started = false;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& sink = *static_cast<BodySink*>(user);
     const std::size_t bytes = size * count;
+    if (!sink.started) {
+        // the announced length, as WinHTTP is asked for it: refused before any of the body is kept,
+        // and otherwise the one allocation the body needs
+        sink.started = true;
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(sink.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+            announced >= 0) {
+            if (static_cast<std::uint64_t>(announced) > sink.limit) {
+                return 0;
+            }
+            sink.body.reserve(static_cast<std::size_t>(announced));
+        }
+    }
     if (bytes > sink.limit - sink.body.size()) {
         return 0; // aborts the transfer with CURLE_WRITE_ERROR
     }
@@ -84,6 +100,8 @@ std::optional<HttpClient> HttpClient::create(std::string user_agent, std::chrono
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body) == CURLE_OK &&
+        // refuses an announced length above the limit as soon as the headers are in
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(body_limit)) == CURLE_OK &&
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl->error) == CURLE_OK;
     if (ok && impl->ca_bundle) {
         ok = curl_easy_setopt(easy, CURLOPT_CAINFO, impl->ca_bundle->c_str()) == CURLE_OK;
@@ -105,7 +123,7 @@ HttpClient::~HttpClient() = default;
 std::expected<HttpResponse, HttpError> HttpClient::get(std::string_view url) {
     CURL* easy = impl_->easy.get();
     const std::string url_text(url);
-    BodySink sink{impl_->body_limit, {}};
+    BodySink sink{easy, impl_->body_limit, {}, false};
     impl_->error[0] = '\0';
     if (curl_easy_setopt(easy, CURLOPT_URL, url_text.c_str()) != CURLE_OK ||
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink) != CURLE_OK) {

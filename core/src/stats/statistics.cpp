@@ -29,10 +29,10 @@ struct Endpoint {
     std::vector<std::string> application_ids;
 };
 
-std::optional<Endpoint> endpoint_for(Publisher publisher) {
+std::expected<Endpoint, std::string> endpoint_for(Publisher publisher) {
     auto ids = publisher == Publisher::Lesta ? lesta_application_ids() : wg_application_ids();
     if (!ids) {
-        return std::nullopt;
+        return std::unexpected(std::move(ids.error()));
     }
     return Endpoint{publisher == Publisher::Lesta ? lesta_api_host() : wg_api_host(current_wg_region()),
                     std::move(*ids)};
@@ -59,30 +59,47 @@ std::string attempt_suffix(int attempt) {
 
 std::expected<void, std::string> fetch_batch(HttpClient& client, const StatisticsService& service,
                                              std::string_view url, std::string_view shown_url,
-                                             std::vector<PlayerRecord>& records, const RetryPause& pause) {
+                                             std::vector<PlayerRecord>& records,
+                                             std::span<const std::uint32_t> all_ids, FetchStep step,
+                                             FetchObserver* observer, const RetryPause& pause) {
     const std::string tag(service.log_tag);
     core_log(tag + "GET " + std::string(shown_url));
     for (int attempt = 1;; ++attempt) {
+        step.attempt = attempt;
+        if (observer != nullptr) {
+            observer->sending(step);
+        }
         const auto response = client.get(url);
+        std::string reason;
         if (!response) {
             core_log(tag + "network error for " + std::string(shown_url) + attempt_suffix(attempt));
+            reason = "no answer: " + response.error().reason;
         } else if (response->status < 200 || response->status > 299) {
             core_log(tag + "http=" + std::to_string(response->status) + " for " + std::string(shown_url) +
                      attempt_suffix(attempt));
-        } else if (response->body) {
-            // an unreadable or oversized body, like one that is not JSON, is a silent failed attempt
-            if (const auto document = parse_statistics_body(*response->body)) {
-                if (auto refusal = service.document_error(*document)) {
-                    return std::unexpected(std::move(*refusal));
-                }
-                apply_statistics_document(*document, records, service);
-                return {};
+            reason = "HTTP status " + std::to_string(response->status);
+        } else if (!response->body) {
+            reason = "the answer was cut off or too large";
+        } else if (const auto document = parse_statistics_body(*response->body, all_ids)) {
+            if (auto refusal = service.document_error(*document)) {
+                return std::unexpected(std::move(*refusal));
             }
+            apply_statistics_document(*document, records, service);
+            return {};
+        } else {
+            // like an unreadable body, a silent failed attempt in the log
+            reason = "the answer is not a statistics document";
         }
-        if (attempt == max_attempts) {
+        const bool last = attempt == max_attempts;
+        const auto pause_length = backoff_step * attempt;
+        if (observer != nullptr) {
+            observer->failed(step, reason,
+                             last ? std::nullopt : std::optional<std::chrono::milliseconds>(pause_length));
+        }
+        if (last) {
             return std::unexpected(std::string(service.retries_exhausted));
         }
-        pause(backoff_step * attempt);
+        pause(pause_length);
     }
 }
 
@@ -93,10 +110,15 @@ void sleep_for_retry(std::chrono::milliseconds pause) {
 }
 
 std::expected<void, std::string> fetch_statistics(std::vector<PlayerRecord>& records, Publisher publisher,
-                                                  const RetryPause& pause) {
+                                                  FetchObserver* observer, const RetryPause& pause) {
     const StatisticsService& service = statistics_service(publisher);
     const auto endpoint = endpoint_for(publisher);
-    auto client = endpoint ? HttpClient::create(std::string(user_agent), request_timeout) : std::nullopt;
+    if (!endpoint) {
+        // the one place a user can learn which setting to mend; it never holds an id
+        core_log(std::string(service.log_tag) + endpoint.error());
+        return std::unexpected(std::string(service.builder_failed) + ": " + endpoint.error());
+    }
+    auto client = HttpClient::create(std::string(user_agent), request_timeout);
     if (!client) {
         return std::unexpected(std::string(service.builder_failed));
     }
@@ -112,7 +134,10 @@ std::expected<void, std::string> fetch_statistics(std::vector<PlayerRecord>& rec
         // the application id is a credential: the log shows a mask in its place
         const auto url = request_url(endpoint->base_url, application_id, batch_ids);
         const auto shown_url = request_url(endpoint->base_url, "***", batch_ids);
-        if (auto done = fetch_batch(*client, service, url, shown_url, records, pause); !done) {
+        const FetchStep step{batch + 1, (all.size() + batch_size - 1) / batch_size, batch_ids.size(), 0,
+                             max_attempts};
+        if (auto done = fetch_batch(*client, service, url, shown_url, records, all, step, observer, pause);
+            !done) {
             return done;
         }
     }

@@ -1,38 +1,27 @@
 #include "stats/statistics_service.h"
 
-#include <nlohmann/json.hpp>
-
 namespace kestrova::core {
 
 namespace {
 
-using nlohmann::json;
-
-const std::string* string_at(const json& object, std::string_view key) {
-    if (!object.is_object()) {
-        return nullptr;
-    }
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+const std::string* string_of(const std::optional<StatisticsAnswer::Text>& text) {
+    return text && text->string ? &*text->string : nullptr;
 }
 
 // A missing or non-string status is accepted; only an explicit refusal is an error.
-std::optional<std::string> wg_document_error(const json& document) {
-    const std::string* status = string_at(document, "status");
+std::optional<std::string> wg_document_error(const StatisticsAnswer& answer) {
+    const std::string* status = string_of(answer.status);
     if (status == nullptr || *status == "ok") {
         return std::nullopt;
     }
-    const auto error = document.find("error");
-    const json none;
-    const json& details = error != document.end() ? *error : none;
-    const std::string* code = string_at(details, "code");
-    const std::string* message = string_at(details, "message");
+    const std::string* code = string_of(answer.error_code);
+    const std::string* message = string_of(answer.error_message);
     return "wg api error: " + (code != nullptr ? *code : std::string("?")) + " - " +
            (message != nullptr ? *message : std::string());
 }
 
-std::optional<std::string> lesta_document_error(const json& document) {
-    const std::string* status = string_at(document, "status");
+std::optional<std::string> lesta_document_error(const StatisticsAnswer& answer) {
+    const std::string* status = string_of(answer.status);
     if (status != nullptr && *status == "ok") {
         return std::nullopt;
     }

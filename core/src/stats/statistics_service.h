@@ -1,11 +1,11 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "publisher.h"
+#include "stats/statistics_answer.h"
 
 namespace kestrova::core {
 
@@ -15,7 +15,7 @@ struct StatisticsService {
     std::string_view builder_failed;    // the client could not be built
     std::string_view retries_exhausted; // ten failed attempts for one batch
     // The error message when the document reports a refusal; nothing when its data may be used.
-    std::optional<std::string> (*document_error)(const nlohmann::json& document);
+    std::optional<std::string> (*document_error)(const StatisticsAnswer& answer);
     // Lesta answers carry the nickname, which fills records the recording left without one.
     bool fills_nicknames;
 };

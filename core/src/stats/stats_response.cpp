@@ -1,6 +1,8 @@
 #include "stats/stats_response.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace kestrova::core {
@@ -37,43 +39,236 @@ bool nesting_within(std::string_view text, std::size_t limit) {
     return true;
 }
 
-const json* member(const json& object, std::string_view key) {
-    if (!object.is_object()) {
-        return nullptr;
+// The decimal form of an account id exactly as the export writes it, or nothing.
+std::optional<std::uint32_t> account_id_of(std::string_view key) {
+    if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == '0')) {
+        return std::nullopt;
     }
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
+    std::uint64_t id = 0;
+    for (const char c : key) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        id = id * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return id <= UINT32_MAX ? std::optional(static_cast<std::uint32_t>(id)) : std::nullopt;
 }
 
-const std::string* string_member(const json& object, std::string_view key) {
-    const json* value = member(object, key);
-    return value != nullptr && value->is_string() ? value->get_ptr<const std::string*>() : nullptr;
-}
+// Streams the answer and keeps what StatisticsAnswer describes. Each open container is a frame that
+// knows what it is; a value is handled by the frame it stands in and the key it stands under.
+class AnswerReader final : public nlohmann::json_sax<json> {
+public:
+    explicit AnswerReader(std::span<const std::uint32_t> wanted) : wanted_(wanted.begin(), wanted.end()) {
+        std::ranges::sort(wanted_);
+    }
 
-// Only non-negative JSON integers count: a float such as 12.0, a string or a negative number gives 0.
-std::uint64_t count_member(const json& object, std::string_view key) {
-    const json* value = member(object, key);
-    if (value == nullptr) {
-        return 0;
-    }
-    if (value->is_number_unsigned()) {
-        return value->get<std::uint64_t>();
-    }
-    if (value->is_number_integer() && value->get<std::int64_t>() >= 0) {
-        return static_cast<std::uint64_t>(value->get<std::int64_t>());
-    }
-    return 0;
-}
+    StatisticsAnswer answer;
 
-void apply_account(const json& account, PlayerRecord& record) {
-    const json* statistics = member(account, "statistics");
-    const json* all = statistics != nullptr ? member(*statistics, "all") : nullptr;
-    if (all == nullptr || !all->is_object()) {
-        return;
+    bool null() override { return scalar(Scalar::null_value); }
+    bool boolean(bool) override { return scalar(Scalar::other); }
+    bool number_integer(number_integer_t value) override {
+        return value >= 0 ? count(static_cast<std::uint64_t>(value)) : scalar(Scalar::other);
     }
-    const auto battles = static_cast<std::uint32_t>(count_member(*all, "battles")); // modulo 2^32
-    const auto wins = static_cast<float>(static_cast<std::uint32_t>(count_member(*all, "wins")));
-    const auto damage = static_cast<float>(count_member(*all, "damage_dealt"));
+    bool number_unsigned(number_unsigned_t value) override { return count(value); }
+    bool number_float(number_float_t, const string_t&) override { return scalar(Scalar::other); }
+    bool binary(binary_t&) override { return scalar(Scalar::other); }
+    bool string(string_t& value) override {
+        text_ = &value;
+        const bool ok = scalar(Scalar::string);
+        text_ = nullptr;
+        return ok;
+    }
+    bool key(string_t& key) override {
+        frames_.back().key = std::move(key);
+        return true;
+    }
+    bool start_object(std::size_t) override {
+        frames_.push_back({container(true), {}});
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        frames_.push_back({container(false), {}});
+        return true;
+    }
+    bool end_object() override { return end(); }
+    bool end_array() override { return end(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    enum class Frame { skipped, top, error, data, account, statistics, all };
+    enum class Scalar { null_value, string, other };
+    struct Open {
+        Frame frame;
+        std::string key;
+    };
+
+    using Text = StatisticsAnswer::Text;
+
+    Text text() const { return Text{text_ != nullptr ? std::optional(*text_) : std::nullopt}; }
+    const std::string& key() const { return frames_.back().key; }
+    Frame here() const { return frames_.empty() ? Frame::skipped : frames_.back().frame; }
+
+    // The account that the current value of the data object belongs to, when it was asked about.
+    StatisticsAnswer::Account* wanted_account() {
+        const auto id = account_id_of(key());
+        if (!id || !std::ranges::binary_search(wanted_, *id)) {
+            return nullptr;
+        }
+        account_ = &answer.accounts[*id];
+        *account_ = {};
+        return account_;
+    }
+
+    // A value that is not a container, in the frame it stands in.
+    bool scalar(Scalar kind) {
+        switch (here()) {
+        case Frame::top:
+            if (key() == "status") {
+                answer.status = text();
+            } else if (key() == "error") {
+                answer.error_code.reset();
+                answer.error_message.reset();
+            } else if (key() == "data") {
+                answer.has_data = false;
+                answer.accounts.clear();
+            }
+            break;
+        case Frame::error:
+            if (key() == "code") {
+                answer.error_code = text();
+            } else if (key() == "message") {
+                answer.error_message = text();
+            }
+            break;
+        case Frame::data:
+            if (auto* account = wanted_account()) {
+                account->kind = kind == Scalar::null_value ? StatisticsAnswer::Account::Kind::null_value
+                                                           : StatisticsAnswer::Account::Kind::other;
+            }
+            break;
+        case Frame::account:
+            if (key() == "nickname") {
+                account_->nickname = text_ != nullptr ? std::optional(*text_) : std::nullopt;
+            } else if (key() == "statistics") {
+                account_->all.reset();
+            }
+            break;
+        case Frame::statistics:
+            if (key() == "all") {
+                account_->all.reset();
+            }
+            break;
+        case Frame::all:
+            set_count(0);
+            break;
+        case Frame::skipped:
+            break;
+        }
+        return true;
+    }
+
+    // Only non-negative JSON integers count: a float such as 12.0, a string or a negative number gives 0.
+    bool count(std::uint64_t value) {
+        if (here() == Frame::all) {
+            set_count(value);
+            return true;
+        }
+        return scalar(Scalar::other);
+    }
+    void set_count(std::uint64_t value) {
+        auto& counts = *account_->all;
+        if (key() == "battles") {
+            counts.battles = value;
+        } else if (key() == "wins") {
+            counts.wins = value;
+        } else if (key() == "damage_dealt") {
+            counts.damage_dealt = value;
+        }
+    }
+
+    // What a new container is, from where it stands; a value that replaces an earlier one of the same
+    // key clears what that one left.
+    Frame container(bool object) {
+        if (frames_.empty()) {
+            return object ? Frame::top : Frame::skipped;
+        }
+        const Frame parent = here();
+        if (!object) {
+            static_cast<void>(scalar(Scalar::other));
+            return Frame::skipped;
+        }
+        switch (parent) {
+        case Frame::top:
+            if (key() == "error") {
+                answer.error_code.reset();
+                answer.error_message.reset();
+                return Frame::error;
+            }
+            if (key() == "data") {
+                answer.has_data = true;
+                answer.accounts.clear();
+                return Frame::data;
+            }
+            if (key() == "status") {
+                answer.status = Text{};
+            }
+            return Frame::skipped;
+        case Frame::error:
+            if (key() == "code" || key() == "message") {
+                static_cast<void>(scalar(Scalar::other));
+            }
+            return Frame::skipped;
+        case Frame::data:
+            if (auto* account = wanted_account()) {
+                account->kind = StatisticsAnswer::Account::Kind::object;
+                return Frame::account;
+            }
+            return Frame::skipped;
+        case Frame::account:
+            if (key() == "statistics") {
+                account_->all.reset();
+                return Frame::statistics;
+            }
+            if (key() == "nickname") {
+                account_->nickname.reset();
+            }
+            return Frame::skipped;
+        case Frame::statistics:
+            if (key() == "all") {
+                account_->all = StatisticsAnswer::Counts{};
+                return Frame::all;
+            }
+            return Frame::skipped;
+        case Frame::all:
+            set_count(0);
+            return Frame::skipped;
+        case Frame::skipped:
+            return Frame::skipped;
+        }
+        return Frame::skipped;
+    }
+
+    bool end() {
+        const Frame closed = here();
+        frames_.pop_back();
+        if (closed == Frame::account) {
+            account_ = nullptr;
+        }
+        return true;
+    }
+
+    std::vector<std::uint32_t> wanted_;
+    std::vector<Open> frames_;
+    StatisticsAnswer::Account* account_ = nullptr; // the account whose object is open
+    const std::string* text_ = nullptr;            // the string value being handled
+};
+
+void apply_account(const StatisticsAnswer::Counts& all, PlayerRecord& record) {
+    const auto battles = static_cast<std::uint32_t>(all.battles); // modulo 2^32
+    const auto wins = static_cast<float>(static_cast<std::uint32_t>(all.wins));
+    const auto damage = static_cast<float>(all.damage_dealt);
     record.battles = battles;
     if (battles == 0) {
         record.win_rate.reset();
@@ -88,29 +283,30 @@ void apply_account(const json& account, PlayerRecord& record) {
 
 } // namespace
 
-std::optional<json> parse_statistics_body(std::string_view body) {
+std::optional<StatisticsAnswer> parse_statistics_body(std::string_view body,
+                                                      std::span<const std::uint32_t> wanted_ids) {
     if (!nesting_within(body, max_statistics_nesting)) {
         return std::nullopt;
     }
-    json document = json::parse(body, nullptr, false);
-    if (document.is_discarded()) {
+    AnswerReader reader(wanted_ids);
+    if (!json::sax_parse(body, &reader)) {
         return std::nullopt;
     }
-    return document;
+    return std::move(reader.answer);
 }
 
-void apply_statistics_document(const json& document, std::vector<PlayerRecord>& records,
+void apply_statistics_document(const StatisticsAnswer& answer, std::vector<PlayerRecord>& records,
                                const StatisticsService& service) {
-    const json* data = member(document, "data");
-    if (data == nullptr || !data->is_object()) {
+    if (!answer.has_data) {
         return;
     }
     for (auto& record : records) {
-        const json* account = member(*data, std::to_string(record.account_id));
-        if (account == nullptr) {
+        const auto it = answer.accounts.find(record.account_id);
+        if (it == answer.accounts.end()) {
             continue;
         }
-        if (account->is_null()) {
+        const StatisticsAnswer::Account& account = it->second;
+        if (account.kind == StatisticsAnswer::Account::Kind::null_value) {
             record.battles.reset();
             record.win_rate.reset();
             record.avg_damage.reset();
@@ -119,14 +315,14 @@ void apply_statistics_document(const json& document, std::vector<PlayerRecord>& 
             }
             continue;
         }
-        if (!account->is_object()) {
+        if (account.kind != StatisticsAnswer::Account::Kind::object) {
             continue;
         }
-        apply_account(*account, record);
-        if (service.fills_nicknames && !record.nickname) {
-            if (const std::string* nickname = string_member(*account, "nickname")) {
-                record.nickname = *nickname;
-            }
+        if (account.all) {
+            apply_account(*account.all, record);
+        }
+        if (service.fills_nicknames && !record.nickname && account.nickname) {
+            record.nickname = *account.nickname;
         }
     }
 }

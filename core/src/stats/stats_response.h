@@ -1,23 +1,27 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "players/player_record.h"
+#include "stats/statistics_answer.h"
 #include "stats/statistics_service.h"
 
 namespace kestrova::core {
 
-// The account service's answer as a JSON document; nothing when the body is not one. Documents nested
-// deeper than max_statistics_nesting are refused too: a DOM of one that deep costs far more memory than
-// the body, and no answer of the service comes near it.
+// The account service's answer, read with a streaming parser into what the export uses of it, keeping
+// only the accounts of `wanted_ids`: the largest accepted body costs little more than itself. Nothing
+// when the body is not one JSON document. Documents nested deeper than max_statistics_nesting are
+// refused too: no answer of the service comes near it.
 inline constexpr std::size_t max_statistics_nesting = 256;
-std::optional<nlohmann::json> parse_statistics_body(std::string_view body);
+std::optional<StatisticsAnswer> parse_statistics_body(std::string_view body,
+                                                      std::span<const std::uint32_t> wanted_ids);
 
 // Writes the accounts of "data" into every record they name (all records, not only the batch's).
-void apply_statistics_document(const nlohmann::json& document, std::vector<PlayerRecord>& records,
+void apply_statistics_document(const StatisticsAnswer& answer, std::vector<PlayerRecord>& records,
                                const StatisticsService& service);
 
 } // namespace kestrova::core

@@ -22,6 +22,7 @@ std::expected<void, ReplayError> BufferedReader::fill() {
         return std::unexpected(got.error());
     }
     if (*got == 0) {
+        source_ended_ = true;
         return std::unexpected(ReplayError::short_read());
     }
     end_ = *got;
@@ -63,8 +64,17 @@ std::expected<void, ReplayError> BufferedReader::read_owned(std::size_t length,
 }
 
 std::expected<void, ReplayError> BufferedReader::read_payload(std::size_t length, PayloadBytes& out) {
-    if (length > available() + kBufferSize) {
-        // a long payload, or a length that the input may not hold: grow with what arrives
+    // Straight into its final storage whenever the input can hold it, so that a long payload is held
+    // once; a source that may be short of it then costs at most what it could still deliver.
+    const auto can_hold = [&] {
+        if (length <= available() + kBufferSize) {
+            return true;
+        }
+        const auto ahead = source_.size_hint(); // may cost a system call: asked for long payloads only
+        return ahead && length - available() <= *ahead;
+    };
+    if (!can_hold()) {
+        // a length beyond what the input holds now (a live file may still grow): grow with what arrives
         std::vector<std::uint8_t> bytes;
         if (auto ok = read_owned(length, bytes); !ok) {
             return ok;
@@ -73,7 +83,11 @@ std::expected<void, ReplayError> BufferedReader::read_payload(std::size_t length
         return {};
     }
     out = PayloadBytes::for_overwrite(length);
-    return read_exact({out.data(), length});
+    if (auto ok = read_exact({out.data(), length}); !ok) {
+        out = PayloadBytes();
+        return ok;
+    }
+    return {};
 }
 
 std::expected<void, ReplayError> BufferedReader::skip(std::size_t length) {

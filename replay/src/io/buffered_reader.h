@@ -20,13 +20,17 @@ public:
     // Reads `length` bytes into `out`. Storage grows with the data that actually arrives, so a
     // declared length larger than the input never allocates more than the input holds.
     std::expected<void, ReplayError> read_owned(std::size_t length, std::vector<std::uint8_t>& out);
-    // The same for a packet's bytes, written straight into their final storage: a declared length
-    // larger than the input allocates at most one buffer's worth beyond what the input holds.
+    // The same for a packet's bytes, written straight into their final storage when the source's
+    // size hint says it can hold them: a declared length larger than the input allocates at most
+    // one buffer's worth beyond what the input can deliver.
     std::expected<void, ReplayError> read_payload(std::size_t length, PayloadBytes& out);
     std::expected<void, ReplayError> skip(std::size_t length);
 
     // Bytes handed out so far, i.e. the stream offset of the next byte.
     std::uint64_t offset() const { return consumed_; }
+    // The source reported the end of its data and every buffered byte is read. A short read that
+    // fails without this was a fault of the source (I/O, an archive entry that fails its check).
+    bool at_clean_end() const { return source_ended_ && available() == 0; }
 
 private:
     // Makes at least one byte available, or fails: the short-read error at the end of the data.
@@ -40,6 +44,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::uint64_t consumed_ = 0;
+    bool source_ended_ = false;
 };
 
 } // namespace kestrova::replay

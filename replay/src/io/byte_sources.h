@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 
 #include <kestrova/replay/reader.h>
@@ -12,15 +13,20 @@ class FileByteSource final : public ByteSource {
 public:
     explicit FileByteSource(ReadOnlyFile& file) : file_(file) {}
     std::expected<std::size_t, ReplayError> read(std::span<std::uint8_t> out) override {
-        return file_.read(out);
+        auto got = file_.read(out);
+        if (got) {
+            delivered_ += *got;
+        }
+        return got;
     }
     std::optional<std::uint64_t> size_hint() const override {
         auto size = file_.size();
-        return size ? std::optional(*size) : std::nullopt;
+        return size ? std::optional(*size - std::min(*size, delivered_)) : std::nullopt;
     }
 
 private:
     ReadOnlyFile& file_;
+    std::uint64_t delivered_ = 0;
 };
 
 class SpanByteSource final : public ByteSource {

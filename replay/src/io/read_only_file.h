@@ -12,10 +12,13 @@
 
 namespace kestrova::replay {
 
+inline constexpr const char* kNotRegularFileMessage = "cannot open file: not a regular file";
+
 // Owns one file opened for reading. The game holds its live recording open for writing, so the
 // file is opened sharing read, write and delete access with every other process.
 class ReadOnlyFile {
 public:
+    // Only a regular file opens: anything else is refused with kNotRegularFileMessage.
     static std::expected<ReadOnlyFile, ReplayError> open(const std::filesystem::path& path);
 
     ReadOnlyFile(ReadOnlyFile&& other) noexcept : handle_(std::exchange(other.handle_, kInvalid)) {}

@@ -17,11 +17,25 @@ ReplayError system_error(const char* what, int code) {
 } // namespace
 
 std::expected<ReadOnlyFile, ReplayError> ReadOnlyFile::open(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // non-blocking, so that a FIFO without a writer cannot hold the open; dropped once the file is
+    // known to be a regular one
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return std::unexpected(system_error("cannot open file", errno));
     }
-    return ReadOnlyFile(fd);
+    ReadOnlyFile file(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return std::unexpected(system_error("cannot open file", errno));
+    }
+    // a device or a pipe has no end that the readers could rely on (/dev/zero never ends)
+    if (!S_ISREG(info.st_mode)) {
+        return std::unexpected(ReplayError{IoError{kNotRegularFileMessage}});
+    }
+    if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return std::unexpected(system_error("cannot open file", errno));
+    }
+    return file;
 }
 
 void ReadOnlyFile::close() noexcept {

@@ -27,7 +27,12 @@ std::expected<ReadOnlyFile, ReplayError> ReadOnlyFile::open(const std::filesyste
     if (handle == INVALID_HANDLE_VALUE) {
         return std::unexpected(system_error("cannot open file", ::GetLastError()));
     }
-    return ReadOnlyFile(handle);
+    ReadOnlyFile file(handle);
+    // a console, a pipe or a device (CON, NUL, \\.\pipe\...) has no end that the readers could rely on
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        return std::unexpected(ReplayError{IoError{kNotRegularFileMessage}});
+    }
+    return file;
 }
 
 void ReadOnlyFile::close() noexcept {

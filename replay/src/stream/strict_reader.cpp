@@ -82,9 +82,13 @@ std::expected<ReplayData, ReplayError> read_replay_data(ByteSource& source) {
     std::array<std::uint8_t, kPacketFrameSize> frame_bytes{};
     while (true) {
         const std::uint64_t packet_offset = in.offset();
-        // a stream may end anywhere in a length field: that is its end, not a fault
-        if (!in.read_exact(std::span(frame_bytes).first<4>())) {
-            break;
+        // a stream may end anywhere in a length field: that is its end, not a fault; but a source
+        // that fails there (an archive entry whose CRC or size is wrong) fails the whole read
+        if (auto ok = in.read_exact(std::span(frame_bytes).first<4>()); !ok) {
+            if (in.at_clean_end()) {
+                break;
+            }
+            return std::unexpected(ok.error());
         }
         if (auto ok = in.read_exact(std::span(frame_bytes).subspan<4>()); !ok) {
             return std::unexpected(ok.error());

@@ -9,6 +9,8 @@ namespace kestrova::replay::zip {
 namespace {
 
 constexpr std::size_t kChunkSize = 64 * 1024;
+// deflate cannot expand its input more than this (258 bytes per 2-bit code, rounded up)
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
 std::unexpected<ReplayError> bad(const char* what) {
     return std::unexpected(ReplayError{IoError{std::string("zip: ") + what}});
@@ -52,6 +54,13 @@ std::expected<EntryReader, ReplayError> EntryReader::open(RandomAccessInput& inp
         }
     }
     return EntryReader(input, entry, std::move(inflater));
+}
+
+std::optional<std::uint64_t> EntryReader::size_hint() const {
+    // 32-bit sizes: the product cannot overflow
+    const std::uint64_t bound = std::uint64_t{entry_.compressed_size} * (inflater_ ? kMaxDeflateRatio : 1);
+    const std::uint64_t expected = std::min<std::uint64_t>(entry_.uncompressed_size, bound);
+    return expected - std::min(produced_, expected);
 }
 
 std::expected<void, ReplayError> EntryReader::fetch_input() {

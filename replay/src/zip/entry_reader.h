@@ -20,7 +20,9 @@ public:
     ~EntryReader() override;
 
     std::expected<std::size_t, ReplayError> read(std::span<std::uint8_t> out) override;
-    std::optional<std::uint64_t> size_hint() const override { return entry_.uncompressed_size - produced_; }
+    // The declared size is the archive's word and may be a lie; what the compressed bytes can
+    // expand to is bounded by the file itself.
+    std::optional<std::uint64_t> size_hint() const override;
 
 private:
     struct Inflater;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "config/service_settings.h"
@@ -27,26 +28,33 @@ TEST(Settings, RegionIsChosenByExactValue) {
     }
 }
 
-TEST(Settings, ApplicationIdListsMustBeWellFormed) {
+TEST(Settings, ApplicationIdListsToleratePunctuationButNothingElse) {
     const std::string a(id_a), b(id_b);
+    std::string upper_b = b;
+    std::ranges::transform(upper_b, upper_b.begin(), [](char c) { return c >= 'a' ? c - 'a' + 'A' : c; });
     const struct {
         std::string csv;
-        std::optional<std::vector<std::string>> ids;
+        ApplicationIds ids;
     } cases[] = {
         {a, std::vector{a}},
         {a + "," + b + "," + a, std::vector{a, b, a}},
-        {"", std::nullopt},
-        {",", std::nullopt},
-        {a + ",", std::nullopt},
-        {a + ",," + b, std::nullopt},
-        {a + ", " + b, std::nullopt},
-        {"0123456789ABCDEF0123456789abcdef", std::nullopt}, // uppercase
-        {a.substr(1), std::nullopt},                        // 31 digits
-        {a + "0", std::nullopt},                            // 33 digits
-        {"g123456789abcdef0123456789abcdef", std::nullopt},
+        {a + ", " + b, std::vector{a, b}},
+        {"  " + a + "\t,\t" + b + "  ", std::vector{a, b}},
+        {a + ",", std::vector{a}},
+        {"," + a + ",, ," + b + ",", std::vector{a, b}},
+        {upper_b, std::vector{b}}, // the services' form is lower case
+        {"", std::unexpected("VAR: no application id")},
+        {" , ,", std::unexpected("VAR: no application id")},
+        {a + "," + a.substr(1),
+         std::unexpected("VAR: item 2 is not an application id (32 hexadecimal digits)")},
+        {a + ",," + a + "0", std::unexpected("VAR: item 3 is not an application id (32 hexadecimal digits)")},
+        {"g" + a.substr(1), std::unexpected("VAR: item 1 is not an application id (32 hexadecimal digits)")},
+        {a.substr(0, 16) + " " + a.substr(16),
+         std::unexpected("VAR: item 1 is not an application id (32 hexadecimal digits)")},
+        {a + ";" + b, std::unexpected("VAR: item 1 is not an application id (32 hexadecimal digits)")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(parse_application_ids(c.csv), c.ids) << '"' << c.csv << '"';
+        EXPECT_EQ(parse_application_ids(c.csv, "VAR"), c.ids) << '"' << c.csv << '"';
     }
 }
 
@@ -81,7 +89,10 @@ TEST(Settings, ApplicationIdsFromEnvironmentOrDefaults) {
     const ScopedEnv wg("KESTROVA_WG_APPLICATION_IDS", std::string(id_a) + "," + std::string(id_b));
     const ScopedEnv lesta("KESTROVA_LESTA_APPLICATION_IDS", "not-an-id");
     EXPECT_EQ(wg_application_ids(), (std::vector<std::string>{std::string(id_a), std::string(id_b)}));
-    EXPECT_EQ(lesta_application_ids(), std::nullopt);
+    EXPECT_EQ(
+        lesta_application_ids(),
+        ApplicationIds(std::unexpected(
+            "KESTROVA_LESTA_APPLICATION_IDS: item 1 is not an application id (32 hexadecimal digits)")));
 }
 
 TEST(Settings, TankDatabaseBaseIsUsedUnchangedWhenSet) {

@@ -86,6 +86,37 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def memory_limit(megabytes, environment):
+    """Caps what the program may allocate: the address space of a plain build, the largest single
+    allocation of a sanitized one (whose shadow memory needs terabytes of address space). Returns the
+    function to run in the child, if any. Wine has no such cap to set."""
+    if EMULATOR:
+        return None
+    with open(EXE, "rb") as f:
+        sanitized = b"__asan_init" in f.read()
+    if sanitized:
+        # an allocation above the cap ends the program with its own exit code, never 1
+        options = environment.get("ASAN_OPTIONS", "")
+        environment["ASAN_OPTIONS"] = (options + ":" if options else "") + \
+            "max_allocation_size_mb=%d:allocator_may_return_null=0:exitcode=86" % megabytes
+        return None
+
+    def cap():
+        import resource
+        resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
+    return cap
+
+
+def limited_file_size(size):
+    """A write past `size` bytes then fails with EFBIG instead of ending the program."""
+    def cap():
+        import resource
+        import signal
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return cap
+
+
 class ExportRun:
     """One kestrova-export process: its exit code, output and the log it left."""
 
@@ -133,18 +164,33 @@ class Workspace:
                 env[key] = value
         return env
 
-    def run(self, args, server_url="http://127.0.0.1:9", env=None, timeout=120):
-        """Runs kestrova-export with args (paths as plain strings) and returns an ExportRun."""
+    def run(self, args, server_url="http://127.0.0.1:9", env=None, timeout=120, memory_limit_mb=None,
+            file_size_limit=None, stdout_to=None):
+        """Runs kestrova-export with args (paths as plain strings) and returns an ExportRun. The limits
+        apply to a native program only."""
         environment = self.environment(server_url, env)
+        limit = memory_limit(memory_limit_mb, environment) if memory_limit_mb else None
+        if file_size_limit:
+            limit = limited_file_size(file_size_limit)
         # every run starts with no log, so that it shows this run's lines alone
         shutil.rmtree(os.path.join(self.appdata, "Kestrova"), ignore_errors=True)
         if EMULATOR:
             command = self.wine_command(args, environment)
         else:
             command = [EXE, *args]
-        completed = subprocess.run(command, env=environment, capture_output=True, timeout=timeout,
-                                   stdin=subprocess.DEVNULL)
-        completed.stdout = completed.stdout.decode("utf-8", "replace")
+        # stdout_to: a file name to write standard output to, or "closed" to start without one
+        output = subprocess.PIPE
+        if stdout_to == "closed":
+            limit = lambda: os.close(1)  # noqa: E731
+        elif stdout_to:
+            output = open(stdout_to, "wb")
+        try:
+            completed = subprocess.run(command, env=environment, stdout=output, stderr=subprocess.PIPE,
+                                       timeout=timeout, stdin=subprocess.DEVNULL, preexec_fn=limit)
+        finally:
+            if output is not subprocess.PIPE:
+                output.close()
+        completed.stdout = (completed.stdout or b"").decode("utf-8", "replace")
         completed.stderr = completed.stderr.decode("utf-8", "replace")
         log_text = None
         if os.path.exists(self.log_path()):
@@ -157,7 +203,8 @@ class Workspace:
         # a child inherits its parent's environment: a batch file sets it and starts the program.
         launcher = self.path("launch.cmd")
         with open(launcher, "w", newline="\r\n") as f:
-            f.write("@set \"LOCALAPPDATA=%s\"\n" % windows_path(environment["LOCALAPPDATA"]))
+            appdata = environment.get("LOCALAPPDATA")
+            f.write("@set \"LOCALAPPDATA=%s\"\n" % (windows_path(appdata) if appdata else ""))
             f.write("@\"%s\" %%*\n" % windows_path(EXE))
             f.write("@exit /b %errorlevel%\n")
         converted = [windows_path(a) if a.startswith("/") else a for a in args]

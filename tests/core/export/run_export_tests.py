@@ -9,11 +9,14 @@ program runs under Wine, and paths are handed to it on Wine's Z: drive.
 """
 
 import argparse
+import io
 import json
 import os
 import shutil
+import struct
 import sys
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import export_harness as h  # noqa: E402
@@ -85,9 +88,16 @@ class ExportCase(unittest.TestCase):
         self.assertEqual(run.code, 0, run.stderr)
         self.assertEqual(self.players_text(), expected(expected_name))
 
-    def assert_failed_without_file(self, run):
+    def assert_failed_without_file(self, run, cause=None):
         self.assertEqual(run.code, 1, run.stdout + run.stderr)
         self.assertFalse(os.path.exists(self.players), "a players file was written after a failure")
+        if cause is not None:
+            # one line that names the output and says why
+            # the last line, after any progress lines
+            lines = run.stderr.replace("\r\n", "\n").splitlines()  # a Windows program's text mode
+            self.assertTrue(lines, "nothing on standard error")
+            self.assertIn(os.path.basename(self.players) + ": ", lines[-1])
+            self.assertRegex(lines[-1], cause)
 
 
 BATTLE_ACCOUNTS = {
@@ -176,20 +186,71 @@ class inputs(ExportCase):
         os.makedirs(folder)
         # an archive under the plain stream's name is read as a stream and fails on the magic
         shutil.copy(recording("small.wotbreplay"), os.path.join(folder, "DATA.WOTREPLAY"))
+        open(os.path.join(folder, "empty.wotreplay"), "wb").close()
+        magic = "invalid magic in data.wotreplay$"
         cases = {
-            "archive named as a stream": os.path.join(folder, "DATA.WOTREPLAY"),
-            "archive without the entry": recording("no_entry.wotbreplay"),
-            "wrong magic": recording("bad_magic.wotreplay"),
-            "header cut short": recording("short_header.wotreplay"),
-            "missing file": os.path.join(folder, "missing.wotreplay"),
-            "a folder": folder,
+            "archive named as a stream": (os.path.join(folder, "DATA.WOTREPLAY"), magic),
+            "archive without the entry": (recording("no_entry.wotbreplay"), magic),
+            "wrong magic": (recording("bad_magic.wotreplay"), magic),
+            "header cut short": (recording("short_header.wotreplay"), "failed to fill whole buffer$"),
+            "empty file": (os.path.join(folder, "empty.wotreplay"), "failed to fill whole buffer$"),
+            "missing file": (os.path.join(folder, "missing.wotreplay"), "missing.wotreplay -> .*: cannot open file: "),
+            "a folder": (folder, "cannot open file: "),
         }
-        for label, path in cases.items():
+        if not h.EMULATOR:
+            # neither ends: a device that never runs dry and a FIFO that nobody writes to
+            os.mkfifo(os.path.join(folder, "fifo.wotreplay"))
+            cases["a device"] = ("/dev/zero", "cannot open file: not a regular file$")
+            cases["a FIFO"] = (os.path.join(folder, "fifo.wotreplay"), "cannot open file: not a regular file$")
+            cases["a folder"] = (folder, "cannot open file: not a regular file$")
+        for label, (path, cause) in cases.items():
             with self.subTest(label):
                 run = self.export(path, {}, players=self.ws.path("out", label.replace(" ", "_") + ".json"))
-                self.assert_failed_without_file(run)
+                self.assert_failed_without_file(run, cause)
                 self.assertEqual(self.info_requests, [])
                 self.assertEqual(self.log_lines(run), self.tank_db_log())
+
+    def test_an_archive_whose_entry_fails_its_crc_is_refused(self):
+        with open(recording("small.wotreplay"), "rb") as f:
+            stream = f.read()
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w", zipfile.ZIP_STORED) as z:
+            z.writestr("data.wotreplay", stream)
+        archive = bytearray(buffer.getvalue())
+        at = archive.find("Малыш_01".encode())
+        self.assertGreater(at, 0)
+        archive[at + len("Малыш_0".encode())] = ord("2")  # a stored nickname byte, changed afterwards
+        with self.assertRaisesRegex(zipfile.BadZipFile, "Bad CRC-32"):
+            zipfile.ZipFile(io.BytesIO(bytes(archive))).read("data.wotreplay")
+        path = self.ws.path("spoilt.wotbreplay")
+        with open(path, "wb") as f:
+            f.write(archive)
+        run = self.export(path, {"1": stats(10, 5, 12346)})
+        self.assert_failed_without_file(run)
+        self.assertEqual(self.info_requests, [])
+
+    def test_a_small_archive_declaring_a_huge_entry_stays_within_a_memory_limit(self):
+        with open(recording("small.wotreplay"), "rb") as f:
+            stream = f.read()
+        # a megabyte and more of packets of a type that is never decoded, which deflate squeezes to
+        # almost nothing, so that the read gets far enough to size its lists ahead
+        stream += struct.pack("<IIf", 0, 5, 0.0) * 100_000
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("data.wotreplay", stream)
+        archive = bytearray(buffer.getvalue())
+        self.assertLess(len(archive), 8192)
+        central = archive.rfind(b"PK\x01\x02")
+        struct.pack_into("<I", archive, central + 24, 0xFFFFFFFE)  # declared: 4 GB
+        struct.pack_into("<I", archive, 22, 0xFFFFFFFE)
+        path = self.ws.path("huge.wotbreplay")
+        with open(path, "wb") as f:
+            f.write(archive)
+        with h.StatsServer(self.ws.folder, h.tank_db_steps()) as server:
+            self.players = self.ws.path("players.json")
+            run = self.ws.run([path, self.players], server.url, memory_limit_mb=512)
+        # the entry ends long before its declared size: not a recording, and no crash on the way
+        self.assert_failed_without_file(run)
 
     def test_players_folder_is_created_or_the_export_fails(self):
         run = self.export(recording("small.wotreplay"), {}, players=self.ws.path("a", "b", "c", "p.json"))
@@ -199,7 +260,7 @@ class inputs(ExportCase):
         with open(self.ws.path("blocker"), "w") as f:
             f.write("a file where the folder should be")
         run = self.export(recording("small.wotreplay"), {}, players=self.ws.path("blocker", "p.json"))
-        self.assert_failed_without_file(run)
+        self.assert_failed_without_file(run, "cannot create the players file's folder: ")
         self.assertEqual(self.info_requests, [])
 
 
@@ -248,7 +309,7 @@ class service(ExportCase):
     def test_wargaming_error_document_fails_at_once(self):
         body = {"status": "error", "error": {"code": 407, "message": "INVALID_APPLICATION_ID"}}
         run = self.export(recording("small.wotreplay"), steps=[{"body": body}])
-        self.assert_failed_without_file(run)
+        self.assert_failed_without_file(run, ": wg api error: \\? - INVALID_APPLICATION_ID$")
         self.assertEqual(len(self.info_requests), 1)
 
     def test_failed_attempts_are_retried_with_the_same_id(self):
@@ -261,6 +322,57 @@ class service(ExportCase):
         url = "%s%s?application_id=***&account_id=1,2" % (self.url, INFO)
         self.assertEqual(self.log_lines(run)[len(TANK_DB_LOG):], [
             "[wg] GET " + url, "[wg] http=503 for %s (attempt 1/10)" % url])
+        # and on standard error, where a user of the command line waits
+        self.assertEqual(run.stderr.replace("\r\n", "\n").splitlines(), [
+            "kestrova-export: batch 1/1, attempt 1/10: waiting for the service (2 accounts)",
+            "kestrova-export: batch 1/1, attempt 1/10 failed: HTTP status 503; next attempt in 0.4 s",
+            "kestrova-export: batch 1/1, attempt 2/10: waiting for the service (2 accounts)",
+            "kestrova-export: batch 1/1, attempt 2/10 failed: the answer is not a statistics document; "
+            "next attempt in 0.8 s",
+            "kestrova-export: batch 1/1, attempt 3/10: waiting for the service (2 accounts)",
+        ])
+
+    def test_application_id_lists_as_people_write_them(self):
+        written = " %s , %s,, " % (h.WG_IDS[0].upper(), h.WG_IDS[1])
+        run = self.export(recording("small.wotreplay"), {"1": stats(10, 5, 12346)},
+                          env={"KESTROVA_WG_APPLICATION_IDS": written})
+        self.assert_exported(run, "small.json")
+        self.assertEqual(self.info_requests[0]["application_id"], h.WG_IDS[0])
+
+        bad = "%s,%s-x" % (h.WG_IDS[0], h.WG_IDS[1])
+        run = self.export(recording("small.wotreplay"), {}, env={"KESTROVA_WG_APPLICATION_IDS": bad},
+                          players=self.ws.path("out", "refused.json"))
+        self.assert_failed_without_file(run, "KESTROVA_WG_APPLICATION_IDS: item 2 is not an application id")
+        self.assertEqual(self.info_requests, [])
+        for text in (run.stderr, run.log):
+            self.assertNotIn(h.WG_IDS[0], text)
+            self.assertNotIn(h.WG_IDS[1], text)
+
+    def test_a_failed_export_leaves_no_new_folder(self):
+        run = self.export(recording("small.wotreplay"), steps=[{"body": {"status": "error"}}],
+                          players=self.ws.path("new", "deeper", "p.json"))
+        self.assert_failed_without_file(run, "wg api error: ")
+        self.assertFalse(os.path.exists(self.ws.path("new")))
+
+    def test_the_players_file_is_replaced_whole_or_not_at_all(self):
+        self.players = self.ws.path("out", "players.json")
+        os.makedirs(self.ws.path("out"))
+        with open(self.players, "w") as f:
+            f.write("old\n")
+        run = self.export(recording("small.wotreplay"), {"1": stats(10, 5, 12346)}, players=self.players)
+        self.assert_exported(run, "small.json")
+        self.assertEqual(os.listdir(self.ws.path("out")), ["players.json"])
+        if h.EMULATOR:
+            return
+        # a write that fails halfway (here: the file size limit) keeps the old file and leaves no other
+        with open(self.players, "w") as f:
+            f.write("old\n")
+        with h.StatsServer(self.ws.folder, dict(h.tank_db_steps(), **{INFO: [{"accounts": BATTLE_ACCOUNTS}]})) as server:
+            run = self.ws.run([recording("battle.wotreplay"), self.players], server.url, file_size_limit=1024)
+        self.assertEqual(run.code, 1, run.stderr)
+        self.assertIn("players.json: cannot write the players file: File too large", run.stderr)
+        self.assertEqual(self.players_text(), "old\n")
+        self.assertEqual(os.listdir(self.ws.path("out")), ["players.json"])
 
     def test_an_old_players_file_survives_a_failed_export(self):
         self.players = self.ws.path("players.json")
@@ -278,11 +390,13 @@ class RetriesExhausted(ExportCase):
 
     def check_ten_failures(self):
         run = self.export(recording("small.wotreplay"), steps=[{"status": 503}], publisher=self.publisher)
-        self.assert_failed_without_file(run)
+        self.assert_failed_without_file(run, ": %s api retries exhausted$" % self.tag)
         self.assertEqual(len(self.info_requests), 10)
         url = "%s%s?application_id=***&account_id=1,2" % (self.url, INFO)
         self.assertEqual(self.log_lines(run)[len(TANK_DB_LOG):], ["[%s] GET %s" % (self.tag, url)] + [
             "[%s] http=503 for %s (attempt %d/10)" % (self.tag, url, n) for n in range(1, 11)])
+        self.assertEqual(run.stderr.replace("\r\n", "\n").splitlines()[-2],
+                         "kestrova-export: batch 1/1, attempt 10/10 failed: HTTP status 503; giving up")
         gaps = [b["time"] - a["time"] for a, b in zip(self.info_requests, self.info_requests[1:])]
         # 400 ms more after every failed attempt; allow for scheduling slack only upwards
         for n, gap in enumerate(gaps, start=1):
@@ -337,6 +451,27 @@ class cli(ExportCase):
         run = self.export(recording("small.wotreplay"), {}, args=["--quiet"])
         self.assertEqual((run.code, run.stdout, run.stderr), (0, "", ""))
         self.assertTrue(os.path.isfile(self.players))
+
+    def test_output_that_cannot_be_written_fails_the_run(self):
+        targets = ["/dev/full"] if h.EMULATOR else ["/dev/full", "closed"]
+        for target in targets:
+            with self.subTest(target):
+                run = self.ws.run(["--help"], stdout_to=target)
+                self.assertEqual(run.code, 1, run.stderr)
+                self.assertIn("kestrova-export: cannot write to standard output", run.stderr)
+                with h.StatsServer(self.ws.folder, dict(h.tank_db_steps(), **{INFO: [{"accounts": {}}]})) as server:
+                    run = self.ws.run([recording("small.wotreplay"), self.ws.path("p.json")], server.url,
+                                      stdout_to=target)
+                self.assertEqual(run.code, 1, run.stderr)
+                self.assertIn("kestrova-export: cannot write to standard output", run.stderr)
+
+    def test_a_failure_tells_its_cause_even_quiet_and_without_a_log(self):
+        run = self.export(recording("small.wotreplay"), steps=[{"body": {"status": "error"}}],
+                          args=["--quiet"], env={"LOCALAPPDATA": None},
+                          players=self.ws.path("out", "players_2.json"))
+        self.assert_failed_without_file(run, "^kestrova-export: .*small.wotreplay -> .*players_2.json: "
+                                             "wg api error: \\? - $")
+        self.assertEqual(run.stdout, "")
 
 
 GROUPS = ["roster", "inputs", "batches", "lesta", "service", "retries_wg", "retries_lesta", "cli"]

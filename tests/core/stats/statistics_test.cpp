@@ -187,7 +187,7 @@ TEST_F(Statistics, FailedAttemptsAreRetriedAfterGrowingPauses) {
              {{"accounts", {{"9", account(1, 1, 10)}}}}}}});
     auto records = records_for(9, 1);
 
-    ASSERT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming, recorder())), "ok");
+    ASSERT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming, nullptr, recorder())), "ok");
 
     const std::string url = base() + path + "?application_id=***&account_id=9";
     // an unparseable or oversized body fails the attempt without a line of its own
@@ -217,7 +217,7 @@ TEST_F(Statistics, TenFailuresExhaustTheRetries) {
     serve({{path, {{{"status", 503}}}}});
     auto records = records_for(3, 1);
 
-    EXPECT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming, recorder())),
+    EXPECT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming, nullptr, recorder())),
               "wg api retries exhausted");
 
     const std::string url = base() + path + "?application_id=***&account_id=3";
@@ -238,14 +238,21 @@ TEST_F(Statistics, NothingIsSentWithoutRecordsOrUsableIds) {
     EXPECT_EQ(outcome(fetch_statistics(none, Publisher::Wargaming)), "ok");
     EXPECT_EQ(outcome(fetch_statistics(none, Publisher::Lesta)), "ok");
 
-    const ScopedEnv bad_wg("KESTROVA_WG_APPLICATION_IDS", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1");
-    const ScopedEnv bad_lesta("KESTROVA_LESTA_APPLICATION_IDS", lesta_id + ",");
+    const ScopedEnv bad_wg("KESTROVA_WG_APPLICATION_IDS", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1Z");
+    const ScopedEnv bad_lesta("KESTROVA_LESTA_APPLICATION_IDS", lesta_id + ", ," + lesta_id + "-");
     auto records = records_for(1, 3);
-    EXPECT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming)), "wg api client builder failed");
-    EXPECT_EQ(outcome(fetch_statistics(records, Publisher::Lesta)), "lesta api client builder failed");
+    const std::string wg_cause =
+        "KESTROVA_WG_APPLICATION_IDS: item 1 is not an application id (32 hexadecimal digits)";
+    const std::string lesta_cause =
+        "KESTROVA_LESTA_APPLICATION_IDS: item 3 is not an application id (32 hexadecimal digits)";
+    EXPECT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming)),
+              "wg api client builder failed: " + wg_cause);
+    EXPECT_EQ(outcome(fetch_statistics(records, Publisher::Lesta)),
+              "lesta api client builder failed: " + lesta_cause);
 
     EXPECT_TRUE(requests().empty());
-    EXPECT_TRUE(log().empty());
+    // the log says which setting to mend, and never shows an id
+    EXPECT_EQ(log(), (std::vector<std::string>{"[wg] " + wg_cause, "[lesta] " + lesta_cause}));
 }
 
 } // namespace

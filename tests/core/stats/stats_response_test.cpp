@@ -5,8 +5,6 @@
 namespace kestrova::core {
 namespace {
 
-using nlohmann::json;
-
 // A record with statistics already present, so that "unchanged" and "cleared" are told apart.
 PlayerRecord seeded(std::optional<std::string> nickname = std::nullopt) {
     PlayerRecord record;
@@ -29,12 +27,21 @@ PlayerRecord with_stats(std::optional<std::uint32_t> battles, std::optional<floa
 
 PlayerRecord apply(Publisher publisher, const std::string& data_json, PlayerRecord record) {
     std::vector<PlayerRecord> records{std::move(record)};
-    const auto document = parse_statistics_body(R"({"status": "ok", "data": )" + data_json + "}");
+    const std::uint32_t id = records.front().account_id;
+    const auto document = parse_statistics_body(R"({"status": "ok", "data": )" + data_json + "}", {&id, 1});
     EXPECT_TRUE(document) << data_json;
     if (document) {
         apply_statistics_document(*document, records, statistics_service(publisher));
     }
     return records.front();
+}
+
+std::vector<std::uint32_t> ids_of(const std::vector<PlayerRecord>& records) {
+    std::vector<std::uint32_t> ids;
+    for (const auto& record : records) {
+        ids.push_back(record.account_id);
+    }
+    return ids;
 }
 
 std::string all(const std::string& members) {
@@ -114,7 +121,8 @@ TEST(StatsResponse, EveryRecordOfTheExportIsLookedUp) {
     records[2].account_id = 4000000000u;
     const auto document =
         parse_statistics_body(R"({"data": {"4000000000": {"statistics": {"all": {"battles": 2, "wins": 1}}},
-                                            "1": {"statistics": {"all": {"battles": 1}}}}})");
+                                            "1": {"statistics": {"all": {"battles": 1}}}}})",
+                              ids_of(records));
     ASSERT_TRUE(document);
     apply_statistics_document(*document, records, statistics_service(Publisher::Wargaming));
     EXPECT_EQ(records[0].battles, 1u);
@@ -123,10 +131,48 @@ TEST(StatsResponse, EveryRecordOfTheExportIsLookedUp) {
 
     for (const char* no_data : {R"({"status": "ok"})", R"({"data": null})", R"({"data": [1]})", "[]", "3"}) {
         std::vector<PlayerRecord> untouched{seeded()};
-        apply_statistics_document(*parse_statistics_body(no_data), untouched,
+        apply_statistics_document(*parse_statistics_body(no_data, ids_of(untouched)), untouched,
                                   statistics_service(Publisher::Lesta));
         EXPECT_EQ(untouched.front(), seeded()) << no_data;
     }
+}
+
+TEST(StatsResponse, ALaterKeyReplacesAnEarlierOne) {
+    const PlayerRecord fifty = with_stats(4, 50.0f, 25.0f);
+    const struct {
+        const char* data;
+        PlayerRecord expected;
+    } cases[] = {
+        {R"({"7": {"statistics": {"all": {"battles": 1}}}, "7": null})",
+         with_stats(std::nullopt, std::nullopt, std::nullopt)},
+        {R"({"7": null, "7": {"statistics": {"all": {"battles": 4, "wins": 2, "damage_dealt": 100}}}})",
+         fifty},
+        {R"({"7": {"statistics": {"all": {"battles": 4, "wins": 2, "damage_dealt": 100}}, "statistics": []}})",
+         seeded()},
+        {R"({"7": {"statistics": {"all": {"battles": 9}, "all": {"battles": 4, "wins": 2, "damage_dealt": 100}}}})",
+         fifty},
+        {R"({"7": {"statistics": {"all": {"battles": 1, "battles": 4, "wins": 2, "damage_dealt": 100}}}})",
+         fifty},
+        {R"({"7": {"statistics": {"all": {"battles": 4, "wins": 2, "damage_dealt": 100, "wins": 1.0}}}})",
+         with_stats(4, 0.0f, 25.0f)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(apply(Publisher::Wargaming, c.data, seeded()), c.expected) << c.data;
+    }
+    // a second "data" replaces the first; a second "status" or "error" likewise
+    std::vector<PlayerRecord> records{seeded()};
+    const std::uint32_t id = 7;
+    const auto answer = parse_statistics_body(
+        R"({"status": "ok", "data": {"7": null}, "data": {}, "status": "error", "error": {"code": "A"}, "error": {"message": "m"}})",
+        {&id, 1});
+    ASSERT_TRUE(answer);
+    apply_statistics_document(*answer, records, statistics_service(Publisher::Wargaming));
+    EXPECT_EQ(records.front(), seeded());
+    EXPECT_EQ(statistics_service(Publisher::Wargaming).document_error(*answer), "wg api error: ? - m");
+    // accounts nobody asked about are not kept
+    EXPECT_TRUE(
+        parse_statistics_body(R"({"data": {"8": null, "07": null, "7": null}})", {&id, 1})->accounts.size() ==
+        1);
 }
 
 TEST(StatsResponse, DocumentVerdicts) {
@@ -156,7 +202,7 @@ TEST(StatsResponse, DocumentVerdicts) {
         {Publisher::Lesta, R"(["ok"])", "lesta api status not ok"},
     };
     for (const auto& c : cases) {
-        const auto document = parse_statistics_body(c.body);
+        const auto document = parse_statistics_body(c.body, {});
         ASSERT_TRUE(document) << c.body;
         EXPECT_EQ(statistics_service(c.publisher).document_error(*document), c.error) << c.body;
     }
@@ -169,11 +215,11 @@ TEST(StatsResponse, BodiesThatAreNotDocuments) {
     for (const std::string& body :
          {std::string(), std::string("{"), std::string(R"({"a": 1} x)"), std::string("{\"a\": \"\xff\"}"),
           std::string("<html>busy</html>"), nested(max_statistics_nesting + 1)}) {
-        EXPECT_FALSE(parse_statistics_body(body)) << body.substr(0, 40);
+        EXPECT_FALSE(parse_statistics_body(body, {})) << body.substr(0, 40);
     }
-    EXPECT_TRUE(parse_statistics_body(nested(max_statistics_nesting)));
+    EXPECT_TRUE(parse_statistics_body(nested(max_statistics_nesting), {}));
     // brackets inside strings are text, not nesting
-    EXPECT_TRUE(parse_statistics_body("[\"" + std::string(1000, '[') + "\\\"\"]"));
+    EXPECT_TRUE(parse_statistics_body("[\"" + std::string(1000, '[') + "\\\"\"]", {}));
 }
 
 } // namespace

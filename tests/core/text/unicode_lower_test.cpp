@@ -10,7 +10,8 @@
 namespace kestrova::core {
 namespace {
 
-// Python's str.lower() of every code point of the covered blocks, written by make_export_fixtures.py.
+// Python's str.lower() of every code point of the first blocks that nicknames use, written by
+// make_export_fixtures.py; lowercase_test.py compares the whole range.
 struct Reference {
     std::vector<std::pair<char32_t, char32_t>> blocks;
     std::map<char32_t, std::vector<char32_t>> lower;
@@ -90,6 +91,14 @@ TEST(UnicodeLower, LowersWordsAndLeavesTheRestAlone) {
         {"ΑΒΓ Ω", "αβγ ω"},
         {"ÀÉÎÕÜ Ÿ", "àéîõü ÿ"},
         {"İ", "i\u0307"},
+        // the final sigma: after a cased letter and not before one, ignorables skipped on both sides
+        {"ΑΣ", "ας"},
+        {"ΟΔΥΣΣΕΥΣ", "οδυσσευς"},
+        {"Σ", "σ"},
+        {"ΑΣ.Α", "ασ.α"},
+        {"Α'Σ", "α'ς"},
+        {"ΑΣ_1", "ας_1"},
+        {"Ꭰ Ⰰ 𐐀 Ⅻ Ⓐ", "ꭰ ⰰ 𐐨 ⅻ ⓐ"}, // Cherokee, Glagolitic, Deseret, Roman numerals, circled
         {"日本語 🙂", "日本語 🙂"},
         // bytes that are not UTF-8 pass through, and what follows them is still lowered
         {"A\xff\xc3(B", "a\xff\xc3(b"},

@@ -158,5 +158,42 @@ TEST(ZipReader, FindsTheEndRecordBehindAComment) {
     EXPECT_EQ(*entry, read_fixture("battle.wotreplay"));
 }
 
+// The strict read ends cleanly only where the entry's data ends cleanly: an entry that fails its
+// CRC or size check at its end must not pass as a sound recording with the damaged bytes.
+TEST(ArchiveStrictRead, RefusesAnEntryThatFailsItsCheck) {
+    struct Case {
+        const char* what;
+        const char* fixture;
+        void (*spoil)(Bytes&, const Layout&);
+    };
+    const Case cases[] = {
+        {"a changed data byte", "battle_stored.wotbreplay",
+         [](Bytes& b, const Layout& l) {
+             const std::size_t data = l.local + 30 + (b[l.local + 26] | b[l.local + 27] << 8) +
+                                      (b[l.local + 28] | b[l.local + 29] << 8);
+             b[data + get32(b, l.central + 20) - 1] ^= 0x20;
+         }},
+        {"a changed CRC", "battle_deflated.wotbreplay",
+         [](Bytes& b, const Layout& l) {
+             b[l.central + 16] ^= 1;
+         }},
+        {"declared longer than its data", "battle_deflated.wotbreplay",
+         [](Bytes& b, const Layout& l) {
+             put32(b, l.central + 24, get32(b, l.central + 24) + 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        Bytes archive = read_fixture(c.fixture);
+        {
+            const test::TempFile intact("battle.wotbreplay", archive);
+            ASSERT_TRUE(open_replay_input(intact.path())) << c.what;
+        }
+        c.spoil(archive, layout_of(archive));
+        const test::TempFile spoilt("battle.wotbreplay", archive);
+        // the plain fallback then fails on "PK", so nothing is read at all
+        EXPECT_FALSE(open_replay_input(spoilt.path())) << c.what;
+    }
+}
+
 } // namespace
 } // namespace kestrova::replay::zip

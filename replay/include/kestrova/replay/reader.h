@@ -38,7 +38,8 @@ public:
     virtual ~ByteSource() = default;
     // Reads up to out.size() bytes; returns the count (0 at end of data) or an I/O error.
     virtual std::expected<std::size_t, ReplayError> read(std::span<std::uint8_t> out) = 0;
-    // How many bytes the source expects to deliver, when it knows; only used to size lists ahead.
+    // How many more bytes the source can deliver, when it knows a bound that the data cannot exceed
+    // (a live file may still grow past it); used to size lists and payloads ahead.
     virtual std::optional<std::uint64_t> size_hint() const { return std::nullopt; }
 };
 

@@ -1,0 +1,157 @@
+// Peak memory of the strict read, as a ratio to the recording's inflated size: a recording whose
+// payloads are long (here 64 MB each), read from a deflated archive and as a plain stream. Each read
+// runs in a child process of its own, so that its peak resident size is its own; an empty read in
+// the same kind of child gives the baseline that is subtracted.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+#include <kestrova/replay/reader.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put(Bytes& out, std::uint64_t value, int width) {
+    for (int i = 0; i < width; ++i) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+// A stream of `payloads` packets of type 5 (never decoded) of `payload_size` bytes each.
+Bytes stream_of(std::size_t payloads, std::size_t payload_size) {
+    Bytes out;
+    put(out, kestrova::replay::kReplayMagic, 4);
+    put(out, 0, 8);
+    out.push_back(0); // first header text: empty
+    out.push_back(2); // second header text
+    out.insert(out.end(), {'{', '}'});
+    out.push_back(0);
+    for (std::size_t i = 0; i < payloads; ++i) {
+        put(out, payload_size, 4);
+        put(out, 5, 4);
+        put(out, 0, 4);
+        out.resize(out.size() + payload_size, static_cast<std::uint8_t>(i));
+    }
+    return out;
+}
+
+// A ZIP archive holding `entry` deflated under the name "data.wotreplay".
+Bytes archive_of(const Bytes& entry) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    Bytes deflated(deflateBound(&z, static_cast<uLong>(entry.size())));
+    z.next_in = const_cast<Bytes::value_type*>(entry.data());
+    z.avail_in = static_cast<uInt>(entry.size());
+    z.next_out = deflated.data();
+    z.avail_out = static_cast<uInt>(deflated.size());
+    deflate(&z, Z_FINISH);
+    deflated.resize(z.total_out);
+    deflateEnd(&z);
+    const auto crc = crc32(0, entry.data(), static_cast<uInt>(entry.size()));
+    const std::string name = "data.wotreplay";
+
+    Bytes out;
+    const auto common = [&](Bytes& b) {
+        put(b, 20, 2); // version needed
+        put(b, 0, 2);  // flags
+        put(b, 8, 2);  // deflated
+        put(b, 0, 4);  // time and date
+        put(b, crc, 4);
+        put(b, deflated.size(), 4);
+        put(b, entry.size(), 4);
+        put(b, name.size(), 2);
+        put(b, 0, 2); // extra
+    };
+    put(out, 0x04034b50, 4);
+    common(out);
+    out.insert(out.end(), name.begin(), name.end());
+    out.insert(out.end(), deflated.begin(), deflated.end());
+    const std::size_t directory = out.size();
+    put(out, 0x02014b50, 4);
+    put(out, 20, 2); // version made by
+    common(out);
+    put(out, 0, 2); // comment
+    put(out, 0, 2); // disk
+    put(out, 0, 2); // internal attributes
+    put(out, 0, 4); // external attributes
+    put(out, 0, 4); // local header offset
+    out.insert(out.end(), name.begin(), name.end());
+    const std::size_t directory_size = out.size() - directory;
+    put(out, 0x06054b50, 4);
+    put(out, 0, 4);
+    put(out, 1, 2);
+    put(out, 1, 2);
+    put(out, directory_size, 4);
+    put(out, directory, 4);
+    put(out, 0, 2);
+    return out;
+}
+
+// Peak resident bytes of a child that reads `path` strictly, and whether it saw `packets` packets.
+std::pair<double, bool> peak_of_read(const std::filesystem::path& path, std::size_t packets) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const auto data = kestrova::replay::open_replay_input(path);
+        _exit(data && data->packets.size() == packets ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    return {static_cast<double>(usage.ru_maxrss) * 1024.0, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+void write_file(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Prints the peak of both reads of one recording shape; false when a read failed.
+bool measure(const std::filesystem::path& folder, std::size_t payloads, std::size_t payload_size,
+             double baseline) {
+    double inflated = 0;
+    {
+        // gone before the children start: they would count the parent's pages as their own
+        const Bytes stream = stream_of(payloads, payload_size);
+        write_file(folder / "data.wotreplay", stream);
+        write_file(folder / "battle.wotbreplay", archive_of(stream));
+        inflated = static_cast<double>(stream.size());
+    }
+    std::printf("%zu payload%s of %zu MB, %.1f MB inflated, archive %.2f MB\n", payloads,
+                payloads == 1 ? "" : "s", payload_size >> 20, inflated / (1 << 20),
+                static_cast<double>(std::filesystem::file_size(folder / "battle.wotbreplay")) / (1 << 20));
+    bool ok = true;
+    for (const char* name : {"battle.wotbreplay", "data.wotreplay"}) {
+        const auto [peak, read_ok] = peak_of_read(folder / name, payloads);
+        ok &= read_ok;
+        std::printf("  %-18s peak %7.1f MB above the baseline: %.2f x inflated size (goal below 1.5)\n", name,
+                    (peak - baseline) / (1 << 20), (peak - baseline) / inflated);
+    }
+    return ok;
+}
+
+} // namespace
+
+int main() {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("kestrova-bench-memory-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    write_file(folder / "empty.wotreplay", stream_of(0, 0));
+    auto [baseline, ok] = peak_of_read(folder / "empty.wotreplay", 0);
+    // one payload as long as the whole recording is the worst case for a payload held twice
+    ok &= measure(folder, 1, 256u << 20, baseline);
+    ok &= measure(folder, 16, 16u << 20, baseline);
+    std::filesystem::remove_all(folder);
+    if (!ok) {
+        std::printf("FAILED: a read did not see every packet\n");
+        return 1;
+    }
+    return 0;
+}
