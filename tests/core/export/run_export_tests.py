@@ -260,7 +260,7 @@ class inputs(ExportCase):
         with open(self.ws.path("blocker"), "w") as f:
             f.write("a file where the folder should be")
         run = self.export(recording("small.wotreplay"), {}, players=self.ws.path("blocker", "p.json"))
-        self.assert_failed_without_file(run, "cannot create the players file's folder: ")
+        self.assert_failed_without_file(run, r"cannot create the players file's folder \".*blocker\": ")
         self.assertEqual(self.info_requests, [])
 
 
@@ -370,7 +370,7 @@ class service(ExportCase):
         with h.StatsServer(self.ws.folder, dict(h.tank_db_steps(), **{INFO: [{"accounts": BATTLE_ACCOUNTS}]})) as server:
             run = self.ws.run([recording("battle.wotreplay"), self.players], server.url, file_size_limit=1024)
         self.assertEqual(run.code, 1, run.stderr)
-        self.assertIn("players.json: cannot write the players file: File too large", run.stderr)
+        self.assertRegex(run.stderr, r'players\.json: cannot write the players file ".*players\.json": File too large')
         self.assertEqual(self.players_text(), "old\n")
         self.assertEqual(os.listdir(self.ws.path("out")), ["players.json"])
 
