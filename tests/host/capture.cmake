@@ -30,3 +30,14 @@ kestrova_test(NAME host_pipeline_tests
   LABELS host_capture)
 target_compile_definitions(host_pipeline_tests PRIVATE KESTROVA_CAPTURE_FIXTURES="${_capture_fixtures}")
 unset(_capture_fixtures)
+
+# F1 and the monitor through kestrova.exe itself: fake-game writes the battle, press-key presses F1
+add_test(NAME host_capture_end_to_end
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/pipeline/capture_e2e_test.py
+    --exe $<TARGET_FILE:kestrova>
+    --fake-game $<TARGET_FILE:fake-game>
+    --press-key $<TARGET_FILE:press-key>
+    --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+    --artifacts ${CMAKE_BINARY_DIR}/artifacts)
+# one set of hotkeys per desktop, and the Wine user's replays folder is shared with the console test
+set_tests_properties(host_capture_end_to_end PROPERTIES TIMEOUT 300 LABELS host_capture RESOURCE_LOCK global_hotkeys)
