@@ -231,18 +231,7 @@ def main():
     args.scratch = args.artifacts
     os.environ.pop("TMUX", None)
 
-    failures = 0
-    for scenario in (f1_then_monitor, no_statistics_leaves_unarmed):
-        if args.only and scenario.__name__ not in args.only:
-            continue
-        started = time.monotonic()
-        try:
-            scenario(args)
-            print(f"ok   {scenario.__name__} ({time.monotonic() - started:.1f} s)")
-        except (ui.Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired, RuntimeError) as failure:
-            failures += 1
-            print(f"FAIL {scenario.__name__}: {failure}")
-    return 1 if failures else 0
+    return ui.run_scenarios([f1_then_monitor, no_statistics_leaves_unarmed], args)
 
 
 if __name__ == "__main__":
