@@ -195,6 +195,13 @@ def no_statistics_leaves_unarmed(args):
         battles = []
         try:
             run_to_hotkeys(s, first_start=False)
+            # no battle yet: F1 finds no recording folder and changes nothing
+            not_found = "Active recording folder not found"
+            seen = s.log_messages().count(not_found)
+            press(args, "F1")
+            s.wait("F1 without a battle", lambda: s.log_messages().count(not_found) == seen + 1)
+            ui.expect(work_files(s, "data_", ".wotreplay") == [], "F1 without a battle made a copy")
+
             battles.append(Battle(args, replays, hold_seconds=6))
             battles[-1].started()
             time.sleep(1)
