@@ -83,6 +83,21 @@ def press(args, key):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
 
+def press_f1(args, session):
+    """Presses F1 until the capture starts: the hotkeys are registered a moment after the hotkey help
+    is printed, and a press before that is lost. The capture logs its first line at once."""
+    pressed = "Capture hotkey pressed: starting export"
+    seen = session.log_messages().count(pressed)
+    for _ in range(10):
+        press(args, "F1")
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline:
+            if session.log_messages().count(pressed) > seen:
+                return
+            time.sleep(0.05)
+    raise ui.Failure(f"[{session.name}] F1 did not reach kestrova.exe\n{session.screen()}")
+
+
 def end_session(session):
     """Ctrl+C, then waits for the process to be gone: the next session must find F1 free."""
     try:
@@ -144,8 +159,7 @@ def f1_then_monitor(args):
             battles.append(Battle(args, replays, hold_seconds=10))
             battles[-1].started()
             time.sleep(1)  # the recording is written over one second
-            press(args, "F1")
-            s.wait("F1", lambda: "Capture hotkey pressed: starting export" in s.log_messages())
+            press_f1(args, s)
             s.wait("the players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
             # the work folder is tidied right after the players file is reported
             s.wait("the work folder to be tidied", lambda: len(work_files(s, "players_", ".json")) == 1
@@ -201,7 +215,7 @@ def run_during_battle(args):
             ui.expect("Found active recording folder: recording_Tester.wotbreplay" in log,
                       "the active recording folder was not reported by its name")
             ui.expect("Active recording folder not found" not in log, "the running battle was not found")
-            press(args, "F1")
+            press_f1(args, s)
             s.wait("the players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
             log = s.log_messages()
             folder = replays.windows + "\\recording_Tester.wotbreplay"
@@ -226,15 +240,14 @@ def no_statistics_leaves_unarmed(args):
             # no battle yet: F1 finds no recording folder and changes nothing
             not_found = "Active recording folder not found"
             seen = s.log_messages().count(not_found)
-            press(args, "F1")
+            press_f1(args, s)
             s.wait("F1 without a battle", lambda: s.log_messages().count(not_found) == seen + 1)
             ui.expect(work_files(s, "data_", ".wotreplay") == [], "F1 without a battle made a copy")
 
             battles.append(Battle(args, replays, hold_seconds=6))
             battles[-1].started()
             time.sleep(1)
-            press(args, "F1")
-            s.wait("F1", lambda: "Capture hotkey pressed: starting export" in s.log_messages())
+            press_f1(args, s)
             s.wait("the statistics request", lambda: server.requests("/wotb/account/info/"))
             # nothing is logged for this case: look once the battle is over, seconds after the answer
             battles[-1].wait_ended()
