@@ -95,7 +95,12 @@ def press_f1(args, session):
             if session.log_messages().count(pressed) > seen:
                 return
             time.sleep(0.05)
-    raise ui.Failure(f"[{session.name}] F1 did not reach kestrova.exe\n{session.screen()}")
+    # F3 is where the capture goes when something else holds F1: say so, to tell the two apart
+    press(args, "F3")
+    time.sleep(2)
+    moved = session.log_messages().count(pressed) > seen
+    raise ui.Failure(f"[{session.name}] F1 did not reach kestrova.exe"
+                     f"{' (F3 did: F1 is held elsewhere)' if moved else ''}\n{session.screen()}")
 
 
 def end_session(session):
