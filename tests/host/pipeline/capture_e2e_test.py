@@ -103,8 +103,23 @@ def press_f1(args, session):
                      f"{' (F3 did: F1 is held elsewhere)' if moved else ''}\n{session.screen()}")
 
 
+def running_instances(exe):
+    """Processes of this build's kestrova.exe (Wine shows the Windows path in the command line)."""
+    unix = Path(exe).resolve()
+    forms = (str(unix).encode(), ui.windows_path(unix).encode())
+    found = []
+    for entry in Path("/proc").iterdir():
+        try:
+            if entry.name.isdigit() and any(form in (entry / "cmdline").read_bytes() for form in forms):
+                found.append(entry.name)
+        except OSError:
+            pass
+    return found
+
+
 def end_session(session):
-    """Ctrl+C, then waits for the process to be gone: the next session must find F1 free."""
+    """Ctrl+C, then waits until the program is gone: the next session must find F1 free. (The
+    console tests that also start kestrova.exe hold the same lock, so every instance is ours.)"""
     try:
         session.tmux("send-keys", "-t", "ui", "C-c")
         deadline = time.monotonic() + 30
@@ -113,6 +128,9 @@ def end_session(session):
     except subprocess.CalledProcessError:
         pass
     session.close()
+    deadline = time.monotonic() + 60
+    while running_instances(session.args.exe) and time.monotonic() < deadline:
+        time.sleep(0.2)
 
 
 def environment(server):
