@@ -117,6 +117,19 @@ def running_instances(exe):
     return found
 
 
+def wait_no_instances(exe):
+    """Waits (up to a minute) until no kestrova.exe of this build runs any more: one that a
+    test before this one ended with Ctrl+C may still hold F1 for a while."""
+    deadline = time.monotonic() + 60
+    while running_instances(exe) and time.monotonic() < deadline:
+        time.sleep(0.2)
+
+
+def new_session(args, name, **options):
+    wait_no_instances(args.exe)
+    return ui.Session(args, name, **options)
+
+
 def end_session(session):
     """Ctrl+C, then waits until the program is gone: the next session must find F1 free. (The
     console tests that also start kestrova.exe hold the same lock, so every instance is ours.)"""
@@ -128,9 +141,7 @@ def end_session(session):
     except subprocess.CalledProcessError:
         pass
     session.close()
-    deadline = time.monotonic() + 60
-    while running_instances(session.args.exe) and time.monotonic() < deadline:
-        time.sleep(0.2)
+    wait_no_instances(session.args.exe)
 
 
 def environment(server):
@@ -168,7 +179,7 @@ def f1_then_monitor(args):
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"accounts": {a: stats(i) for i, a in enumerate(ACCOUNTS)}}]
     with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
-        s = ui.Session(args, "capture-f1", environment=environment(server))
+        s = new_session(args, "capture-f1", environment=environment(server))
         battles = []
         try:
             run_to_hotkeys(s, first_start=True)
@@ -229,7 +240,7 @@ def run_during_battle(args):
     paths["/wotb/account/info/"] = [{"accounts": {a: stats(i) for i, a in enumerate(ACCOUNTS)}}]
     with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
         battle = Battle(args, replays, hold_seconds=20)
-        s = ui.Session(args, "capture-during-battle", config={"lang": "en", "wg_region": "eu"},
+        s = new_session(args, "capture-during-battle", config={"lang": "en", "wg_region": "eu"},
                        environment=environment(server))
         try:
             battle.started()
@@ -255,7 +266,7 @@ def no_statistics_leaves_unarmed(args):
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"accounts": {a: None for a in ACCOUNTS}}]
     with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
-        s = ui.Session(args, "capture-nostats", config={"lang": "en", "wg_region": "eu"},
+        s = new_session(args, "capture-nostats", config={"lang": "en", "wg_region": "eu"},
                        environment=environment(server))
         battles = []
         try:
