@@ -239,9 +239,10 @@ def run_during_battle(args):
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"accounts": {a: stats(i) for i, a in enumerate(ACCOUNTS)}}]
     with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
+        wait_no_instances(args.exe)  # before the battle starts, so that none of it is spent waiting
         battle = Battle(args, replays, hold_seconds=20)
         s = new_session(args, "capture-during-battle", config={"lang": "en", "wg_region": "eu"},
-                       environment=environment(server))
+                        environment=environment(server))
         try:
             battle.started()
             run_to_hotkeys(s, first_start=False)
