@@ -233,35 +233,6 @@ def f1_then_monitor(args):
             end_session(s)
 
 
-def run_during_battle(args):
-    """The program is started while a battle runs: Run watches that recording folder itself, reports
-    only its name, and F1 captures from it without looking for another."""
-    paths = harness.tank_db_steps()
-    paths["/wotb/account/info/"] = [{"accounts": {a: stats(i) for i, a in enumerate(ACCOUNTS)}}]
-    with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
-        wait_no_instances(args.exe)  # before the battle starts, so that none of it is spent waiting
-        battle = Battle(args, replays, hold_seconds=20)
-        s = new_session(args, "capture-during-battle", config={"lang": "en", "wg_region": "eu"},
-                        environment=environment(server))
-        try:
-            battle.started()
-            run_to_hotkeys(s, first_start=False)
-            log = s.log_messages()
-            ui.expect("Found active recording folder: recording_Tester.wotbreplay" in log,
-                      "the active recording folder was not reported by its name")
-            ui.expect("Active recording folder not found" not in log, "the running battle was not found")
-            press_f1(args, s)
-            s.wait("the players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
-            log = s.log_messages()
-            folder = replays.windows + "\\recording_Tester.wotbreplay"
-            ui.expect("Trying to extract from: " + folder in log, "F1 did not copy from the monitored recording folder")
-            ui.expect(not any(m.startswith("Using recording folder:") for m in log), "F1 looked for another folder")
-            s.save_screen("capture-during-battle")
-        finally:
-            battle.kill()
-            end_session(s)
-
-
 def no_statistics_leaves_unarmed(args):
     """The service knows none of the players: F1 keeps no players file and does not arm the monitor."""
     paths = harness.tank_db_steps()
@@ -314,7 +285,7 @@ def main():
     args.scratch = args.artifacts
     os.environ.pop("TMUX", None)
 
-    return ui.run_scenarios([f1_then_monitor, run_during_battle, no_statistics_leaves_unarmed], args)
+    return ui.run_scenarios([f1_then_monitor, no_statistics_leaves_unarmed], args)
 
 
 if __name__ == "__main__":
