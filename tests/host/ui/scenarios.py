@@ -21,9 +21,7 @@ def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
-def run_scenarios(scenarios, prepare=None):
-    """Runs every scenario (or those named on the command line) with the parsed arguments, prints
-    one line each, and returns the exit code: 1 when any failed."""
+def parse_arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--wine-run", required=True)
@@ -33,6 +31,14 @@ def run_scenarios(scenarios, prepare=None):
     args = parser.parse_args()
     Path(args.artifacts).mkdir(parents=True, exist_ok=True)
     args.scratch = args.scratch or args.artifacts
+    return args
+
+
+def run_scenarios(scenarios, args=None, prepare=None):
+    """Runs every scenario (or those named in args.only) with the arguments (parsed from the command
+    line when none are given), prints one line each, and returns the exit code: 1 when any failed."""
+    if args is None:
+        args = parse_arguments()
     if prepare:
         prepare(args)
 
@@ -44,7 +50,7 @@ def run_scenarios(scenarios, prepare=None):
         try:
             scenario(args)
             print(f"ok   {scenario.__name__} ({time.monotonic() - started:.1f} s)")
-        except (Failure, subprocess.CalledProcessError) as failure:
+        except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired, RuntimeError) as failure:
             failures += 1
             print(f"FAIL {scenario.__name__}: {failure}")
     return 1 if failures else 0
