@@ -1,20 +1,41 @@
 #pragma once
 
+// The game's recording folders on disk: the active one in a replays folder (extra ones are
+// removed) and whether a live recording is present.
+
+#include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string_view>
+#include <string>
+
+#include "capture/recording_rules.h"
 
 namespace kestrova {
 
-// Whether a folder name (UTF-8, last path component) has the form of a recording folder.
-bool is_recording_folder_name(std::string_view name);
-
 // The recording folder of the battle in progress inside a replays folder; extra recording folders
-// next to it are removed.
+// next to it are removed, keeping the one whose last write time is closest to now.
 std::optional<std::filesystem::path>
 find_active_recording_folder(const std::filesystem::path& replays_folder);
 
 // Whether the game's live recording file is present for a file, a recording folder or a replays folder.
 bool has_live_recording(const std::filesystem::path& path);
+
+// The same, but an empty path (an overlay started without a recording folder) counts as present.
+bool has_live_recording_or_unset(const std::filesystem::path& path);
+
+// The path's status (following links) exists and is a directory; an unreadable status is no.
+bool is_existing_directory(const std::filesystem::path& path);
+
+// The path's status (following links) is a regular file; an unreadable status is no.
+bool is_regular_file(const std::filesystem::path& path);
+
+// The path's last write time in ms since 1970-01-01 UTC; 0 when it cannot be read.
+std::uint64_t last_write_time_ms(const std::filesystem::path& path);
+
+// The system clock in ms since 1970-01-01 UTC.
+std::uint64_t unix_time_ms();
+
+// The last path component in UTF-8, as the name rules compare it.
+std::string folder_name_utf8(const std::filesystem::path& path);
 
 } // namespace kestrova

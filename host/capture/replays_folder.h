@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "capture/recording_folder.h"
 #include "startup/pipeline_context.h"
 
 namespace kestrova {
@@ -20,8 +21,5 @@ void locate_replays_folder(std::int32_t client_kind, PipelineContext& context);
 
 // Moves config.json and log.txt of earlier versions into the data folder. Never logs.
 void migrate_legacy_files(const std::wstring& data_folder);
-
-// The path's status (following links) exists and is a directory; an unreadable status is no.
-bool is_existing_directory(const std::filesystem::path& path);
 
 } // namespace kestrova

@@ -1,24 +1,39 @@
 #include "overlay/overlay_thread.h"
 
-#include <atomic>
+#include <mutex>
 
 namespace kestrova::overlay {
 namespace {
 
-// Interim: nothing starts an overlay thread yet, so both stay 0 and every post is dropped; the
-// overlay window code publishes its thread here when it starts one.
-std::atomic<HANDLE> thread_handle{nullptr};
-std::atomic<DWORD> thread_id{0};
+// The handle and the id are published and read together under one lock, so that no reader ever
+// pairs the id of one overlay thread with the handle of another.
+std::mutex& published_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+OverlayThreadRef& published() {
+    static OverlayThreadRef thread;
+    return thread;
+}
 
 } // namespace
 
 OverlayThreadRef current_overlay_thread() noexcept {
-    return {thread_handle.load(), thread_id.load()};
+    const std::lock_guard lock(published_mutex());
+    return published();
 }
 
 void publish_overlay_thread(OverlayThreadRef thread) noexcept {
-    thread_id.store(thread.id);
-    thread_handle.store(thread.handle);
+    const std::lock_guard lock(published_mutex());
+    published() = thread;
+}
+
+bool overlay_thread_running() noexcept {
+    // under the lock: the starter closes a replaced handle only after clearing it here
+    const std::lock_guard lock(published_mutex());
+    const OverlayThreadRef& thread = published();
+    return thread.handle != nullptr && ::WaitForSingleObject(thread.handle, 0) == WAIT_TIMEOUT;
 }
 
 bool post_to_overlay(UINT message, WPARAM wparam) noexcept {

@@ -1,10 +1,53 @@
 #include "overlay/toggle_overlay.h"
 
-namespace kestrova::overlay {
+#include <filesystem>
 
-// Interim: the overlay windows do not exist yet, so there is nothing to show or hide and F2 does
-// nothing. Missing: the visibility toggle of a running overlay and the start on the newest players
-// file of the work folder.
-void toggle_overlay(const std::wstring& /*work_folder*/, const std::wstring& /*monitored_folder*/) {}
+#include "l10n/localization.h"
+#include "log/host_log.h"
+#include "overlay/battle_state.h"
+#include "overlay/overlay_app.h"
+#include "overlay/overlay_launch.h"
+#include "overlay/overlay_messages.h"
+#include "overlay/overlay_thread.h"
+#include "pipeline/pipeline_state.h"
+
+namespace kestrova::overlay {
+namespace {
+
+std::optional<std::wstring> players_file_to_show(const std::wstring& work_folder) {
+    if (const std::optional<std::wstring> last = pipeline::last_players_file();
+        last && is_regular_file(*last)) {
+        return last;
+    }
+    return pipeline::find_newest_players_file(work_folder);
+}
+
+} // namespace
+
+void toggle_overlay(const std::wstring& work_folder, const std::wstring& monitored_folder) {
+    if (overlay_restarting().load() == 1) {
+        return;
+    }
+    if (overlay_thread_running()) {
+        HWND window = ::FindWindowW(overlay_window_class, allies_window_title);
+        if (window == nullptr) {
+            window = ::FindWindowW(overlay_window_class, enemies_window_title);
+        }
+        constexpr auto toggle = static_cast<WPARAM>(-1);
+        if (window != nullptr) {
+            ::PostMessageW(window, msg_visibility, toggle, 0);
+        } else {
+            post_to_overlay(msg_visibility, toggle);
+        }
+        log_to_file(tr(key::overlay_toggled));
+        return;
+    }
+    const std::optional<std::wstring> players_file = players_file_to_show(work_folder);
+    if (players_file && is_regular_file(*players_file)) {
+        start_overlay_with_settings(*players_file, monitored_folder);
+    } else {
+        log_message(tr(key::overlay_no_players_json));
+    }
+}
 
 } // namespace kestrova::overlay

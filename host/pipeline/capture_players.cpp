@@ -1,10 +1,58 @@
 #include "pipeline/capture_players.h"
 
+#include "capture/live_copy.h"
+#include "l10n/localization.h"
+#include "log/host_log.h"
+#include "pipeline/capture_steps.h"
+#include "pipeline/mark_author.h"
+#include "pipeline/pipeline_state.h"
+#include "settings/settings.h"
+
 namespace kestrova {
 
-// Interim: the live recording copy and the export call are not built yet, so F1 does nothing.
-// Missing: copy the live recording, export it through the core, mark the author, tidy the work
-// folder and restart the overlay.
-void capture_players(const PipelineContext& /*context*/) {}
+void capture_players(const PipelineContext& context) {
+    log_to_file(tr(key::hotkey_capture_pressed));
+    log_message(tr(key::start_players_fetch));
+
+    const WatchedFolder watched = resolve_watched_folder(context.monitored_folder);
+    if (watched.looked_up && !watched.found) {
+        log_message(tr(key::active_folder_not_found));
+        return;
+    }
+    if (watched.found) {
+        log_message(tr(key::using_recording_folder) + L" " + watched.folder.filename().wstring());
+    }
+    log_to_file(tr(key::trying_extract_from) + L" " + watched.folder.wstring());
+
+    const auto copy = copy_live_recording(watched.folder, context.work_folder);
+    if (!copy) {
+        for (const TextKey line : {key::cannot_copy_data, key::check_items, key::are_you_in_battle,
+                                   key::file_locked, key::have_permissions}) {
+            log_message(tr(line));
+        }
+        return;
+    }
+
+    const std::wstring players = players_file_path(context.work_folder);
+    if (!export_recording(copy->wstring(), players, context.client_kind)) {
+        log_message(tr(key::export_error));
+        show_fetch_failed_overlay(watched.folder);
+        return;
+    }
+    const std::optional<std::string> written = read_whole_file(players);
+    if (!written || !has_statistics(*written)) {
+        // the service answered without numbers: nothing worth showing, and no reason to arm
+        ::DeleteFileW(players.c_str());
+        show_fetch_failed_overlay(watched.folder);
+        return;
+    }
+
+    log_to_file(tr(key::file_written) + L" " + players);
+    pipeline::set_last_players_file(players);
+    mark_author(players, watched.folder, true);
+    tidy_work_folder(context.work_folder, players, *copy);
+    restart_overlay(players, watched.folder);
+    pipeline::auto_capture_armed().exchange(1);
+}
 
 } // namespace kestrova

@@ -1,6 +1,12 @@
 #include "pipeline/pipeline_state.h"
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
+
+#include "capture/recording_folder.h"
+#include "capture/work_files.h"
+#include "log/utf8.h"
 
 namespace kestrova::pipeline {
 namespace {
@@ -15,6 +21,11 @@ std::atomic<int>& auto_capture_armed() noexcept {
     return armed;
 }
 
+std::atomic<int>& monitor_capture_busy() noexcept {
+    static std::atomic<int> busy{0};
+    return busy;
+}
+
 std::optional<std::wstring> last_players_file() {
     const std::lock_guard lock(last_players_mutex);
     return last_players;
@@ -25,9 +36,27 @@ void set_last_players_file(const std::wstring& path) {
     last_players = path;
 }
 
-// Interim: players files are not written yet, so there is none to find.
-std::optional<std::wstring> find_newest_players_file(const std::wstring& /*folder*/) {
-    return std::nullopt;
+std::optional<std::wstring> find_newest_players_file(const std::wstring& folder) {
+    namespace fs = std::filesystem;
+    std::optional<std::wstring> newest;
+    std::uint64_t newest_time = 0;
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        return std::nullopt;
+    }
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code status_error;
+        if (!it->is_regular_file(status_error) ||
+            !is_players_file_name(to_utf8(it->path().filename().wstring()))) {
+            continue;
+        }
+        // on equal times the first file met stays
+        if (const std::uint64_t time = last_write_time_ms(it->path()); time > newest_time) {
+            newest_time = time;
+            newest = it->path().wstring();
+        }
+    }
+    return newest;
 }
 
 } // namespace kestrova::pipeline

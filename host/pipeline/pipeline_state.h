@@ -12,6 +12,9 @@ namespace kestrova::pipeline {
 // 1 once an F1 capture produced a players file with statistics; never reset.
 std::atomic<int>& auto_capture_armed() noexcept;
 
+// 1 while the battle monitor runs an automatic capture; taken with a compare-and-swap from 0.
+std::atomic<int>& monitor_capture_busy() noexcept;
+
 // The players file of the latest successful capture, if any.
 std::optional<std::wstring> last_players_file();
 void set_last_players_file(const std::wstring& path);

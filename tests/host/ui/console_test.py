@@ -37,7 +37,7 @@ def windows_path(path):
 class Session:
     """One run of kestrova.exe in a private tmux server, with its own data folder."""
 
-    def __init__(self, args, name, config=None):
+    def __init__(self, args, name, config=None, environment=None):
         self.args = args
         self.name = name
         self.root = Path(tempfile.mkdtemp(prefix=f"kestrova-ui-{name}-", dir=args.scratch))
@@ -54,8 +54,11 @@ class Session:
             f'set "LOCALAPPDATA={windows_path(self.root)}"\r\n'
             f'"{windows_path(Path(args.exe).resolve())}"\r\n'
             "exit /b %ERRORLEVEL%\r\n", encoding="utf-8")
+        # the tmux server does not pass our environment on: every variable goes on the command line
+        variables = {"KESTROVA_TANKS_DB_BASE": "http://127.0.0.1:1", **(environment or {})}
+        assignments = " ".join(shlex.quote(f"{key}={value}") for key, value in variables.items())
         command = (
-            f"env KESTROVA_TANKS_DB_BASE=http://127.0.0.1:1 {shlex.quote(args.wine_run)}"
+            f"env {assignments} {shlex.quote(args.wine_run)}"
             f" cmd /c {shlex.quote(windows_path(launcher))}; echo $? > {shlex.quote(str(self.exit_file))}"
         )
         self.tmux("new-session", "-d", "-x", "120", "-y", "50", "-s", "ui", command)

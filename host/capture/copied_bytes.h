@@ -1,0 +1,46 @@
+#pragma once
+
+// What the live copy and the archive extraction share: writing whole chunks to a new file and
+// keeping the first bytes of the stream for the magic check.
+
+#include <windows.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+
+#include "win32/handles.h"
+
+namespace kestrova {
+
+struct CopiedBytes {
+    static constexpr std::size_t header_bytes_kept = 8;
+
+    std::uint64_t count = 0;
+    std::array<unsigned char, header_bytes_kept> header{};
+    std::size_t header_size = 0;
+    bool write_failed = false;
+
+    // Counts bytes written, keeping the first eight.
+    void note(std::span<const unsigned char> bytes) noexcept;
+    [[nodiscard]] std::span<const unsigned char> header_bytes() const noexcept {
+        return {header.data(), header_size};
+    }
+};
+
+// Writes all of `bytes`; false on the first failed or empty write.
+bool write_all(HANDLE file, std::span<const unsigned char> bytes) noexcept;
+
+// A binary output file, replacing an old one; invalid when it cannot be created.
+win32::UniqueFile create_output_file(const std::filesystem::path& path) noexcept;
+
+// The first four bytes as a little-endian number; nothing when there are fewer.
+std::optional<std::uint32_t> magic_of(std::span<const unsigned char> header) noexcept;
+
+// The magic number at the start of every recording stream.
+inline constexpr std::uint32_t recording_magic = 0x12345678;
+
+} // namespace kestrova

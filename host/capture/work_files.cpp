@@ -1,0 +1,116 @@
+#include "capture/work_files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "capture/recording_folder.h"
+#include "log/utf8.h"
+#include "win32/handles.h"
+
+namespace kestrova {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ascii_lower(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lowered;
+}
+
+bool named_like(std::string_view name, std::string_view prefix, std::size_t min_size,
+                std::string_view suffix) {
+    const std::string lowered = ascii_lower(name);
+    const std::string_view view = lowered;
+    return view.size() >= min_size && view.starts_with(prefix) && view.ends_with(suffix);
+}
+
+struct FileIdentity {
+    DWORD volume;
+    DWORD index_high;
+    DWORD index_low;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+std::optional<FileIdentity> identify(const std::wstring& path) {
+    // no access rights needed to read the identity, and no sharing taken from anyone
+    const win32::UniqueFile file(::CreateFileW(path.c_str(), 0,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file || !::GetFileInformationByHandle(file.get(), &info)) {
+        return std::nullopt;
+    }
+    return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// Regular files directly in the folder; a listing that fails part way yields what it read.
+template <typename Visit>
+void for_each_regular_file(const std::wstring& folder, Visit visit) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code status_error;
+        if (it->is_regular_file(status_error)) {
+            visit(it->path(), to_utf8(it->path().filename().wstring()));
+        }
+    }
+}
+
+} // namespace
+
+bool is_players_file_name(std::string_view name) {
+    return named_like(name, "players_", 12, ".json");
+}
+
+bool is_temporary_copy_name(std::string_view name) {
+    return named_like(name, "", 14, ".wotreplay.tmp");
+}
+
+bool is_recording_copy_name(std::string_view name) {
+    return named_like(name, "data_", 14, ".wotreplay");
+}
+
+void delete_stale_work_files(const std::wstring& work_folder, const std::wstring& current_players_file) {
+    const std::optional<FileIdentity> current =
+        current_players_file.empty() ? std::nullopt : identify(current_players_file);
+    for_each_regular_file(work_folder, [&](const fs::path& path, const std::string& name) {
+        if (is_players_file_name(name)) {
+            if (!current || identify(path.wstring()) != current) {
+                ::DeleteFileW(path.c_str());
+            }
+        } else if (is_temporary_copy_name(name)) {
+            ::DeleteFileW(path.c_str());
+        }
+    });
+}
+
+void delete_recording_copies(const std::wstring& work_folder, std::size_t keep) {
+    struct Copy {
+        fs::path path;
+        std::uint64_t time;
+    };
+    std::vector<Copy> copies;
+    for_each_regular_file(work_folder, [&](const fs::path& path, const std::string& name) {
+        if (is_recording_copy_name(name)) {
+            copies.push_back({path, last_write_time_ms(path)});
+        }
+    });
+    if (keep >= copies.size()) {
+        return;
+    }
+    std::ranges::stable_sort(copies, [](const Copy& a, const Copy& b) { return a.time > b.time; });
+    for (std::size_t i = keep; i < copies.size(); ++i) {
+        ::DeleteFileW(copies[i].path.c_str());
+    }
+}
+
+} // namespace kestrova

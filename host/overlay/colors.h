@@ -1,0 +1,68 @@
+#pragma once
+
+// The overlay's palette and colour scales. Colours are Win32 COLORREF values (0x00BBGGRR); the
+// animated rainbow is a marker that the painter resolves with the current tick count, so the
+// scales stay pure.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kestrova::overlay {
+
+using Colour = std::uint32_t;
+
+constexpr Colour rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) noexcept {
+    return static_cast<Colour>(r) | (static_cast<Colour>(g) << 8) | (static_cast<Colour>(b) << 16);
+}
+
+namespace colours {
+inline constexpr Colour background = rgb(32, 32, 32);
+inline constexpr Colour white = rgb(255, 255, 255);
+inline constexpr Colour header_grey = rgb(204, 204, 204);
+inline constexpr Colour tank_grey = rgb(221, 221, 221);
+inline constexpr Colour missing_grey = rgb(187, 187, 187);
+inline constexpr Colour separator = rgb(51, 51, 51);
+inline constexpr Colour red = rgb(255, 68, 68);
+inline constexpr Colour green = rgb(102, 187, 106);
+inline constexpr Colour light_blue = rgb(79, 195, 247);
+inline constexpr Colour purple = rgb(181, 107, 255);
+inline constexpr Colour publisher_blue = rgb(102, 204, 255);
+inline constexpr Colour platoon_fallback = rgb(122, 177, 255);
+// not a COLORREF (the high byte is set): "the rainbow colour of this moment"
+inline constexpr Colour rainbow = 0x01000000;
+} // namespace colours
+
+Colour win_rate_color(std::optional<float> win_rate) noexcept;
+Colour avg_damage_color(std::optional<float> avg_damage) noexcept;
+Colour battles_color(std::optional<std::uint32_t> battles) noexcept;
+
+// Standard HSV to RGB; hue in degrees, saturation and value in 0..1.
+Colour hsv_to_colorref(float hue, float saturation, float value) noexcept;
+// The rainbow at a tick count: one full turn of hue every 3.6 s.
+Colour rainbow_color(std::uint32_t tick_count) noexcept;
+// `colour` itself, or the rainbow of this tick when it is the rainbow marker.
+Colour resolve(Colour colour, std::uint32_t tick_count) noexcept;
+
+// A clan tag of the publisher's staff ("WG" or "LESTA", ASCII case ignored).
+bool is_publisher_clan(std::string_view clan_tag) noexcept;
+
+} // namespace kestrova::overlay
+
+#include <string>
+
+#include "overlay/player_row.h"
+
+namespace kestrova::overlay {
+
+// The one nickname singled out in rainbow colour; a build setting, empty for none.
+std::wstring_view highlight_nickname() noexcept;
+
+// Red for the core's error marker, then publisher blue, then the highlight rainbow, else white.
+Colour nickname_color(const PlayerRow& row, std::wstring_view cell_text, std::wstring_view highlight);
+// Tank grey, except that a tank-only table colours the tank like the nickname would be.
+Colour tank_color(const PlayerRow& row, bool tank_only, std::wstring_view highlight);
+// Red for the failed-fetch text, header grey for any other status.
+Colour status_color(std::wstring_view message, std::wstring_view fetch_failed_text) noexcept;
+
+} // namespace kestrova::overlay

@@ -1,0 +1,409 @@
+#include "overlay/overlay_app.h"
+
+#include <memory>
+#include <string>
+
+#include "l10n/localization.h"
+#include "log/host_log.h"
+#include "overlay/overlay_messages.h"
+#include "overlay/overlay_store.h"
+#include "overlay/players_watcher.h"
+#include "overlay/render_table.h"
+#include "settings/settings.h"
+
+namespace kestrova::overlay {
+namespace {
+
+constexpr UINT timer_period_ms = 500;
+constexpr int initial_width = 360;
+constexpr int initial_height = 320;
+
+// Signed view of a wParam that senders fill with -1, 0 or +1.
+int direction_of(WPARAM wparam) noexcept {
+    const auto value = static_cast<INT_PTR>(wparam);
+    return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
+
+bool ask_rounded_corners(HWND window) {
+    // loaded at run time: the call exists only on Windows 11, and the import must not stop the
+    // program from starting elsewhere
+    const win32::UniqueModule dwm(::LoadLibraryW(L"dwmapi.dll"));
+    if (!dwm) {
+        return false;
+    }
+    using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+    const auto set_attribute = reinterpret_cast<SetAttribute>(
+        reinterpret_cast<void*>(::GetProcAddress(dwm.get(), "DwmSetWindowAttribute")));
+    if (set_attribute == nullptr) {
+        return false;
+    }
+    constexpr DWORD window_corner_preference = 33;
+    constexpr DWORD round = 2;
+    return SUCCEEDED(set_attribute(window, window_corner_preference, &round, sizeof round));
+}
+
+} // namespace
+
+Rect current_work_area() {
+    RECT area{};
+    if (::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) == FALSE) {
+        return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    }
+    return {area.left, area.top, area.right, area.bottom};
+}
+
+OverlayApp::OverlayApp(const OverlayLaunch& launch) {
+    load_display_settings(display, launch);
+    opacity = load_opacity_from_store(display.settings_file);
+    scale = load_scale_from_store(display.settings_file);
+}
+
+OverlayApp::~OverlayApp() {
+    display.stop.store(1);
+    if (watcher_.joinable()) {
+        watcher_.join();
+    }
+}
+
+Table OverlayApp::table_of(HWND window) const noexcept {
+    return window == windows_[1].get() ? Table::enemies : Table::allies;
+}
+
+void OverlayApp::create_fonts() {
+    const FontHeights heights = font_heights(scale);
+    const auto make = [](int height, LONG weight) {
+        LOGFONTW font{};
+        font.lfHeight = height;
+        font.lfWeight = weight;
+        font.lfQuality = CLEARTYPE_NATURAL_QUALITY;
+        ::lstrcpynW(font.lfFaceName, L"Segoe UI", LF_FACESIZE);
+        return win32::UniqueFont(::CreateFontIndirectW(&font));
+    };
+    title_font = make(heights.title, FW_BOLD);
+    body_font = make(heights.body, FW_NORMAL);
+}
+
+void OverlayApp::apply_window_region(HWND window) const {
+    RECT rect{};
+    if (::GetWindowRect(window, &rect) == FALSE) {
+        return;
+    }
+    int dpi = 0;
+    if (const win32::WindowDc dc = win32::WindowDc::acquire(window)) {
+        dpi = ::GetDeviceCaps(dc.get(), LOGPIXELSX);
+    }
+    const int radius = corner_radius(scale, dpi);
+    win32::UniqueRegion region(
+        ::CreateRoundRectRgn(0, 0, rect.right - rect.left, rect.bottom - rect.top, radius, radius));
+    // on success the window owns the region
+    if (region && ::SetWindowRgn(window, region.get(), TRUE) != 0) {
+        static_cast<void>(region.release());
+    }
+}
+
+bool OverlayApp::create_windows() {
+    win32::UniqueBrush background(::CreateSolidBrush(RGB(32, 32, 32)));
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = &OverlayApp::window_procedure;
+    window_class.hInstance = ::GetModuleHandleW(nullptr);
+    window_class.hbrBackground = background.get();
+    window_class.lpszClassName = overlay_window_class;
+    if (::RegisterClassW(&window_class) != 0) {
+        // the class deletes its brush when it is unregistered
+        static_cast<void>(background.release());
+        class_registered_ = true;
+    } else if (::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        log_to_file(win32::last_error_message(L"RegisterClassW"));
+        return false;
+    }
+    const std::array<std::pair<const wchar_t*, int>, 2> windows{
+        {{allies_window_title, 60}, {enemies_window_title, 480}}};
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        windows_[i].reset(::CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                                            overlay_window_class, windows[i].first, WS_POPUP,
+                                            windows[i].second, 60, initial_width, initial_height, nullptr,
+                                            nullptr, ::GetModuleHandleW(nullptr), this));
+        if (!windows_[i]) {
+            log_to_file(win32::last_error_message(L"CreateWindowExW"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void OverlayApp::place(HWND window, Table table) const {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    const Point at = initial_position(table, load_position(display.settings_file, anchor_of(table)),
+                                      rect.right - rect.left, rect.bottom - rect.top, current_work_area());
+    ::SetWindowPos(window, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void OverlayApp::show(bool shown) {
+    visible = shown;
+    for (const UniqueWindow& window : windows_) {
+        ::ShowWindow(window.get(), shown ? SW_SHOWNA : SW_HIDE);
+        ::SetWindowPos(window.get(), nullptr, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                           (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    }
+}
+
+void OverlayApp::apply_opacity() const {
+    for (const UniqueWindow& window : windows_) {
+        ::SetLayeredWindowAttributes(window.get(), 0, opacity_alpha(opacity), LWA_ALPHA);
+    }
+}
+
+void OverlayApp::change_opacity(int direction, bool repaint_after) {
+    opacity = stepped_opacity(opacity, direction);
+    apply_opacity();
+    save_opacity_to_store(display.settings_file, opacity);
+    if (repaint_after) {
+        repaint();
+    }
+}
+
+void OverlayApp::change_scale(int direction) {
+    scale = stepped_scale(scale, direction);
+    create_fonts();
+    save_scale_to_store(display.settings_file, scale);
+    display.dirty.store(1);
+}
+
+void OverlayApp::repaint() const {
+    for (const UniqueWindow& window : windows_) {
+        ::InvalidateRect(window.get(), nullptr, TRUE);
+    }
+}
+
+void OverlayApp::store_display_fields() const {
+    DisplayFields fields;
+    for (std::size_t i = 0; i < column_count; ++i) {
+        fields.shown[i] = display.columns[i];
+    }
+    fields[DisplayField::smart_display] = display.smart_display;
+    ConfigFile(display.settings_file).write_string(config_keys::display_fields, display_fields_text(fields));
+}
+
+void OverlayApp::on_timer() {
+    if (battle_end_.tick(has_live_recording_or_unset(display.recording_folder)) ==
+        BattleEndCheck::Outcome::battle_ended) {
+        // the battle is over: its players file is of no further use and F2 must not bring it back
+        if (is_regular_file(display.players_file)) {
+            ::DeleteFileW(display.players_file.c_str());
+        }
+        display.clear_rows();
+        repaint();
+        ::PostThreadMessageW(thread_id_, msg_refresh, 0, 0);
+        return;
+    }
+    if (display.dirty.exchange(0) != 0) {
+        repaint();
+    }
+}
+
+bool OverlayApp::handle_thread_message(const MSG& message) {
+    switch (message.message) {
+    case msg_visibility: {
+        const auto wanted = static_cast<INT_PTR>(message.wParam);
+        show(wanted == -1 ? !visible : wanted != 0);
+        log_to_file(tr(key::overlay_toggled));
+        return true;
+    }
+    case msg_opacity:
+        change_opacity(direction_of(message.wParam), true);
+        return true;
+    case msg_size:
+        change_scale(direction_of(message.wParam));
+        repaint();
+        return true;
+    case msg_refresh:
+        repaint();
+        return true;
+    case msg_sort_mode: {
+        const auto mode = static_cast<INT_PTR>(message.wParam);
+        if (mode >= min_sort_mode && mode <= max_sort_mode) {
+            display.sort_mode = static_cast<int>(mode);
+            display.dirty.store(1);
+            ConfigFile(display.settings_file).write_string(config_keys::sort_mode, std::to_string(mode));
+            repaint();
+        }
+        return true;
+    }
+    case msg_nick_length: {
+        const auto length =
+            std::clamp<INT_PTR>(static_cast<INT_PTR>(message.wParam), min_nick_chars, max_nick_chars);
+        display.nick_length = static_cast<int>(length);
+        ConfigFile(display.settings_file).write_string(config_keys::max_nick_chars, std::to_string(length));
+        repaint();
+        return true;
+    }
+    case msg_columns:
+        for (std::size_t bit = 0; bit < column_count; ++bit) {
+            display.columns[bit] = (message.wParam & (WPARAM{1} << bit)) != 0;
+        }
+        store_display_fields();
+        repaint();
+        return true;
+    case msg_smart_display:
+        display.smart_display = message.wParam != 0;
+        store_display_fields();
+        repaint();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void OverlayApp::begin_drag(HWND window) {
+    ::SetCapture(window);
+    ::GetCursorPos(&drag_.pressed);
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    drag_.window_origin = {rect.left, rect.top};
+    drag_.dragging = true;
+}
+
+void OverlayApp::drag_to(HWND window) const {
+    if (!drag_.dragging) {
+        return;
+    }
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    ::SetWindowPos(window, nullptr, drag_.window_origin.x + cursor.x - drag_.pressed.x,
+                   drag_.window_origin.y + cursor.y - drag_.pressed.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void OverlayApp::end_drag(HWND window) {
+    if (!drag_.dragging) {
+        return;
+    }
+    // cleared first: releasing the capture sends WM_CAPTURECHANGED, which ends a drag too
+    drag_.dragging = false;
+    ::ReleaseCapture();
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    const Table table = table_of(window);
+    save_positions(display.settings_file, anchor_of(table),
+                   {table == Table::enemies ? rect.right : rect.left, rect.top});
+}
+
+LRESULT CALLBACK OverlayApp::window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* app = reinterpret_cast<OverlayApp*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (app == nullptr) {
+        return ::DefWindowProcW(window, message, wparam, lparam);
+    }
+    return app->handle_window_message(window, message, wparam, lparam);
+}
+
+LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint{};
+        const HDC dc = ::BeginPaint(window, &paint);
+        RECT client{};
+        ::GetClientRect(window, &client);
+        if (dc != nullptr) {
+            render_table(*this, window, table_of(window), dc, client);
+        }
+        ::EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1; // the paint covers the whole client area; erasing first would flicker
+    case WM_LBUTTONDOWN:
+        begin_drag(window);
+        return 0;
+    case WM_MOUSEMOVE:
+        drag_to(window);
+        return 0;
+    case WM_LBUTTONUP:
+        end_drag(window);
+        return 0;
+    case WM_CAPTURECHANGED:
+        // a drag whose capture was taken away (a menu, another window) ends where it is
+        end_drag(window);
+        return 0;
+    case msg_visibility: {
+        const auto wanted = static_cast<INT_PTR>(wparam);
+        show(wanted == -1 ? !visible : wanted != 0);
+        return 0;
+    }
+    case msg_opacity:
+        change_opacity(direction_of(wparam), false);
+        return 0;
+    case msg_size:
+        change_scale(direction_of(wparam));
+        return 0;
+    case WM_NCDESTROY:
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        break;
+    default:
+        break;
+    }
+    return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+int OverlayApp::run() {
+    if (!create_windows()) {
+        return 1;
+    }
+    apply_opacity();
+    rounded_corners = ask_rounded_corners(windows_[0].get()) && ask_rounded_corners(windows_[1].get());
+    for (const UniqueWindow& window : windows_) {
+        ::ShowWindow(window.get(), SW_SHOWNA);
+    }
+    if (!rounded_corners) {
+        for (const UniqueWindow& window : windows_) {
+            apply_window_region(window.get());
+        }
+    }
+    place(windows_[0].get(), Table::allies);
+    place(windows_[1].get(), Table::enemies);
+    create_fonts();
+
+    timer_ = ::SetTimer(nullptr, 0, timer_period_ms, nullptr);
+    display.stop.store(0);
+    // known before the watcher starts, so that its first refresh is not lost
+    thread_id_ = ::GetCurrentThreadId();
+    watcher_ = std::thread([this, thread = thread_id_] {
+        players_watcher(display, [thread] { ::PostThreadMessageW(thread, msg_refresh, 0, 0); });
+    });
+
+    MSG message{};
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.hwnd == nullptr && message.message == WM_TIMER && message.wParam == timer_) {
+            on_timer();
+        } else if (message.hwnd != nullptr || !handle_thread_message(message)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+
+    ::KillTimer(nullptr, timer_);
+    display.stop.store(1);
+    watcher_.join();
+    title_font.reset();
+    body_font.reset();
+    for (UniqueWindow& window : windows_) {
+        window.reset();
+    }
+    if (class_registered_) {
+        ::UnregisterClassW(overlay_window_class, ::GetModuleHandleW(nullptr));
+    }
+    return 0;
+}
+
+DWORD WINAPI overlay_thread_main(LPVOID launch_copy) {
+    const std::unique_ptr<OverlayLaunch> launch(static_cast<OverlayLaunch*>(launch_copy));
+    OverlayApp app(*launch);
+    return static_cast<DWORD>(app.run());
+}
+
+} // namespace kestrova::overlay

@@ -1,0 +1,100 @@
+#pragma once
+
+// One overlay thread's object: the two always-on-top windows, their fonts, the 500 ms timer and
+// the message loop, with the display data it shows. Other threads reach it only through posted
+// messages; the watcher thread shares the display's rows.
+
+#include <windows.h>
+
+#include <array>
+#include <thread>
+
+#include "overlay/battle_state.h"
+#include "overlay/overlay_display.h"
+#include "overlay/overlay_launch.h"
+#include "overlay/table_layout.h"
+#include "win32/handles.h"
+
+namespace kestrova::overlay {
+
+inline constexpr wchar_t overlay_window_class[] = L"KestrovaOverlayWnd";
+inline constexpr wchar_t allies_window_title[] = L"\u0421\u043e\u044e\u0437\u043d\u0438\u043a\u0438";
+inline constexpr wchar_t enemies_window_title[] =
+    L"\u041f\u0440\u043e\u0442\u0438\u0432\u043d\u0438\u043a\u0438";
+
+struct WindowTraits {
+    using Handle = HWND;
+    static Handle empty() noexcept { return nullptr; }
+    static bool is_set(Handle h) noexcept { return h != nullptr; }
+    static void close(Handle h) noexcept { ::DestroyWindow(h); }
+};
+using UniqueWindow = win32::UniqueHandle<WindowTraits>;
+
+struct DragState {
+    bool dragging = false;
+    POINT pressed{};       // cursor, screen coordinates
+    POINT window_origin{}; // the window's top-left corner at the press
+};
+
+class OverlayApp {
+public:
+    explicit OverlayApp(const OverlayLaunch& launch);
+    OverlayApp(const OverlayApp&) = delete;
+    OverlayApp& operator=(const OverlayApp&) = delete;
+    ~OverlayApp();
+
+    // Creates the windows and runs the message loop until WM_QUIT; 1 when a window cannot be made.
+    int run();
+
+    OverlayDisplay display;
+    float opacity = 0.92F;
+    float scale = 1.0F;
+    bool visible = true;
+    bool rounded_corners = false; // the window manager rounds them; else a window region does
+    win32::UniqueFont title_font;
+    win32::UniqueFont body_font;
+    // icon draws are logged once per overlay thread, not on every paint
+    bool squad_draw_logged = false;
+    bool gunmark_draw_logged = false;
+
+    [[nodiscard]] Table table_of(HWND window) const noexcept;
+    void create_fonts();
+    void apply_window_region(HWND window) const;
+
+private:
+    static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT handle_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    // true when `message` is one of the overlay's own
+    bool handle_thread_message(const MSG& message);
+
+    bool create_windows();
+    void place(HWND window, Table table) const;
+    void show(bool shown);
+    void apply_opacity() const;
+    void change_opacity(int direction, bool repaint_after);
+    void change_scale(int direction);
+    void repaint() const;
+    void on_timer();
+    void store_display_fields() const;
+
+    void begin_drag(HWND window);
+    void drag_to(HWND window) const;
+    void end_drag(HWND window);
+
+    std::array<UniqueWindow, 2> windows_; // allies, enemies
+    UINT_PTR timer_ = 0;
+    BattleEndCheck battle_end_;
+    DragState drag_;
+    std::thread watcher_;
+    DWORD thread_id_ = 0;
+    bool class_registered_ = false;
+};
+
+// The work area of the primary monitor (the whole screen when it cannot be read).
+Rect current_work_area();
+
+// The overlay thread: runs one OverlayApp on the heap copy of the launch record it is given and
+// frees that copy. The exit code is run's result.
+DWORD WINAPI overlay_thread_main(LPVOID launch_copy);
+
+} // namespace kestrova::overlay

@@ -1,0 +1,81 @@
+#include "overlay/overlay_display.h"
+
+#include <algorithm>
+
+#include "settings/settings.h"
+
+namespace kestrova::overlay {
+
+RowsSnapshot OverlayDisplay::snapshot() const {
+    const std::lock_guard lock(rows_mutex_);
+    return {rows_, status_message_};
+}
+
+void OverlayDisplay::replace_rows(PlayerRows rows) {
+    const std::lock_guard lock(rows_mutex_);
+    rows_ = std::move(rows);
+    if (!rows_.empty()) {
+        status_message_.clear();
+    }
+}
+
+bool OverlayDisplay::clear_rows() {
+    const std::lock_guard lock(rows_mutex_);
+    if (rows_.empty()) {
+        return false;
+    }
+    rows_.clear();
+    return true;
+}
+
+void OverlayDisplay::set_status_message(std::wstring message) {
+    const std::lock_guard lock(rows_mutex_);
+    status_message_ = std::move(message);
+}
+
+std::optional<PlayerRows> read_players_file(const std::wstring& path) {
+    const std::optional<std::string> text = read_whole_file(path);
+    PlayerRows rows;
+    if (!text || !parse_players_file(*text, rows)) {
+        return std::nullopt;
+    }
+    return rows;
+}
+
+void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch) {
+    display.players_file = launch.players_file;
+    display.recording_folder = launch.recording_folder;
+    display.settings_file = launch.settings_file.empty() ? config_path() : launch.settings_file;
+    display.set_status_message(launch.status_message);
+    display.sort_mode = launch.sort_mode;
+    display.columns = {launch.columns.nickname, launch.columns.tank, launch.columns.battles,
+                       launch.columns.win_rate, launch.columns.average_damage};
+    display.smart_display = false;
+
+    const std::optional<minjson::Value::Object> config = ConfigFile(display.settings_file).read();
+    display.nick_length = std::clamp(launch.nick_length, min_nick_chars, max_nick_chars);
+    if (config && launch.nick_length != display.nick_length) {
+        const std::optional<int> stored =
+            parse_setting_int(config_string(*config, config_keys::max_nick_chars).value_or(""));
+        if (stored && *stored >= min_nick_chars && *stored <= max_nick_chars) {
+            display.nick_length = *stored;
+        }
+    }
+    if (config) {
+        if (const std::optional<std::string> fields = config_string(*config, config_keys::display_fields)) {
+            if (fields->size() > 4) {
+                for (std::size_t i = 0; i < column_count; ++i) {
+                    display.columns[i] = (*fields)[i] == '1';
+                }
+            }
+            if (fields->size() > 5) {
+                display.smart_display = (*fields)[5] == '1';
+            }
+        }
+    }
+    if (std::optional<PlayerRows> rows = read_players_file(display.players_file)) {
+        display.replace_rows(std::move(*rows));
+    }
+}
+
+} // namespace kestrova::overlay

@@ -1,0 +1,58 @@
+#pragma once
+
+// What the overlay knows before it draws: its files, the rows of the players file with the status
+// message, and the display settings. The watcher thread writes the rows and the status; the
+// overlay thread reads them for painting and owns everything else.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "overlay/overlay_launch.h"
+#include "overlay/player_row.h"
+#include "overlay/table_model.h"
+
+namespace kestrova::overlay {
+
+struct RowsSnapshot {
+    PlayerRows rows;
+    std::wstring status_message;
+};
+
+class OverlayDisplay {
+public:
+    std::wstring players_file;
+    std::wstring recording_folder;
+    std::wstring settings_file;
+
+    int sort_mode = 1;
+    int nick_length = 24;
+    ColumnSet columns{true, true, true, true, true};
+    bool smart_display = false;
+
+    std::atomic<std::uint8_t> dirty{0};
+    std::atomic<std::uint8_t> stop{0};
+
+    // A consistent copy of the rows and the status message, for one paint.
+    [[nodiscard]] RowsSnapshot snapshot() const;
+    // The watcher's swap: the status message goes once rows have arrived.
+    void replace_rows(PlayerRows rows);
+    // True when there were rows to clear.
+    bool clear_rows();
+
+    void set_status_message(std::wstring message);
+
+private:
+    mutable std::mutex rows_mutex_;
+    PlayerRows rows_;
+    std::wstring status_message_;
+};
+
+// Fills the display from the launch record and config.json, and reads the players file once.
+void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch);
+
+// Reads the players file; nothing when it cannot be read or does not parse.
+std::optional<PlayerRows> read_players_file(const std::wstring& path);
+
+} // namespace kestrova::overlay

@@ -1,0 +1,326 @@
+#include "overlay/render_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "l10n/localization.h"
+#include "log/host_log.h"
+#include "overlay/battle_state.h"
+#include "overlay/cell_text.h"
+#include "overlay/colors.h"
+#include "overlay/icons.h"
+#include "overlay/overlay_app.h"
+#include "win32/handles.h"
+
+namespace kestrova::overlay {
+namespace {
+
+constexpr UINT left_line = DT_SINGLELINE;
+constexpr UINT centred_line = DT_SINGLELINE | DT_CENTER;
+constexpr UINT right_line = DT_SINGLELINE | DT_RIGHT;
+constexpr UINT shortened_line = DT_SINGLELINE | DT_END_ELLIPSIS;
+
+constexpr std::array<TextKey, column_count> header_keys{key::hdr_nick, key::hdr_tank, key::hdr_battles,
+                                                        key::hdr_win_rate, key::hdr_avg_damage};
+
+constexpr std::size_t at(Column column) noexcept {
+    return static_cast<std::size_t>(column);
+}
+
+// One paint's drawing surface: the memory DC with the body font selected for measuring.
+class Canvas {
+public:
+    Canvas(HDC dc, HFONT body_font, std::uint32_t tick) : dc_(dc), body_font_(body_font), tick_(tick) {}
+
+    [[nodiscard]] int text_width(std::wstring_view text) const {
+        SIZE size{};
+        const win32::SelectionGuard font(dc_, body_font_);
+        ::GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
+        return size.cx;
+    }
+
+    void cell(HFONT font, int x, int y, Colour colour, std::wstring_view text, int width, UINT format) const {
+        const win32::SelectionGuard selected(dc_, font);
+        ::SetTextColor(dc_, resolve(colour, tick_));
+        ::SetBkMode(dc_, TRANSPARENT);
+        RECT rect{x, y, x + width, y + 1000};
+        ::DrawTextW(dc_, text.data(), static_cast<int>(text.size()), &rect, format);
+    }
+    void body(int x, int y, Colour colour, std::wstring_view text, int width, UINT format) const {
+        cell(body_font_, x, y, colour, text, width, format);
+    }
+
+    void fill(int x, int y, int width, int height, Colour colour) const {
+        const win32::UniqueBrush brush(::CreateSolidBrush(colour));
+        const RECT rect{x, y, x + width, y + height};
+        ::FillRect(dc_, &rect, brush.get());
+    }
+
+    void line(int x1, int y, int x2, Colour colour) const {
+        const win32::UniquePen pen(::CreatePen(PS_SOLID, 1, colour));
+        const win32::SelectionGuard selected(dc_, pen.get());
+        ::MoveToEx(dc_, x1, y, nullptr);
+        ::LineTo(dc_, x2, y);
+    }
+
+    [[nodiscard]] HDC dc() const noexcept { return dc_; }
+
+private:
+    HDC dc_;
+    HFONT body_font_;
+    std::uint32_t tick_;
+};
+
+struct RowTexts {
+    std::wstring nickname;
+    std::wstring tank;
+    std::wstring battles;
+    std::wstring win_rate;
+    std::wstring avg_damage;
+};
+
+RowTexts texts_of(const PlayerRow& row, int nick_length, bool tank_only) {
+    return {nickname_cell(row, nick_length), tank_cell(row, tank_only), battles_cell(row), win_rate_cell(row),
+            avg_damage_cell(row)};
+}
+
+ColumnMeasures measure(const Canvas& canvas, const PlayerRows& rows, const std::vector<RowTexts>& texts) {
+    ColumnMeasures measures;
+    for (std::size_t i = 0; i < column_count; ++i) {
+        measures.header[i] = canvas.text_width(tr(header_keys[i]));
+    }
+    measures.widest = measures.header;
+    measures.averages_label = canvas.text_width(tr(key::averages_label));
+    const auto widen = [&](Column column, std::wstring_view text) {
+        measures.widest[at(column)] = std::max(measures.widest[at(column)], canvas.text_width(text));
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        widen(Column::nickname, texts[r].nickname);
+        if (rows[r].tank_short) {
+            widen(Column::tank, tank_measure_text(rows[r]));
+        }
+        widen(Column::battles, texts[r].battles);
+        widen(Column::win_rate, texts[r].win_rate);
+        widen(Column::average_damage, texts[r].avg_damage);
+    }
+    return measures;
+}
+
+// Everything one paint of one table needs, computed once.
+struct TablePaint {
+    OverlayApp& app;
+    const Canvas& canvas;
+    Table table;
+    float scale;
+    ColumnSet shown;
+    bool tank_only;
+    ColumnWidths widths;
+    ColumnWidths x;
+
+    [[nodiscard]] int s(int n) const noexcept { return scaled(scale, n); }
+    [[nodiscard]] bool has(Column column) const noexcept { return shows(shown, column); }
+};
+
+void log_once(bool& logged, const wchar_t* text) {
+    if (!logged) {
+        log_to_file(text);
+        logged = true;
+    }
+}
+
+void draw_nickname(const TablePaint& p, const PlayerRow& row, const std::wstring& text,
+                   std::optional<int> platoon, int y) {
+    const int slot = platoon ? p.s(14) + p.s(4) : 0;
+    const int column_x = p.x[at(Column::nickname)];
+    const int width = p.widths[at(Column::nickname)];
+    const int text_x = p.table == Table::allies ? column_x + slot : column_x;
+    p.canvas.body(text_x, y, nickname_color(row, text, highlight_nickname()), text, width - slot,
+                  shortened_line);
+    if (!platoon) {
+        return;
+    }
+    ensure_icons();
+    const int icon_x = p.table == Table::allies ? column_x + p.s(2) : column_x + width - slot;
+    const int icon_y = y + p.s(4);
+    if (draw_icon(p.canvas.dc(), platoon_icon(*platoon), icon_x, icon_y, p.s(14), p.s(14))) {
+        log_once(p.app.squad_draw_logged, L"Drew squad icon");
+    } else {
+        p.canvas.fill(icon_x, icon_y, p.s(14), p.s(14), colours::platoon_fallback);
+    }
+}
+
+void draw_tank(const TablePaint& p, const PlayerRow& row, const std::wstring& text, int y) {
+    const int marks = static_cast<int>(std::min<std::uint32_t>(row.gun_marks.value_or(0), 3));
+    const int reserve = marks > 0 ? p.s(18) + p.s(4) : 0;
+    const int column_x = p.x[at(Column::tank)];
+    const int width = p.widths[at(Column::tank)];
+    const int text_x = p.table == Table::allies ? column_x + reserve : column_x;
+    p.canvas.body(text_x, y, tank_color(row, p.tank_only, highlight_nickname()), text, width - reserve,
+                  shortened_line);
+    if (marks == 0) {
+        return;
+    }
+    ensure_icons();
+    int icon_x = column_x + p.s(2);
+    if (p.table == Table::enemies) {
+        // right after the text, but inside the column
+        icon_x = std::max(column_x, std::min(column_x + p.canvas.text_width(text) + p.s(4),
+                                             column_x + width - p.s(2) - p.s(18)));
+    }
+    if (draw_icon(p.canvas.dc(), gunmark_icon(marks), icon_x, y + p.s(2), p.s(18), p.s(14))) {
+        log_once(p.app.gunmark_draw_logged, L"Drew gunmark icon");
+    }
+}
+
+void draw_number(const TablePaint& p, Column column, int y, Colour colour, std::wstring_view text) {
+    if (p.has(column)) {
+        p.canvas.body(p.x[at(column)], y, colour, text, p.widths[at(column)], centred_line);
+    }
+}
+
+void draw_row(const TablePaint& p, const PlayerRow& row, const RowTexts& texts, std::optional<int> platoon,
+              int y) {
+    if (p.has(Column::nickname)) {
+        draw_nickname(p, row, texts.nickname, platoon, y);
+    }
+    if (p.has(Column::tank)) {
+        draw_tank(p, row, texts.tank, y);
+    }
+    draw_number(p, Column::battles, y, battles_color(row.battles), texts.battles);
+    draw_number(p, Column::win_rate, y, win_rate_color(row.win_rate), texts.win_rate);
+    draw_number(p, Column::average_damage, y, avg_damage_color(row.avg_damage), texts.avg_damage);
+}
+
+int draw_averages(const TablePaint& p, const PlayerRows& rows, int y, int client_width) {
+    p.canvas.line(p.s(10), y + p.s(4), client_width - p.s(10), colours::separator);
+    y += p.s(8);
+    const Averages averages = compute_averages(rows);
+    const AveragesCells cells = averages_cells(averages);
+    const std::wstring& label = tr(key::averages_label);
+    if (p.table == Table::enemies) {
+        p.canvas.body(p.s(10), y, colours::header_grey, label, client_width - p.s(20), right_line);
+    } else {
+        for (std::size_t i = 0; i < column_count; ++i) {
+            if (p.shown[i]) {
+                if (p.widths[i] > 0) {
+                    p.canvas.body(p.x[i], y, colours::header_grey, label, p.widths[i], left_line);
+                }
+                break;
+            }
+        }
+    }
+    const auto coloured = [](const std::optional<double>& mean, Colour colour) {
+        return mean ? colour : colours::missing_grey;
+    };
+    const std::optional<std::uint32_t> battles_mean =
+        averages.battles ? std::optional(low_32_bits(std::round(*averages.battles))) : std::nullopt;
+    draw_number(p, Column::battles, y, coloured(averages.battles, battles_color(battles_mean)),
+                cells.battles);
+    const auto as_float = [](const std::optional<double>& mean) {
+        return mean ? std::optional(static_cast<float>(*mean)) : std::nullopt;
+    };
+    draw_number(p, Column::win_rate, y,
+                coloured(averages.win_rate, win_rate_color(as_float(averages.win_rate))), cells.win_rate);
+    draw_number(p, Column::average_damage, y,
+                coloured(averages.avg_damage, avg_damage_color(as_float(averages.avg_damage))),
+                cells.avg_damage);
+    return y + p.s(20);
+}
+
+void fit_window(const OverlayApp& app, HWND window, Table table, int content_bottom,
+                const ColumnWidths& widths) {
+    RECT current{};
+    if (::GetWindowRect(window, &current) == FALSE) {
+        return;
+    }
+    const Rect now{current.left, current.top, current.right, current.bottom};
+    const Rect fitted = fitted_window(table, content_bottom, widths, app.scale, now, current_work_area());
+    if (fitted.width() != now.width() || fitted.height() != now.height()) {
+        ::SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.width(), fitted.height(),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!app.rounded_corners) {
+            app.apply_window_region(window);
+        }
+    }
+}
+
+} // namespace
+
+void render_table(OverlayApp& app, HWND window, Table table, HDC dc, const RECT& client) {
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    const win32::UniqueMemoryDc memory(::CreateCompatibleDC(dc));
+    const win32::UniqueBitmap bitmap(::CreateCompatibleBitmap(dc, std::max(width, 1), std::max(height, 1)));
+    if (!memory || !bitmap) {
+        return;
+    }
+    const win32::SelectionGuard selected(memory.get(), bitmap.get());
+    const Canvas canvas(memory.get(), app.body_font.get(), ::GetTickCount());
+    canvas.fill(0, 0, width, height, colours::background);
+
+    const float scale = app.scale;
+    const auto s = [scale](int n) {
+        return scaled(scale, n);
+    };
+    canvas.cell(app.title_font.get(), s(10), s(6), colours::white,
+                tr(table == Table::allies ? key::allies_title : key::enemies_title), width - s(20),
+                table == Table::allies ? left_line : right_line);
+
+    RowsSnapshot snapshot = app.display.snapshot();
+    Teams teams = split_teams(snapshot.rows);
+    sort_rows(teams.allies, app.display.sort_mode);
+    sort_rows(teams.enemies, app.display.sort_mode);
+    const PlayerRows& rows = table == Table::allies ? teams.allies : teams.enemies;
+    const PlayerRows& other = table == Table::allies ? teams.enemies : teams.allies;
+    const ShownColumns shown = choose_columns(rows, app.display.columns, app.display.smart_display);
+
+    std::vector<RowTexts> texts;
+    texts.reserve(rows.size());
+    for (const PlayerRow& row : rows) {
+        texts.push_back(texts_of(row, app.display.nick_length, shown.tank_only));
+    }
+    const ColumnWidths widths = column_widths(measure(canvas, rows, texts), shown.columns, scale,
+                                              app.display.nick_length, current_work_area().width());
+    const TablePaint paint{app,           canvas,          table,  scale,
+                           shown.columns, shown.tank_only, widths, column_positions(widths, table, scale)};
+
+    const int first_line = first_line_y(scale);
+    int y = first_line;
+    const auto status_line = [&](std::wstring_view message) {
+        canvas.body(s(10), first_line + s(10), status_color(message, tr(key::fetch_failed)), message,
+                    width - s(20), centred_line);
+        y = first_line + s(40);
+    };
+    if (!snapshot.status_message.empty()) {
+        status_line(snapshot.status_message);
+    } else if (rows.empty() && !other.empty()) {
+        // the other window has the battle's players; this side is just empty
+    } else if (rows.empty()) {
+        status_line(has_live_recording_or_unset(app.display.recording_folder) ? tr(key::fetch_failed)
+                                                                              : tr(key::not_in_battle));
+    } else {
+        for (std::size_t i = 0; i < column_count; ++i) {
+            if (shown.columns[i]) {
+                const bool text_column = i == at(Column::nickname) || i == at(Column::tank);
+                canvas.body(paint.x[i], y, colours::header_grey, tr(header_keys[i]), widths[i],
+                            text_column ? left_line : centred_line);
+            }
+        }
+        y += s(18) + s(4);
+        const std::vector<std::optional<int>> platoons = number_platoons(rows);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            draw_row(paint, rows[r], texts[r],
+                     shows(shown.columns, Column::nickname) ? platoons[r] : std::nullopt, y);
+            y += row_height(scale);
+        }
+        y = draw_averages(paint, rows, y, width);
+    }
+
+    fit_window(app, window, table, y, widths);
+    ::BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
+}
+
+} // namespace kestrova::overlay

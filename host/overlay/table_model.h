@@ -1,0 +1,63 @@
+#pragma once
+
+// What each table shows, computed afresh on every paint from a copy of the rows: the split into
+// allies and enemies, the order, the automatic nickname/tank columns, platoon numbers and the
+// averages row.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "overlay/player_row.h"
+
+namespace kestrova::overlay {
+
+enum class Column : std::size_t { nickname, tank, battles, win_rate, average_damage };
+inline constexpr std::size_t column_count = 5;
+
+// Which of the five columns a table shows, in Column order.
+using ColumnSet = std::array<bool, column_count>;
+
+inline bool shows(const ColumnSet& set, Column column) noexcept {
+    return set[static_cast<std::size_t>(column)];
+}
+
+struct Teams {
+    PlayerRows allies;
+    PlayerRows enemies;
+};
+
+// Allies are the author's team (team 2 when no author with team 1 or 2 exists); rows of any other
+// team than 1 or 2 are in neither list. File order is kept.
+Teams split_teams(const PlayerRows& rows);
+
+// 1 like in the game (any value outside 2..4 too), 2 by win rate, 3 by average damage, 4 by battles.
+void sort_rows(PlayerRows& rows, int sort_mode);
+
+struct ShownColumns {
+    ColumnSet columns{};
+    // the nickname column is hidden and the tank column shown: the tank cell then carries the
+    // author mark and the publisher/highlight colours
+    bool tank_only = false;
+};
+
+// With smart display the tank column is always shown and the nickname column only when two rows
+// drive the same tank, so that they can be told apart.
+ShownColumns choose_columns(const PlayerRows& rows, const ColumnSet& flags, bool smart_display);
+
+// 1, 2, 3, 1, ... per platoon in display order, for rows that have a platoon id and mates;
+// nothing for the others. One entry per row.
+std::vector<std::optional<int>> number_platoons(const PlayerRows& rows);
+
+struct Averages {
+    std::optional<double> battles;
+    std::optional<double> win_rate;
+    std::optional<double> avg_damage;
+};
+
+// Each mean over the rows that have the value; nothing when none has it.
+Averages compute_averages(const PlayerRows& rows);
+
+} // namespace kestrova::overlay

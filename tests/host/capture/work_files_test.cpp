@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "capture/work_files.h"
+#include "capture_test_support.h"
+
+namespace kestrova {
+namespace {
+
+namespace fs = std::filesystem;
+using test::file_names;
+using test::write_bytes;
+
+TEST(WorkFileNames, AreComparedAfterLoweringAsciiLetters) {
+    struct Case {
+        const char* name;
+        bool players, temporary, copy;
+    };
+    for (const Case& c : {
+             Case{"players_1.json", true, false, false},
+             Case{"PLAYERS_OLD.JSON", true, false, false},
+             Case{"players_.json", true, false, false},
+             Case{"players_1.json.bak", false, false, false},
+             Case{"players1.json", false, false, false},
+             Case{"x.wotreplay.tmp", false, true, false},
+             Case{"data_1.wotreplay.tmp", false, true, false},
+             Case{"data_.wotreplay", false, false, true}, // 15 bytes
+             Case{"DATA_7.WOTREPLAY", false, false, true},
+             Case{"data.wotreplay", false, false, false},
+         }) {
+        EXPECT_EQ(is_players_file_name(c.name), c.players) << c.name;
+        EXPECT_EQ(is_temporary_copy_name(c.name), c.temporary) << c.name;
+        EXPECT_EQ(is_recording_copy_name(c.name), c.copy) << c.name;
+    }
+}
+
+TEST(WorkFolderCleanup, RemovesOlderPlayersFilesTemporariesThenEveryCopy) {
+    test::TempFolder work;
+    for (const wchar_t* name : {L"players_1.json", L"players_2.json", L"data_1.wotreplay", L"x.wotreplay.tmp",
+                                L"PLAYERS_OLD.JSON", L"config.json", L"log.txt"}) {
+        write_bytes(work.path() / name, "x");
+    }
+    fs::create_directories(work.path() / L"players_dir.json"); // a folder is never a players file
+
+    // the current players file is recognised by identity, also through another spelling of its path
+    delete_stale_work_files(work.path().wstring(), (work.path() / L"PLAYERS_2.json").wstring());
+    EXPECT_EQ(file_names(work.path()),
+              (std::vector<std::wstring>{L"config.json", L"data_1.wotreplay", L"log.txt", L"players_2.json",
+                                         L"players_dir.json"}));
+    delete_recording_copies(work.path().wstring(), 0);
+    EXPECT_EQ(file_names(work.path()), (std::vector<std::wstring>{L"config.json", L"log.txt",
+                                                                  L"players_2.json", L"players_dir.json"}));
+
+    // without a current file every players file goes
+    delete_stale_work_files(work.path().wstring(), L"");
+    EXPECT_EQ(file_names(work.path()),
+              (std::vector<std::wstring>{L"config.json", L"log.txt", L"players_dir.json"}));
+}
+
+TEST(WorkFolderCleanup, KeepsTheNewestCopiesWhenAsked) {
+    test::TempFolder work;
+    const std::uint64_t base = 1'700'000'000'000ull;
+    for (int i = 1; i <= 3; ++i) {
+        const fs::path copy = work.path() / (L"data_" + std::to_wstring(i) + L".wotreplay");
+        write_bytes(copy, "x");
+        ASSERT_TRUE(test::set_write_time_ms(copy, base + static_cast<std::uint64_t>(i) * 1000));
+    }
+    delete_recording_copies(work.path().wstring(), 2);
+    EXPECT_EQ(file_names(work.path()), (std::vector<std::wstring>{L"data_2.wotreplay", L"data_3.wotreplay"}));
+}
+
+} // namespace
+} // namespace kestrova

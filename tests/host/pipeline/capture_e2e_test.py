@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""F1 and the battle monitor end to end: kestrova.exe in a tmux pane under Wine, fake-game.exe
+writing a live recording into the replays folder of the Wine user's profile, press-key.exe pressing
+F1 through SendInput, and the scripted statistics server answering the core.
+
+The console screens are kept as artefacts (ui-console-capture-*.txt).
+"""
+
+import argparse
+import getpass
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parents[2]
+sys.path.insert(0, str(ROOT / "tests" / "host" / "ui"))
+sys.path.insert(0, str(ROOT / "tests" / "core" / "export"))
+import console_test as ui  # noqa: E402
+import export_harness as harness  # noqa: E402
+
+RECORDING = ROOT / "tests" / "data" / "core" / "battle.wotreplay"
+ACCOUNTS = ["1001", "1002", "1003", "1004", "2001", "2002", "2003", "2004"]
+NICK = "Tester"
+EXIT_HELP = "  Exit: Ctrl+C"
+RU_LANGUAGE_PROMPT = "Введите 1, 2 или 3 и нажмите Enter:"
+
+
+def stats(n):
+    return {"statistics": {"all": {"battles": 100 + n, "wins": 50 + n, "damage_dealt": 100_000 + n}}}
+
+
+class WineUserReplays:
+    """The replays folder a Steam / Wargaming Game Center client keeps in the Wine user's profile,
+    there only while the test runs (other console tests expect to be asked for the folder)."""
+
+    def __init__(self):
+        prefix = Path(os.environ.get("WINEPREFIX", ROOT / "build" / "wineprefix"))
+        self.user = getpass.getuser()
+        self.game = prefix / "drive_c" / "users" / self.user / "AppData" / "Local" / "wotblitz"
+        self.unix = self.game / "DAVAProject" / "replays"
+        self.windows = f"C:\\Users\\{self.user}\\AppData\\Local\\wotblitz\\DAVAProject\\replays"
+
+    def __enter__(self):
+        shutil.rmtree(self.game, ignore_errors=True)
+        self.unix.mkdir(parents=True)
+        return self
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.game, ignore_errors=True)
+
+
+class Battle:
+    """One fake-game.exe run; started() returns once the live file exists."""
+
+    def __init__(self, args, replays, hold_seconds):
+        self.process = subprocess.Popen(
+            [args.wine_run, args.fake_game, "--replays-folder", replays.windows, "--nick", NICK,
+             "--recording", ui.windows_path(RECORDING), "--write-seconds", "1", "--hold-seconds", str(hold_seconds)],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+    def started(self):
+        line = self.process.stdout.readline()
+        ui.expect(line.startswith("live: "), f"fake-game did not start a battle: {line!r}")
+
+    def wait_ended(self):
+        rest = self.process.stdout.read()
+        code = self.process.wait(timeout=60)
+        ui.expect(code == 0 and "ended" in rest, f"fake-game ended with {code}: {rest!r}")
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def press(args, key):
+    subprocess.run([args.wine_run, args.press_key, key], check=True, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+
+def environment(server):
+    variables = {
+        "KESTROVA_TANKS_DB_BASE": server.url,
+        "KESTROVA_WG_API_HOST_EU": server.url,
+        "KESTROVA_WG_APPLICATION_IDS": ",".join(harness.WG_IDS),
+        "no_proxy": "127.0.0.1,localhost",
+    }
+    if os.environ.get("DISPLAY"):
+        variables["DISPLAY"] = os.environ["DISPLAY"]  # hotkeys and SendInput need Wine's X11 driver
+    return variables
+
+
+def work_files(session, prefix, suffix):
+    return sorted(p.name for p in session.data.iterdir() if p.name.lower().startswith(prefix) and p.name.lower().endswith(suffix))
+
+
+def run_to_hotkeys(session, first_start):
+    if first_start:
+        session.wait_prompt(RU_LANGUAGE_PROMPT, 1)
+        session.answer("1", ui.MAIN)
+    else:
+        session.wait_prompt(ui.MAIN, 1)
+    session.answer("1", ui.ENTER_123)       # Run: the client
+    if first_start:
+        session.answer("1", ui.ENTER_123)   # Steam / Wargaming Game Center: the region
+        session.answer("1", EXIT_HELP)      # eu
+    else:
+        session.answer("1", EXIT_HELP)
+
+
+def f1_then_monitor(args):
+    """First start, Run, F1 in a battle, then a second battle captured by the monitor alone."""
+    paths = harness.tank_db_steps()
+    paths["/wotb/account/info/"] = [{"accounts": {a: stats(i) for i, a in enumerate(ACCOUNTS)}}]
+    with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
+        s = ui.Session(args, "capture-f1", environment=environment(server))
+        battles = []
+        try:
+            run_to_hotkeys(s, first_start=True)
+            log = s.log_messages()
+            ui.expect("Found replays folder: " + replays.windows in log, "the replays folder was not found by itself")
+            ui.expect(ui.MANUAL_PATH not in log, "the replays folder was asked for")
+            # leftovers of earlier captures, which a successful capture removes
+            for name in ("players_1.json", "data_1.wotreplay", "x.wotreplay.tmp"):
+                (s.data / name).write_text("old")
+
+            battles.append(Battle(args, replays, hold_seconds=10))
+            battles[-1].started()
+            time.sleep(1)  # the recording is written over one second
+            press(args, "F1")
+            s.wait("the players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
+            s.save_screen("capture-f1")
+            log = s.log_messages()
+            for line in ("Capture hotkey pressed: starting export", "Started fetching players list...",
+                         "Using recording folder: recording_Tester.wotbreplay", "Magic number: 0x12345678",
+                         "Magic number OK"):
+                ui.expect(line in log, f"{line!r} not logged")
+            players = work_files(s, "players_", ".json")
+            ui.expect(len(players) == 1 and players[0] != "players_1.json", f"players files: {players}")
+            ui.expect(f"Wrote {ui.windows_path(s.data / players[0])}" in log, "the players file path was not logged")
+            records = json.loads((s.data / players[0]).read_text(encoding="utf-8"))
+            ui.expect(sum(1 for r in records if r.get("is_author") is True) == 1, "the author is not marked once")
+            ui.expect(all(r.get("battles") is not None for r in records), "statistics missing from the players file")
+            ui.expect(work_files(s, "data_", ".wotreplay") == [], "the recording copy was left behind")
+            ui.expect(work_files(s, "", ".tmp") == [], "the temporary copy was left behind")
+            first_players = players[0]
+
+            battles[-1].wait_ended()
+            time.sleep(2.5)  # six empty polls release the latch
+            battles.append(Battle(args, replays, hold_seconds=6))
+            battles[-1].started()
+            s.wait("the automatic capture", lambda: "[auto] Players list received" in s.log_messages())
+            s.save_screen("capture-auto")
+            ui.expect("[auto] New battle detected — fetching players..." in s.log_messages(), "no new battle line")
+            players = work_files(s, "players_", ".json")
+            ui.expect(len(players) == 1 and players[0] != first_players, f"players files after the monitor: {players}")
+            ui.expect(s.log_messages().count("Capture hotkey pressed: starting export") == 1, "F1 ran twice")
+            battles[-1].wait_ended()
+        finally:
+            for battle in battles:
+                battle.kill()
+            s.save_screen("capture-end")
+            s.close()
+
+
+def no_statistics_leaves_unarmed(args):
+    """The service knows none of the players: F1 keeps no players file and does not arm the monitor."""
+    paths = harness.tank_db_steps()
+    paths["/wotb/account/info/"] = [{"accounts": {a: None for a in ACCOUNTS}}]
+    with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
+        s = ui.Session(args, "capture-nostats", config={"lang": "en", "wg_region": "eu"},
+                       environment=environment(server))
+        battles = []
+        try:
+            run_to_hotkeys(s, first_start=False)
+            battles.append(Battle(args, replays, hold_seconds=6))
+            battles[-1].started()
+            time.sleep(1)
+            press(args, "F1")
+            s.wait("the statistics request", lambda: server.requests("/wotb/account/info/"))
+            # nothing is logged for this case: look once the battle is over, seconds after the answer
+            battles[-1].wait_ended()
+            ui.expect(work_files(s, "players_", ".json") == [], "a players file without statistics was kept")
+            ui.expect(not any(m.startswith("Wrote ") for m in s.log_messages()), "a players file was reported")
+            ui.expect(len(work_files(s, "data_", ".wotreplay")) == 1, "the recording copy should wait for a later cleanup")
+            time.sleep(2.5)
+            battles.append(Battle(args, replays, hold_seconds=3))
+            battles[-1].started()
+            battles[-1].wait_ended()
+            s.save_screen("capture-nostats")
+            ui.expect(not any(m.startswith("[auto]") for m in s.log_messages()), "the monitor captured while unarmed")
+        finally:
+            for battle in battles:
+                battle.kill()
+            s.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--fake-game", required=True)
+    parser.add_argument("--press-key", required=True)
+    parser.add_argument("--wine-run", required=True)
+    parser.add_argument("--artifacts", required=True)
+    parser.add_argument("only", nargs="*")
+    args = parser.parse_args()
+    Path(args.artifacts).mkdir(parents=True, exist_ok=True)
+    args.scratch = args.artifacts
+    os.environ.pop("TMUX", None)
+
+    failures = 0
+    for scenario in (f1_then_monitor, no_statistics_leaves_unarmed):
+        if args.only and scenario.__name__ not in args.only:
+            continue
+        started = time.monotonic()
+        try:
+            scenario(args)
+            print(f"ok   {scenario.__name__} ({time.monotonic() - started:.1f} s)")
+        except (ui.Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired, RuntimeError) as failure:
+            failures += 1
+            print(f"FAIL {scenario.__name__}: {failure}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "../capture/capture_test_support.h"
+#include "pipeline/capture_steps.h"
+#include "pipeline/pipeline_state.h"
+
+namespace kestrova {
+namespace {
+
+namespace fs = std::filesystem;
+using test::write_bytes;
+
+TEST(NewestPlayersFile, IsTheLatestNamedPlayersFileInTheFolderItself) {
+    test::TempFolder work;
+    const std::uint64_t base = 1'700'000'000'000ull;
+    const auto make = [&](const wchar_t* name, std::uint64_t offset) {
+        write_bytes(work.path() / name, "[]");
+        EXPECT_TRUE(test::set_write_time_ms(work.path() / name, base + offset));
+    };
+    EXPECT_FALSE(pipeline::find_newest_players_file(work.path().wstring()));
+    make(L"players_.json", 1000);
+    EXPECT_EQ(pipeline::find_newest_players_file(work.path().wstring()),
+              (work.path() / L"players_.json").wstring());
+    make(L"PLAYERS_2.JSON", 2000);
+    make(L"players_3.json.bak", 9000);
+    make(L"other_4.json", 9000);
+    fs::create_directories(work.path() / L"players_5.json");
+    write_bytes(work.path() / L"sub" / L"players_6.json", "[]");
+    EXPECT_EQ(pipeline::find_newest_players_file(work.path().wstring()),
+              (work.path() / L"PLAYERS_2.JSON").wstring());
+    EXPECT_FALSE(pipeline::find_newest_players_file((work.path() / L"missing").wstring()));
+}
+
+TEST(PlayersStatistics, NeedsOneRecordWithANumber) {
+    EXPECT_TRUE(has_statistics(R"([{"nickname":"a"},{"battles":0}])"));
+    EXPECT_TRUE(has_statistics(R"([{"avg_damage":12.5}])"));
+    EXPECT_TRUE(has_statistics(R"([{"win_rate":50}])"));
+    EXPECT_FALSE(has_statistics(R"([{"battles":null,"win_rate":null,"avg_damage":null}])"));
+    EXPECT_FALSE(has_statistics(R"([{"battles":"10"}])"));
+    EXPECT_FALSE(has_statistics(R"({"battles":10})"));
+    EXPECT_FALSE(has_statistics("[]"));
+    EXPECT_FALSE(has_statistics("not json"));
+}
+
+TEST(WatchedFolder, IsTheActiveRecordingFolderOfAReplaysFolderOrTheFolderItself) {
+    test::TempFolder replays;
+    const WatchedFolder empty = resolve_watched_folder(replays.path());
+    EXPECT_TRUE(empty.looked_up);
+    EXPECT_FALSE(empty.found);
+    EXPECT_EQ(empty.folder, replays.path());
+
+    const fs::path recording = replays.path() / L"recording_Me.wotbreplay";
+    write_bytes(recording / L"data.wotreplay", "x");
+    const WatchedFolder active = resolve_watched_folder(replays.path());
+    EXPECT_TRUE(active.found);
+    EXPECT_EQ(active.folder, recording);
+
+    const WatchedFolder itself = resolve_watched_folder(recording);
+    EXPECT_FALSE(itself.looked_up);
+    EXPECT_EQ(itself.folder, recording);
+    const WatchedFolder missing = resolve_watched_folder(replays.path() / L"gone");
+    EXPECT_FALSE(missing.looked_up);
+}
+
+TEST(PlayersFilePath, TwoCapturesInOneMillisecondGetDistinctNames) {
+    const std::wstring first = players_file_path(L"C:\\work");
+    const std::wstring second = players_file_path(L"C:\\work");
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.starts_with(L"C:\\work\\players_") && first.ends_with(L".json")) << to_utf8(first);
+}
+
+} // namespace
+} // namespace kestrova
