@@ -31,3 +31,4 @@ add_test(NAME host_ui_console
     --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
     --artifacts ${CMAKE_BINARY_DIR}/artifacts)
 set_tests_properties(host_ui_console PROPERTIES TIMEOUT 300 LABELS host_ui RESOURCE_LOCK global_hotkeys)
+include(${CMAKE_CURRENT_LIST_DIR}/overlay.cmake)

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "l10n/localization.h"
+#include "overlay/cell_text.h"
+
+namespace kestrova::overlay {
+namespace {
+
+class CellText : public ::testing::Test {
+protected:
+    void SetUp() override { build_text_table(Language::english); }
+};
+
+TEST_F(CellText, NicknameCarriesTheAuthorStarAndIsCutToTheLength) {
+    struct Case {
+        PlayerRow row;
+        int length;
+        std::wstring expected;
+    };
+    const std::vector<Case> cases{
+        {PlayerRow{.nickname = "Commander", .is_author = true}, 3, L"\u2605 C..."},
+        {PlayerRow{.nickname = "Commander"}, 9, L"Commander"},
+        {PlayerRow{.nickname = "Commander"}, 8, L"Commande..."},
+        // the length is clamped to 3..24 before cutting
+        {PlayerRow{.nickname = "Commander"}, 1, L"Com..."},
+        {PlayerRow{.nickname = std::string(30, 'x')}, 99, std::wstring(24, L'x') + L"..."},
+        // code units of UTF-16, not bytes of UTF-8
+        {PlayerRow{.nickname = "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"}, 4,
+         L"\u041f\u0440\u0438\u0432..."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nickname_cell(c.row, c.length), c.expected) << c.row.nickname << " " << c.length;
+    }
+}
+
+TEST_F(CellText, TankNameMakesRoomForGunMarks) {
+    const PlayerRow plain{.tank_short = "Object 140"};
+    PlayerRow marked = plain;
+    marked.gun_marks = 1;
+    EXPECT_EQ(tank_cell(plain, false), L"Object 140");
+    EXPECT_EQ(tank_cell(marked, false), L"Object ...");
+    EXPECT_EQ(tank_cell(PlayerRow{.tank_short = "Object 140A"}, false), L"Object 140...");
+    EXPECT_EQ(tank_cell(PlayerRow{}, false), L"n/a");
+
+    // the author's star moves to the tank only when the tank stands alone, and counts toward the limit
+    const PlayerRow author{.tank_short = "IS-7", .is_author = true};
+    EXPECT_EQ(tank_cell(author, false), L"IS-7");
+    EXPECT_EQ(tank_cell(author, true), L"\u2605 IS-7");
+    EXPECT_EQ(tank_measure_text(author), L"IS-7");
+    EXPECT_EQ(tank_cell(PlayerRow{.tank_short = "Leopard 1", .is_author = true}, true),
+              L"\u2605 Leopard ...");
+}
+
+TEST_F(CellText, NumbersUseTheirFormatsAndMissingValuesTheirFallbacks) {
+    const PlayerRow full{.battles = 4000000000U, .win_rate = 55.555F, .avg_damage = 1499.5F};
+    EXPECT_EQ(battles_cell(full), L"4000000000");
+    EXPECT_EQ(win_rate_cell(full), L"55.56%");
+    EXPECT_EQ(avg_damage_cell(full), L"1500");
+    const PlayerRow empty;
+    EXPECT_EQ(battles_cell(empty), L"0");
+    EXPECT_EQ(win_rate_cell(empty), L"0.00%");
+    EXPECT_EQ(avg_damage_cell(empty), L"n/a");
+
+    const AveragesCells averages = averages_cells({200.5, 49.996, std::nullopt});
+    EXPECT_EQ(averages.battles, L"200");
+    EXPECT_EQ(averages.win_rate, L"50.00%");
+    EXPECT_EQ(averages.avg_damage, L"n/a");
+}
+
+} // namespace
+} // namespace kestrova::overlay

@@ -1,0 +1,174 @@
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "overlay/battle_state.h"
+#include "overlay/overlay_display.h"
+#include "overlay/players_watcher.h"
+#include "settings/settings.h"
+#include "temp_folder.h"
+#include "test_data_folder.h"
+
+namespace kestrova::overlay {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DisplaySettings : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    OverlayLaunch launch{.players_file = folder.file(L"players_1.json"),
+                         .settings_file = folder.file(L"config.json")};
+
+    OverlayDisplay display;
+
+    const OverlayDisplay& loaded(std::string_view config) {
+        EXPECT_TRUE(write_whole_file(launch.settings_file, config));
+        load_display_settings(display, launch);
+        return display;
+    }
+};
+
+TEST_F(DisplaySettings, NicknameLengthComesFromTheLaunchUnlessItIsOutOfRange) {
+    struct Case {
+        int launched;
+        const char* stored;
+        int expected;
+    };
+    for (const Case& c : {Case{12, "20", 12}, Case{40, "20", 20}, Case{1, " 7 chars", 7}, Case{40, "30", 24},
+                          Case{1, "x", 3}, Case{0, "2", 3}}) {
+        launch.nick_length = c.launched;
+        const std::string config = std::string(R"({"max_nick_chars": ")") + c.stored + "\"}";
+        EXPECT_EQ(loaded(config).nick_length, c.expected) << c.launched << " " << c.stored;
+    }
+}
+
+TEST_F(DisplaySettings, DisplayFieldsOverrideTheLaunchFlagsWhenLongEnough) {
+    launch.columns = {true, false, true, false, true};
+    EXPECT_EQ(loaded(R"({"display_fields": "010111"})").columns, (ColumnSet{false, true, false, true, true}));
+    EXPECT_TRUE(display.smart_display);
+
+    EXPECT_EQ(loaded(R"({"display_fields": "01011"})").columns, (ColumnSet{false, true, false, true, true}));
+    EXPECT_FALSE(display.smart_display);
+
+    EXPECT_EQ(loaded(R"({"display_fields": "0101"})").columns, (ColumnSet{true, false, true, false, true}));
+    EXPECT_FALSE(display.smart_display);
+}
+
+TEST_F(DisplaySettings, RowsAndStatusComeFromTheLaunch) {
+    ASSERT_TRUE(write_whole_file(launch.players_file, R"([{"nickname": "a", "team_number": 1}])"));
+    launch.status_message = L"Fetching";
+    launch.settings_file.clear();
+    load_display_settings(display, launch);
+    EXPECT_EQ(display.settings_file, config_path());
+    const RowsSnapshot snapshot = display.snapshot();
+    ASSERT_EQ(snapshot.rows.size(), 1U);
+    // arriving rows clear the status, for good
+    EXPECT_TRUE(snapshot.status_message.empty());
+    EXPECT_EQ(read_players_file(folder.file(L"missing.json")), std::nullopt);
+}
+
+// The watcher against a real players file; an empty recording folder means "in battle", a path
+// that does not exist means the battle is over.
+class Watcher : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    OverlayDisplay display;
+    std::atomic<int> repaints{0};
+    std::thread thread;
+
+    void start(std::wstring recording_folder) {
+        display.players_file = folder.file(L"players_1.json");
+        display.recording_folder = std::move(recording_folder);
+        thread = std::thread([this] { players_watcher(display, [this] { ++repaints; }); });
+    }
+    void TearDown() override {
+        display.stop.store(1);
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    template <typename Condition>
+    bool eventually(Condition condition) {
+        for (auto waited = 0ms; waited < 3s; waited += 10ms) {
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return condition();
+    }
+    std::size_t row_count() const { return display.snapshot().rows.size(); }
+};
+
+TEST_F(Watcher, FollowsThePlayersFileDuringTheBattle) {
+    display.set_status_message(L"Fetching");
+    start(L"");
+    ASSERT_TRUE(write_whole_file(display.players_file, "[]"));
+    ASSERT_TRUE(eventually([&] { return repaints.load() > 0; }));
+    EXPECT_EQ(display.snapshot().status_message, L"Fetching"); // an empty list keeps the status
+
+    ASSERT_TRUE(write_whole_file(display.players_file, R"([{"nickname": "a"}, {"nickname": "b"}])"));
+    ASSERT_TRUE(eventually([&] { return row_count() == 2; }));
+    EXPECT_TRUE(display.snapshot().status_message.empty());
+    EXPECT_EQ(display.dirty.load(), 1);
+
+    // a half-written file keeps what is shown
+    ASSERT_TRUE(write_whole_file(display.players_file, R"([{"nickname": "a"}, {"nick)"));
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(row_count(), 2U);
+
+    std::filesystem::remove(display.players_file);
+    EXPECT_TRUE(eventually([&] { return row_count() == 0; }));
+}
+
+TEST_F(Watcher, EmptiesTheRowsOnceTheBattleIsOverAndStopsPromptly) {
+    ASSERT_TRUE(write_whole_file(folder.file(L"players_1.json"), R"([{"nickname": "a"}])"));
+    display.replace_rows({PlayerRow{.nickname = "a"}});
+    start(folder.file(L"no-such-recording"));
+    EXPECT_TRUE(eventually([&] { return row_count() == 0; }));
+    EXPECT_EQ(repaints.load(), 1);
+
+    const auto asked = std::chrono::steady_clock::now();
+    display.stop.store(1);
+    thread.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 250ms);
+}
+
+TEST(BattleEnd, SixTicksWithoutTheLiveRecordingEndTheBattleOnce) {
+    BattleEndCheck check;
+    using Outcome = BattleEndCheck::Outcome;
+    // a short gap does not count
+    for (int tick = 0; tick < 5; ++tick) {
+        EXPECT_EQ(check.tick(false), Outcome::unchanged) << tick;
+    }
+    EXPECT_EQ(check.tick(true), Outcome::unchanged);
+    for (int tick = 0; tick < 5; ++tick) {
+        EXPECT_EQ(check.tick(false), Outcome::unchanged) << tick;
+    }
+    EXPECT_EQ(check.tick(false), Outcome::battle_ended);
+    EXPECT_FALSE(check.in_battle());
+    for (int tick = 0; tick < 20; ++tick) {
+        EXPECT_EQ(check.tick(false), Outcome::unchanged);
+    }
+    // the next battle can end again
+    EXPECT_EQ(check.tick(true), Outcome::unchanged);
+    for (int tick = 0; tick < 5; ++tick) {
+        check.tick(false);
+    }
+    EXPECT_EQ(check.tick(false), Outcome::battle_ended);
+}
+
+TEST(BattleEnd, AnEmptyRecordingFolderMeansInBattle) {
+    EXPECT_TRUE(has_live_recording_or_unset(L""));
+    test::TempFolder folder;
+    EXPECT_FALSE(has_live_recording_or_unset(folder.file(L"absent")));
+    EXPECT_FALSE(is_regular_file(folder.path().wstring()));
+    ASSERT_TRUE(write_whole_file(folder.file(L"f"), "x"));
+    EXPECT_TRUE(is_regular_file(folder.file(L"f")));
+}
+
+} // namespace
+} // namespace kestrova::overlay
