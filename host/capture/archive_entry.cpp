@@ -1,5 +1,4 @@
 #include <memory>
-#include <system_error>
 
 #include "capture/archive_scan.h"
 #include "capture/copied_bytes.h"
@@ -68,11 +67,7 @@ bool extract_archive_entry(HANDLE archive, const fs::path& destination) {
     if (!entry || entry->method != stored) {
         return false;
     }
-    std::error_code error;
-    fs::create_directories(destination.parent_path(), error);
-    if (error) {
-        log_to_file(L"create_directories " + destination.parent_path().wstring() + L" failed: " +
-                    from_utf8(error.message()));
+    if (!create_folders(destination.parent_path())) {
         return false;
     }
     fs::path temporary = destination;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <system_error>
+
+#include "log/host_log.h"
 
 namespace kestrova {
 
@@ -27,6 +30,16 @@ bool write_all(HANDLE file, std::span<const unsigned char> bytes) noexcept {
 win32::UniqueFile create_output_file(const std::filesystem::path& path) noexcept {
     return win32::UniqueFile(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool create_folders(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        log_to_file(L"create_directories " + folder.wstring() + L" failed: " + from_utf8(error.message()));
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::uint32_t> magic_of(std::span<const unsigned char> header) noexcept {

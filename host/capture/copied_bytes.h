@@ -37,6 +37,9 @@ bool write_all(HANDLE file, std::span<const unsigned char> bytes) noexcept;
 // A binary output file, replacing an old one; invalid when it cannot be created.
 win32::UniqueFile create_output_file(const std::filesystem::path& path) noexcept;
 
+// Creates a folder with its missing parents; false (and a log line naming the folder) when it cannot.
+bool create_folders(const std::filesystem::path& folder);
+
 // The first four bytes as a little-endian number; nothing when there are fewer.
 std::optional<std::uint32_t> magic_of(std::span<const unsigned char> header) noexcept;
 

@@ -137,7 +137,7 @@ std::optional<fs::path> copy_recording_folder(const fs::path& folder, const fs::
         ::DeleteFileW(temporary.c_str());
     };
     if (copied.write_failed) {
-        log_message(win32::last_error_message(L"WriteFile " + temporary.wstring()));
+        log_to_file(win32::last_error_message(L"WriteFile " + temporary.wstring()));
         discard();
         return std::nullopt;
     }
@@ -180,11 +180,7 @@ win32::UniqueFile open_for_reading(const fs::path& path) {
 }
 
 bool move_or_copy_file(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    fs::create_directories(to.parent_path(), error);
-    if (error) {
-        log_to_file(L"create_directories " + to.parent_path().wstring() + L" failed: " +
-                    from_utf8(error.message()));
+    if (!create_folders(to.parent_path())) {
         return false;
     }
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -199,16 +195,13 @@ bool move_or_copy_file(const fs::path& from, const fs::path& to) {
 
 std::optional<fs::path> copy_live_recording(const fs::path& source, const fs::path& work_folder) {
     const fs::path destination = work_folder / (L"data_" + millisecond_stamp() + L".wotreplay");
-    std::error_code error;
-    fs::create_directories(work_folder, error);
-    if (error) {
-        log_message(L"create_directories " + work_folder.wstring() + L" failed: " +
-                    from_utf8(error.message()));
+    if (!create_folders(work_folder)) {
         return std::nullopt;
     }
+    std::error_code error;
     const fs::file_status status = fs::status(source, error);
     if (error && status.type() != fs::file_type::not_found) {
-        log_message(L"status " + source.wstring() + L" failed: " + from_utf8(error.message()));
+        log_to_file(L"status " + source.wstring() + L" failed: " + from_utf8(error.message()));
         return std::nullopt;
     }
     if (fs::is_directory(status)) {

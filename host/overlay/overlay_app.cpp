@@ -280,7 +280,6 @@ void OverlayApp::end_drag(HWND window) {
     if (!drag_.dragging) {
         return;
     }
-    // cleared first: releasing the capture sends WM_CAPTURECHANGED, which ends a drag too
     drag_.dragging = false;
     ::ReleaseCapture();
     RECT rect{};
@@ -321,13 +320,16 @@ LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wpar
         begin_drag(window);
         return 0;
     case WM_MOUSEMOVE:
-        drag_to(window);
+        // a release that never reached us (the capture was taken away) ends the drag here
+        if ((wparam & MK_LBUTTON) == 0) {
+            end_drag(window);
+        } else {
+            drag_to(window);
+        }
         return 0;
     case WM_LBUTTONUP:
-        end_drag(window);
-        return 0;
-    case WM_CAPTURECHANGED:
-        // a drag whose capture was taken away (a menu, another window) ends where it is
+        // the release point counts: the last move may have been folded into the release
+        drag_to(window);
         end_drag(window);
         return 0;
     case msg_visibility: {
@@ -340,6 +342,10 @@ LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wpar
         return 0;
     case msg_size:
         change_scale(direction_of(wparam));
+        return 0;
+    case WM_CLOSE:
+        // the starter's last resort when WM_QUIT went unseen: end the loop, which cleans up
+        ::PostQuitMessage(0);
         return 0;
     case WM_NCDESTROY:
         ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -400,9 +406,13 @@ int OverlayApp::run() {
     return 0;
 }
 
-DWORD WINAPI overlay_thread_main(LPVOID launch_copy) {
-    const std::unique_ptr<OverlayLaunch> launch(static_cast<OverlayLaunch*>(launch_copy));
-    OverlayApp app(*launch);
+DWORD WINAPI overlay_thread_main(LPVOID start) {
+    const std::unique_ptr<OverlayThreadStart> owned(static_cast<OverlayThreadStart*>(start));
+    // a thread has a message queue only once it asks for one
+    MSG peek{};
+    ::PeekMessageW(&peek, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    ::SetEvent(owned->queue_ready);
+    OverlayApp app(owned->launch);
     return static_cast<DWORD>(app.run());
 }
 

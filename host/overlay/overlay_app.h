@@ -93,8 +93,15 @@ private:
 // The work area of the primary monitor (the whole screen when it cannot be read).
 Rect current_work_area();
 
-// The overlay thread: runs one OverlayApp on the heap copy of the launch record it is given and
-// frees that copy. The exit code is run's result.
-DWORD WINAPI overlay_thread_main(LPVOID launch_copy);
+// What an overlay thread is started with: its own copy of the launch record, and an event it sets
+// once its message queue exists, so that the starter's posts (WM_QUIT above all) cannot be lost.
+struct OverlayThreadStart {
+    OverlayLaunch launch;
+    HANDLE queue_ready = nullptr; // owned by the starter
+};
+
+// The overlay thread: runs one OverlayApp on the heap OverlayThreadStart it is given and frees it.
+// The exit code is run's result.
+DWORD WINAPI overlay_thread_main(LPVOID start);
 
 } // namespace kestrova::overlay

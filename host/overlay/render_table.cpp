@@ -239,8 +239,11 @@ void fit_window(const OverlayApp& app, HWND window, Table table, int content_bot
     const Rect now{current.left, current.top, current.right, current.bottom};
     const Rect fitted = fitted_window(table, content_bottom, widths, app.scale, now, current_work_area());
     if (fitted.width() != now.width() || fitted.height() != now.height()) {
+        // The old picture must not survive the resize: right-aligned and mirrored content moves
+        // with the width, and a window that only shrinks would otherwise get no further paint.
         ::SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.width(), fitted.height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+        ::InvalidateRect(window, nullptr, FALSE);
         if (!app.rounded_corners) {
             app.apply_window_region(window);
         }

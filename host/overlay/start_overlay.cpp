@@ -1,3 +1,4 @@
+#include <array>
 #include <memory>
 #include <mutex>
 
@@ -69,14 +70,19 @@ void start_overlay(const OverlayLaunch& launch) {
     publish_overlay_thread({});
     thread.reset();
 
-    auto copy = std::make_unique<OverlayLaunch>(launch);
+    const win32::UniqueEvent queue_ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    auto start = std::make_unique<OverlayThreadStart>(OverlayThreadStart{launch, queue_ready.get()});
     DWORD id = 0;
-    thread.reset(::CreateThread(nullptr, 0, &overlay_thread_main, copy.get(), 0, &id));
+    thread.reset(::CreateThread(nullptr, 0, &overlay_thread_main, start.get(), 0, &id));
     if (!thread) {
         log_to_file(win32::last_error_message(L"CreateThread (overlay)"));
         return;
     }
-    static_cast<void>(copy.release()); // the thread frees it
+    static_cast<void>(start.release()); // the thread frees it
+    // published once the thread can receive posts; a thread that ends first is published too,
+    // so that the next start finds and closes it
+    const std::array<HANDLE, 2> either{queue_ready.get(), thread.get()};
+    ::WaitForMultipleObjects(static_cast<DWORD>(either.size()), either.data(), FALSE, quit_wait_ms);
     publish_overlay_thread({thread.get(), id});
 }
 

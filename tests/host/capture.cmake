@@ -15,8 +15,9 @@ kestrova_test(NAME host_capture_tests
     ${CMAKE_CURRENT_LIST_DIR}/capture/recording_folder_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/capture/recording_rules_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/capture/replays_discovery_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/capture/tool_arguments_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/capture/work_files_test.cpp
-  LIBS kestrova_host_ui kestrova::replay
+  LIBS kestrova_host_ui kestrova::replay fake_game_arguments press_key_names
   LABELS host_capture)
 target_compile_definitions(host_capture_tests PRIVATE KESTROVA_CAPTURE_FIXTURES="${_capture_fixtures}")
 add_dependencies(host_capture_tests capture_fixtures fake-game)

@@ -23,3 +23,27 @@ kestrova_test(NAME host_overlay_icon_tests
   LABELS host_overlay)
 target_include_directories(host_overlay_icon_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/base)
 unset(_overlay)
+
+# The real windows: a harness program runs the overlay and takes commands, the driver takes
+# screenshots of the Xvfb display and probes their pixels. Screenshots stay under artifacts/.
+add_executable(overlay_harness ${CMAKE_CURRENT_LIST_DIR}/overlay/overlay_harness.cpp
+  ${PROJECT_SOURCE_DIR}/host/overlay/resources/overlay_icons.rc)
+kestrova_warnings(overlay_harness)
+target_link_options(overlay_harness PRIVATE -municode)
+target_link_libraries(overlay_harness PRIVATE kestrova_host_ui)
+add_test(NAME host_overlay_windows
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/overlay/overlay_window_test.py
+    --harness $<TARGET_FILE:overlay_harness>
+    --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+    --artifacts ${CMAKE_BINARY_DIR}/artifacts/overlay)
+# one desktop: the windows of two runs would cover each other in the screenshots
+set_tests_properties(host_overlay_windows PROPERTIES TIMEOUT 300 LABELS host_overlay RESOURCE_LOCK xvfb_desktop)
+
+# start_overlay, F2 and the window region in this process, with real windows on the test display
+kestrova_test(NAME host_overlay_thread_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/overlay/overlay_thread_test.cpp
+  LIBS kestrova_host_ui
+  LABELS host_overlay
+  RESOURCE_LOCK xvfb_desktop)
+target_include_directories(host_overlay_thread_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/base)
+target_compile_options(host_overlay_thread_tests PRIVATE -Wno-missing-field-initializers)

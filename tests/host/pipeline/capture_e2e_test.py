@@ -83,6 +83,18 @@ def press(args, key):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
 
+def end_session(session):
+    """Ctrl+C, then waits for the process to be gone: the next session must find F1 free."""
+    try:
+        session.tmux("send-keys", "-t", "ui", "C-c")
+        deadline = time.monotonic() + 30
+        while not session.exit_file.exists() and time.monotonic() < deadline:
+            time.sleep(0.1)
+    except subprocess.CalledProcessError:
+        pass
+    session.close()
+
+
 def environment(server):
     variables = {
         "KESTROVA_TANKS_DB_BASE": server.url,
@@ -133,7 +145,11 @@ def f1_then_monitor(args):
             battles[-1].started()
             time.sleep(1)  # the recording is written over one second
             press(args, "F1")
+            s.wait("F1", lambda: "Capture hotkey pressed: starting export" in s.log_messages())
             s.wait("the players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
+            # the work folder is tidied right after the players file is reported
+            s.wait("the work folder to be tidied", lambda: len(work_files(s, "players_", ".json")) == 1
+                   and not work_files(s, "data_", ".wotreplay") and not work_files(s, "", ".tmp"))
             s.save_screen("capture-f1")
             log = s.log_messages()
             for line in ("Capture hotkey pressed: starting export", "Started fetching players list...",
@@ -146,8 +162,6 @@ def f1_then_monitor(args):
             records = json.loads((s.data / players[0]).read_text(encoding="utf-8"))
             ui.expect(sum(1 for r in records if r.get("is_author") is True) == 1, "the author is not marked once")
             ui.expect(all(r.get("battles") is not None for r in records), "statistics missing from the players file")
-            ui.expect(work_files(s, "data_", ".wotreplay") == [], "the recording copy was left behind")
-            ui.expect(work_files(s, "", ".tmp") == [], "the temporary copy was left behind")
             first_players = players[0]
 
             battles[-1].wait_ended()
@@ -155,8 +169,11 @@ def f1_then_monitor(args):
             battles.append(Battle(args, replays, hold_seconds=6))
             battles[-1].started()
             s.wait("the automatic capture", lambda: "[auto] Players list received" in s.log_messages())
+            s.wait("the older players file to go", lambda: first_players not in work_files(s, "players_", ".json"))
             s.save_screen("capture-auto")
-            ui.expect("[auto] New battle detected — fetching players..." in s.log_messages(), "no new battle line")
+            # the battle F1 captured was latched too, and is not captured a second time
+            ui.expect(s.log_messages().count("[auto] New battle detected — fetching players...") == 1,
+                      "the monitor did not capture exactly the second battle")
             players = work_files(s, "players_", ".json")
             ui.expect(len(players) == 1 and players[0] != first_players, f"players files after the monitor: {players}")
             ui.expect(s.log_messages().count("Capture hotkey pressed: starting export") == 1, "F1 ran twice")
@@ -165,7 +182,7 @@ def f1_then_monitor(args):
             for battle in battles:
                 battle.kill()
             s.save_screen("capture-end")
-            s.close()
+            end_session(s)
 
 
 def no_statistics_leaves_unarmed(args):
@@ -178,10 +195,18 @@ def no_statistics_leaves_unarmed(args):
         battles = []
         try:
             run_to_hotkeys(s, first_start=False)
+            # no battle yet: F1 finds no recording folder and changes nothing
+            not_found = "Active recording folder not found"
+            seen = s.log_messages().count(not_found)
+            press(args, "F1")
+            s.wait("F1 without a battle", lambda: s.log_messages().count(not_found) == seen + 1)
+            ui.expect(work_files(s, "data_", ".wotreplay") == [], "F1 without a battle made a copy")
+
             battles.append(Battle(args, replays, hold_seconds=6))
             battles[-1].started()
             time.sleep(1)
             press(args, "F1")
+            s.wait("F1", lambda: "Capture hotkey pressed: starting export" in s.log_messages())
             s.wait("the statistics request", lambda: server.requests("/wotb/account/info/"))
             # nothing is logged for this case: look once the battle is over, seconds after the answer
             battles[-1].wait_ended()
@@ -197,7 +222,7 @@ def no_statistics_leaves_unarmed(args):
         finally:
             for battle in battles:
                 battle.kill()
-            s.close()
+            end_session(s)
 
 
 def main():
@@ -213,18 +238,7 @@ def main():
     args.scratch = args.artifacts
     os.environ.pop("TMUX", None)
 
-    failures = 0
-    for scenario in (f1_then_monitor, no_statistics_leaves_unarmed):
-        if args.only and scenario.__name__ not in args.only:
-            continue
-        started = time.monotonic()
-        try:
-            scenario(args)
-            print(f"ok   {scenario.__name__} ({time.monotonic() - started:.1f} s)")
-        except (ui.Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired, RuntimeError) as failure:
-            failures += 1
-            print(f"FAIL {scenario.__name__}: {failure}")
-    return 1 if failures else 0
+    return ui.run_scenarios([f1_then_monitor, no_statistics_leaves_unarmed], args)
 
 
 if __name__ == "__main__":

@@ -307,6 +307,22 @@ def lesta_has_no_region(args):
         s.close()
 
 
+def run_scenarios(scenarios, args):
+    """Runs each scenario (or those named in args.only) and prints one line for each; 1 if any failed."""
+    failures = 0
+    for scenario in scenarios:
+        if args.only and scenario.__name__ not in args.only:
+            continue
+        started = time.monotonic()
+        try:
+            scenario(args)
+            print(f"ok   {scenario.__name__} ({time.monotonic() - started:.1f} s)")
+        except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired, RuntimeError) as failure:
+            failures += 1
+            print(f"FAIL {scenario.__name__}: {failure}")
+    return 1 if failures else 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
@@ -319,19 +335,7 @@ def main():
     args.scratch = args.scratch or args.artifacts
     os.environ.pop("TMUX", None)
 
-    scenarios = [first_start_and_settings, run_to_hotkey_loop, lesta_has_no_region]
-    failures = 0
-    for scenario in scenarios:
-        if args.only and scenario.__name__ not in args.only:
-            continue
-        started = time.monotonic()
-        try:
-            scenario(args)
-            print(f"ok   {scenario.__name__} ({time.monotonic() - started:.1f} s)")
-        except (Failure, subprocess.CalledProcessError) as failure:
-            failures += 1
-            print(f"FAIL {scenario.__name__}: {failure}")
-    return 1 if failures else 0
+    return run_scenarios([first_start_and_settings, run_to_hotkey_loop, lesta_has_no_region], args)
 
 
 if __name__ == "__main__":
