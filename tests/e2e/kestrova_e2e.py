@@ -109,8 +109,11 @@ def visible_window(title):
         return None
     info = subprocess.run(["xwininfo", "-id", ids[-1]], capture_output=True, text=True).stdout
     fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
-    left, top = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
-    return (left, top, left + int(fields["Width"]), top + int(fields["Height"]))
+    try:
+        left, top = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+        return (left, top, left + int(fields["Width"]), top + int(fields["Height"]))
+    except KeyError:
+        return None  # destroyed between the search and the question: an overlay being replaced
 
 
 class OverlayShot:
