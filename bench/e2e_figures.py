@@ -45,10 +45,6 @@ EXPORT_BOUND = 10 * 8 + 18
 CAPTURE_BOUND = 20 * (15 + 0.7) + EXPORT_BOUND
 
 
-def answers():
-    return {a: k.statistics(i % 4) for i, a in enumerate(capture.ACCOUNTS)}
-
-
 class LogTail:
     """Follows log.txt by its size, so that a poll every few milliseconds reads only new lines."""
 
@@ -83,37 +79,28 @@ class LogTail:
         raise k.Failure(f"timed out waiting for {message!r} x{at_least}")
 
 
-def descendants(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                stat = Path(f"/proc/{entry}/stat").read_text()
-            except OSError:
-                continue
-            parent = int(stat[stat.rindex(")") + 2:].split()[1])
-            children.setdefault(parent, []).append(int(entry))
-    found, todo = [], [pid]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child)
-    return found
-
-
-def cmdline(pid):
+def environ_of(pid):
     try:
-        return Path(f"/proc/{pid}/cmdline").read_bytes().replace(b"\0", b" ").decode("utf-8", "replace")
+        return Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
     except OSError:
-        return ""
+        return []
 
 
-def kestrova_pid(session):
-    server = int(session.tmux("display-message", "-p", "-t", "ui", "#{pid}").strip())
-    for pid in descendants(server):
-        if "kestrova.exe" in cmdline(pid) and "cmd" not in cmdline(pid).split()[0].lower():
-            return pid
-    raise k.Failure("no kestrova.exe process under the session's tmux server")
+def kestrova_pid(server):
+    """The Unix process of this session's kestrova.exe: Wine starts it through wineserver, not as a
+    child of the tmux pane, so it is found by the statistics server address in its environment."""
+    marker = f"KESTROVA_TANKS_DB_BASE={server.url}".encode()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            command = Path(f"/proc/{entry}/cmdline").read_bytes()
+        except OSError:
+            continue
+        if b"kestrova.exe" in command and b"cmd" not in command.split(b"\0")[0].lower() and \
+                marker in environ_of(entry):
+            return int(entry)
+    raise k.Failure("no kestrova.exe process with this session's environment")
 
 
 def wineserver_pid():
@@ -121,12 +108,11 @@ def wineserver_pid():
     for entry in os.listdir("/proc"):
         if entry.isdigit() and Path(f"/proc/{entry}/comm").exists():
             try:
-                if Path(f"/proc/{entry}/comm").read_text().strip() != "wineserver":
+                if not Path(f"/proc/{entry}/comm").read_text().strip().startswith("wineserver"):
                     continue
-                environ = Path(f"/proc/{entry}/environ").read_bytes().split(b"\0")
             except OSError:
                 continue
-            if f"WINEPREFIX={prefix}".encode() in environ:
+            if f"WINEPREFIX={prefix}".encode() in environ_of(entry):
                 return int(entry)
     return None
 
@@ -161,7 +147,7 @@ def armed_session(args, server, replays, name):
 
 def latency_and_idle(args, runs, idle_seconds):
     paths = harness.tank_db_steps()
-    paths["/wotb/account/info/"] = [{"accounts": answers(), "delay": SERVER_DELAY}]
+    paths["/wotb/account/info/"] = [{"accounts": k.wg_answers(), "delay": SERVER_DELAY}]
     with capture.WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
         s = armed_session(args, server, replays, "fig-latency")
         try:
@@ -176,15 +162,19 @@ def latency_and_idle(args, runs, idle_seconds):
                 game.wait_ended()
                 time.sleep(6 * POLL + 0.5)
             floor = 2 * POLL + SERVER_DELAY
+            # the first poll falls anywhere in the 300 ms after the file appears
+            mean_floor = 1.5 * POLL + SERVER_DELAY
             median = statistics.median(latencies)
             print(f"latency: live file -> first paint with rows over {runs} battles: median {median:.3f} s, "
                   f"min {min(latencies):.3f} s, max {max(latencies):.3f} s")
             print(f"latency: floor (two {POLL * 1000:.0f} ms polls + one request answered after "
                   f"{SERVER_DELAY * 1000:.0f} ms) {floor:.3f} s; median / floor = {median / floor:.2f}x, "
                   f"median - floor = {median - floor:+.3f} s (goal <= +0.300 s), "
-                  f"worst - floor = {max(latencies) - floor:+.3f} s")
+                  f"worst - floor = {max(latencies) - floor:+.3f} s; against the floor with the first "
+                  f"poll's phase averaged ({mean_floor:.3f} s): mean - that = "
+                  f"{statistics.mean(latencies) - mean_floor:+.3f} s")
 
-            pid, wineserver = kestrova_pid(s), wineserver_pid()
+            pid, wineserver = kestrova_pid(server), wineserver_pid()
             painted = tail.count(PAINT_LINE)
             game = k.FakeGame(args, replays.windows, capture.NICK, RECORDING, write_seconds=0.05,
                               hold_seconds=idle_seconds + 10)
@@ -216,7 +206,7 @@ def memory(args, megabytes):
     subprocess.run([args.write_recording, str(recording), str(megabytes)], check=True, stdout=subprocess.DEVNULL)
     size = recording.stat().st_size
     paths = harness.tank_db_steps()
-    paths["/wotb/account/info/"] = [{"accounts": answers()}]
+    paths["/wotb/account/info/"] = [{"accounts": k.wg_answers()}]
     with harness.StatsServer(args.scratch, paths) as server:
         peaks = {}
         for name, source in (("small", RECORDING), ("big", recording)):
@@ -265,13 +255,13 @@ def outage(rng):
     unless the outage lasts through all ten attempts)."""
     kind = rng.choice(["refused", "slow", "5xx", "broken JSON", "huge body"])
     times = rng.choice([rng.randint(1, 4), 10])
-    good = {"accounts": answers()}
+    good = {"accounts": k.wg_answers()}
     if kind == "refused":
         return kind, None
     if kind == "slow":
         timeouts = rng.randint(0, 1)
-        steps = [{"delay": 9, "accounts": answers(), "times": timeouts}] if timeouts else []
-        return kind, steps + [{"delay": round(rng.uniform(0.2, 3.0), 2), "accounts": answers()}]
+        steps = [{"delay": 9, "accounts": k.wg_answers(), "times": timeouts}] if timeouts else []
+        return kind, steps + [{"delay": round(rng.uniform(0.2, 3.0), 2), "accounts": k.wg_answers()}]
     if kind == "5xx":
         bad = {"status": rng.choice([500, 502, 503, 504]), "raw": "unavailable"}
     elif kind == "broken JSON":
@@ -347,7 +337,7 @@ def captures(args, count, seed):
     rng = random.Random(seed)
     clean = RECORDING.read_bytes()
     paths = harness.tank_db_steps()
-    paths["/wotb/account/info/"] = [{"accounts": answers()}]
+    paths["/wotb/account/info/"] = [{"accounts": k.wg_answers()}]
     outcomes = {"[auto] Players list received": "captured", "[auto] Export finished with error": "export failed",
                 "[auto] Failed to copy data.wotreplay": "copy failed"}
     tally = {}
@@ -435,6 +425,7 @@ def main():
     parser.add_argument("--captures", type=int, default=200)
     parser.add_argument("--parallel", type=int, default=10)
     parser.add_argument("--seed", type=int, default=int(time.time()))
+    print(f"figures: {os.cpu_count()} cores", flush=True)
     parser.add_argument("only", nargs="*", help="latency, memory, outages or captures (default: all)")
     args = parser.parse_args()
     figures = ["latency", "memory", "outages", "captures"]
@@ -442,12 +433,12 @@ def main():
         parser.error(f"figures are {', '.join(figures)}")
     k.in_scratch(args)
     wanted = set(args.only or figures)
+    if "latency" in wanted:
+        latency_and_idle(args, args.latency_runs, args.idle_seconds)
     if "memory" in wanted:
         memory(args, args.megabytes)
     if "outages" in wanted:
         outages(args, args.outages, args.seed, args.parallel)
-    if "latency" in wanted:
-        latency_and_idle(args, args.latency_runs, args.idle_seconds)
     if "captures" in wanted:
         captures(args, args.captures, args.seed)
     return 0

@@ -23,10 +23,6 @@ AUTHOR = "ТанкИСТ_Ёж"
 FIRST_ALLY_AFTER_AUTHOR = "Solo"
 
 
-def account_answers():
-    return {a: k.statistics(i % 4) for i, a in enumerate(capture.ACCOUNTS)}
-
-
 def changed_lines(before, after, rect):
     """The screen lines inside rect whose pixels differ between two screenshots."""
     left, top, right, bottom = rect
@@ -64,7 +60,7 @@ def expect_tables(shot, what):
                                           f"enemies {shot.enemies})")
     # rows bring the win-rate scale's colours: 55 % and 60 % stand in both teams' tables
     for name, rect in (("allies", shot.allies), ("enemies", shot.enemies)):
-        for colour in (k.screen.rgb(0x6ABB66), k.screen.rgb(0xF7C34F)):
+        for colour in (k.GREEN, k.LIGHT_BLUE):
             expect(shot.colour_count(rect, colour, 8) > 20, f"{what}: the {name} table shows no rows "
                                                              f"(no pixels of {colour})")
 
@@ -73,7 +69,7 @@ def wargaming_battle(args):
     """First start to F1 in a battle, the overlay and its hotkeys, the end of the battle, and the
     next battle captured and shown without F1."""
     paths = harness.tank_db_steps()
-    paths["/wotb/account/info/"] = [{"accounts": account_answers()}]
+    paths["/wotb/account/info/"] = [{"accounts": k.wg_answers()}]
     with capture.WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
         s = ui.Session(args, "e2e-wg", environment=k.environment(server))
         games = []
@@ -189,9 +185,9 @@ def _empty_or_none():
     shot = OverlayShot.take()
     if not (shot.allies and shot.enemies):
         return None
-    green = k.screen.rgb(0x6ABB66)
-    return shot if shot.colour_count(shot.allies, green, 8) == 0 and shot.colour_count(shot.enemies, green, 8) == 0 \
-        else None
+    empty = all(shot.colour_count(rect, colour) == 0 for rect in (shot.allies, shot.enemies)
+                for colour in (k.GREEN, k.LIGHT_BLUE))
+    return shot if empty else None
 
 
 def _hidden_or_none():
@@ -231,24 +227,27 @@ def tanks_blitz_outage(args):
             k.run_lesta_to_hotkeys(s)
             expect("Found replays folder: " + replays.windows in s.log_messages(),
                    "the Tanks Blitz replays folder was not found by itself")
-            games.append(k.FakeGame(args, replays.windows, "Tester", k.LESTA_RECORDING, client="tanksblitz",
-                                    hold_seconds=40))
+            # long enough for the outage's ten attempts and the waits between them (18 s)
+            games.append(k.FakeGame(args, replays.windows, capture.NICK, k.LESTA_RECORDING, client="tanksblitz",
+                                    hold_seconds=24))
             games[-1].started()
             time.sleep(1.2)
             k.press(args, "F1")
-            # ten attempts with the service's waits between them (18 s)
             shot = k.wait_for("the red failure status", _failed_status_or_none, timeout=60)
             shot.save(args.artifacts, "lesta-outage")
             s.save_screen("e2e-lesta-outage")
             attempts = server.requests("/wotb/account/info/")
             expect(len(attempts) == 10, f"{len(attempts)} requests during the outage, expected 10")
             expect(all(r["application_id"] in harness.LESTA_IDS for r in attempts), "not the Lesta ids")
+            log = s.log_messages()
+            for line in ("Using recording folder: recording_Tester.tbreplay", "Export finished with error"):
+                expect(line in log, f"{line!r} not logged")
             expect(k.players_files(s) == [], f"players files after the outage: {k.players_files(s)}")
             expect(k.alive(s), "kestrova.exe ended during the outage")
 
-            games[-1].kill()
+            games[-1].wait_ended()
             time.sleep(2.5)
-            games.append(k.FakeGame(args, replays.windows, "Tester", k.LESTA_RECORDING, client="tanksblitz",
+            games.append(k.FakeGame(args, replays.windows, capture.NICK, k.LESTA_RECORDING, client="tanksblitz",
                                     hold_seconds=20))
             games[-1].started()
             time.sleep(1.2)

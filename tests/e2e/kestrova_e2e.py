@@ -26,8 +26,11 @@ DATA = ROOT / "tests" / "data" / "core"
 WG_RECORDING = DATA / "battle.wotreplay"
 LESTA_RECORDING = DATA / "lesta.wotreplay"
 
-BACKGROUND = screen.rgb(0x202020)
+# the overlay's palette, as the screen shows it
+BACKGROUND = (32, 32, 32)
 RED = (255, 68, 68)
+GREEN = (102, 187, 106)
+LIGHT_BLUE = (79, 195, 247)
 ALLIES_TITLE = "Союзники"
 ENEMIES_TITLE = "Противники"
 
@@ -40,6 +43,12 @@ def statistics(n):
     battles = 1000 + 500 * n
     return {"statistics": {"all": {"battles": battles, "wins": battles * (45 + 5 * n) // 100,
                                    "damage_dealt": battles * (800 + 400 * n)}}}
+
+
+def wg_answers():
+    """The Wargaming battle's accounts with four different records; both teams get a 55 % and a
+    60 % player."""
+    return {a: statistics(i % 4) for i, a in enumerate(capture.ACCOUNTS)}
 
 
 class FakeGame(capture.Battle):

@@ -40,5 +40,6 @@ add_test(NAME host_capture_end_to_end
     --press-key $<TARGET_FILE:press-key>
     --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
     --artifacts ${CMAKE_BINARY_DIR}/artifacts)
-# one set of hotkeys per desktop, and the Wine user's replays folder is shared with the console test
-set_tests_properties(host_capture_end_to_end PROPERTIES TIMEOUT 300 LABELS host_capture RESOURCE_LOCK global_hotkeys)
+# one set of hotkeys per desktop, and the Wine user's replays folder is shared with the console test;
+# its captures open overlay windows, which would cover those of the overlay's screen tests
+set_tests_properties(host_capture_end_to_end PROPERTIES TIMEOUT 300 LABELS host_capture RESOURCE_LOCK "global_hotkeys;xvfb_desktop")
