@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     const auto recording = kestrova::bench::synthetic_recording(KESTROVA_TEST_DATA "/replay/battle.wotreplay",
                                                                 static_cast<std::size_t>(megabytes) << 20);
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(recording.bytes.data()), static_cast<std::streamsize>(recording.bytes.size()));
+    out.write(reinterpret_cast<const char*>(recording.bytes.data()),
+              static_cast<std::streamsize>(recording.bytes.size()));
     if (!out) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;

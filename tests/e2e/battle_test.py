@@ -114,12 +114,13 @@ def wargaming_battle(args):
             hotkeys(args, s, shot)
 
             # the battle ends: tables empty at once, the file goes about 3 s later
-            ended_at = end_battle(games[-1])
+            games[-1].wait_ended()
+            gone = k.Stopwatch(lambda: not players.exists())
             emptied = k.wait_for("the tables to empty", _empty_or_none, timeout=5)
             emptied.save(args.artifacts, "wg-ended")
-            k.wait_for("the players file to go", lambda: not players.exists(), timeout=10, interval=0.05)
-            gone_after = time.monotonic() - ended_at
-            expect(2.0 <= gone_after <= 5.0, f"the players file went {gone_after:.1f} s after the battle ended")
+            gone_after = gone.result(timeout=10)
+            expect(gone_after is not None and 2.0 <= gone_after <= 5.0,
+                   f"the players file went {gone_after} s after the battle ended")
 
             time.sleep(2.0)  # six empty polls release the monitor's latch
             # the roster is written at once, as the game does, so the monitor's early copy holds it
@@ -202,12 +203,6 @@ def _grown(before, factor):
     width = lambda r: r[2] - r[0]  # noqa: E731
     ok = all(width(a) >= factor * width(b) for a, b in ((shot.allies, before.allies), (shot.enemies, before.enemies)))
     return shot if ok else None
-
-
-def end_battle(game):
-    """Waits for fake-game to close and delete its recording folder; the moment it said so."""
-    game.wait_ended()
-    return time.monotonic()
 
 
 def tanks_blitz_outage(args):

@@ -10,6 +10,7 @@ import os
 import shutil
 import subprocess
 import sys
+import threading
 import time
 from pathlib import Path
 
@@ -160,6 +161,28 @@ def wait_for(what, condition, timeout=40.0, interval=0.1):
             return value
         time.sleep(interval)
     raise Failure(f"timed out waiting for {what}")
+
+
+class Stopwatch:
+    """Seconds from now until a condition first holds, watched every 20 ms on a thread of its own
+    while the test looks at other things."""
+
+    def __init__(self, condition):
+        self.started = time.monotonic()
+        self.seconds = None
+        self.thread = threading.Thread(target=self.watch, args=(condition,), daemon=True)
+        self.thread.start()
+
+    def watch(self, condition):
+        while time.monotonic() - self.started < 60:
+            if condition():
+                self.seconds = round(time.monotonic() - self.started, 2)
+                return
+            time.sleep(0.02)
+
+    def result(self, timeout):
+        self.thread.join(max(0.0, self.started + timeout - time.monotonic()))
+        return self.seconds
 
 
 def press(args, *keys):
