@@ -123,12 +123,14 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def percent_of_core(pid, seconds):
-    if pid is None:
-        return None
-    before, started = cpu_seconds(pid), time.monotonic()
+def idle_share(pid, wineserver, seconds):
+    """Percent of one core used by kestrova.exe and by the prefix's wineserver over `seconds`."""
+    pids = [pid] + ([wineserver] if wineserver else [])
+    before, started = [cpu_seconds(p) for p in pids], time.monotonic()
     time.sleep(seconds)
-    return 100.0 * (cpu_seconds(pid) - before) / (time.monotonic() - started)
+    elapsed = time.monotonic() - started
+    shares = [100.0 * (cpu_seconds(p) - b) / elapsed for p, b in zip(pids, before)]
+    return shares[0], shares[1] if wineserver else float("nan")
 
 
 def armed_session(args, server, replays, name):
@@ -177,24 +179,21 @@ def latency_and_idle(args, runs, idle_seconds):
             pid, wineserver = kestrova_pid(server), wineserver_pid()
             painted = tail.count(PAINT_LINE)
             game = k.FakeGame(args, replays.windows, capture.NICK, RECORDING, write_seconds=0.05,
-                              hold_seconds=idle_seconds + 10)
+                              hold_seconds=2 * idle_seconds + 10)
             game.started()
             tail.wait_count(PAINT_LINE, painted + 1, timeout=30)
             time.sleep(1)
-            wineserver_before = cpu_seconds(wineserver) if wineserver else None
-            in_battle = percent_of_core(pid, idle_seconds)
-            wineserver_battle = (100.0 * (cpu_seconds(wineserver) - wineserver_before) / idle_seconds
-                                 if wineserver else None)
+            phases = [("with the overlay shown in a battle", idle_share(pid, wineserver, idle_seconds))]
+            k.press(args, "F2")  # hidden windows do not paint: what is left is the watcher and the monitor
+            time.sleep(0.5)
+            phases.append(("in a battle with the overlay hidden by F2", idle_share(pid, wineserver, idle_seconds)))
+            k.press(args, "F2")
             game.wait_ended()
             time.sleep(5)  # the tables empty and the players file goes
-            wineserver_before = cpu_seconds(wineserver) if wineserver else None
-            no_battle = percent_of_core(pid, idle_seconds)
-            wineserver_idle = (100.0 * (cpu_seconds(wineserver) - wineserver_before) / idle_seconds
-                               if wineserver else None)
-            print(f"idle: kestrova.exe over {idle_seconds} s with the overlay shown in a battle: "
-                  f"{in_battle:.2f} % of one core (goal < 1 %); wineserver {wineserver_battle:.2f} %")
-            print(f"idle: kestrova.exe over {idle_seconds} s with no battle: {no_battle:.2f} % of one core "
-                  f"(goal < 1 %); wineserver {wineserver_idle:.2f} %")
+            phases.append(("with no battle", idle_share(pid, wineserver, idle_seconds)))
+            for what, (own, server_share) in phases:
+                print(f"idle: kestrova.exe over {idle_seconds} s {what}: {own:.2f} % of one core (goal < 1 %); "
+                      f"wineserver {server_share:.2f} %")
             s.save_screen("fig-latency")
         finally:
             s.close()
