@@ -14,22 +14,18 @@ add_library(kestrova_host_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/startup/hotkeys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup/privileges.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/archive_entry.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/capture/archive_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/copied_bytes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/legacy_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/live_copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/millisecond_stamp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/recording_folder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/capture/recording_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/replays_candidates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/replays_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/work_files.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pipeline/author_nick.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pipeline/battle_monitor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pipeline/capture_players.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pipeline/capture_steps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pipeline/mark_author.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pipeline/monitor_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pipeline/pipeline_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/overlay/battle_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/overlay/cell_text.cpp
@@ -49,7 +45,7 @@ add_library(kestrova_host_ui STATIC
 kestrova_warnings(kestrova_host_ui)
 target_include_directories(kestrova_host_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # shell32: the Documents known folder for the Lesta replays folder; gdiplus.dll and gdi32.dll ship with every Windows
-target_link_libraries(kestrova_host_ui PUBLIC kestrova_host_l10n kestrova_host_base kestrova_core shell32 gdiplus gdi32)
+target_link_libraries(kestrova_host_ui PUBLIC kestrova_host_l10n kestrova_host_base kestrova_host_rules kestrova_core shell32 gdiplus gdi32)
 
 # The one in-game nickname the overlay singles out in rainbow colour; empty for none.
 set(highlight_nickname "" CACHE STRING "Nickname the overlay draws in rainbow colour (empty: none)")

@@ -44,7 +44,7 @@ std::wstring hex_digits(std::uint32_t value) {
     return text;
 }
 
-// The live file being read, the one the game might be writing instead, and the stream's first bytes.
+// The live file being read, and the other name, which the game may be writing instead.
 struct LiveSource {
     win32::UniqueFile handle;
     fs::path chosen;

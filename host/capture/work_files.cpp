@@ -17,23 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ascii_lower(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lowered;
-}
-
-bool named_like(std::string_view name, std::string_view prefix, std::size_t min_size,
-                std::string_view suffix) {
-    const std::string lowered = ascii_lower(name);
-    const std::string_view view = lowered;
-    return view.size() >= min_size && view.starts_with(prefix) && view.ends_with(suffix);
-}
-
 struct FileIdentity {
     DWORD volume;
     DWORD index_high;
@@ -66,18 +49,6 @@ void for_each_regular_file(const std::wstring& folder, Visit visit) {
 }
 
 } // namespace
-
-bool is_players_file_name(std::string_view name) {
-    return named_like(name, "players_", 12, ".json");
-}
-
-bool is_temporary_copy_name(std::string_view name) {
-    return named_like(name, "", 14, ".wotreplay.tmp");
-}
-
-bool is_recording_copy_name(std::string_view name) {
-    return named_like(name, "data_", 14, ".wotreplay");
-}
 
 void delete_stale_work_files(const std::wstring& work_folder, const std::wstring& current_players_file) {
     const std::optional<FileIdentity> current =

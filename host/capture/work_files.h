@@ -3,15 +3,12 @@
 // The files the pipeline leaves in the work folder (the data folder): players files, recording
 // copies and the temporary files of interrupted copies, and the two cleanups that remove them.
 
+#include <cstddef>
 #include <string>
-#include <string_view>
+
+#include "capture/work_file_names.h"
 
 namespace kestrova {
-
-// Name rules over a file name in UTF-8; ASCII letters compare case-insensitively.
-bool is_players_file_name(std::string_view name);   // "players_*.json"
-bool is_temporary_copy_name(std::string_view name); // "*.wotreplay.tmp"
-bool is_recording_copy_name(std::string_view name); // "data_*.wotreplay"
 
 // Deletes every players file except `current_players_file` (compared by file identity, not by
 // name; empty: none is kept) and every temporary copy. Failures are ignored.

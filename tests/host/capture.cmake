@@ -13,7 +13,7 @@ kestrova_test(NAME host_capture_tests
     ${CMAKE_CURRENT_LIST_DIR}/capture/archive_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/capture/live_copy_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/capture/recording_folder_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/capture/recording_rules_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/capture/millisecond_stamp_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/capture/replays_discovery_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/capture/tool_arguments_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/capture/work_files_test.cpp
@@ -26,7 +26,6 @@ kestrova_test(NAME host_pipeline_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/pipeline/author_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pipeline/capture_steps_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/pipeline/monitor_state_test.cpp
   LIBS kestrova_host_ui
   LABELS host_capture)
 target_compile_definitions(host_pipeline_tests PRIVATE KESTROVA_CAPTURE_FIXTURES="${_capture_fixtures}")

@@ -10,29 +10,6 @@ namespace fs = std::filesystem;
 using test::file_names;
 using test::write_bytes;
 
-TEST(WorkFileNames, AreComparedAfterLoweringAsciiLetters) {
-    struct Case {
-        const char* name;
-        bool players, temporary, copy;
-    };
-    for (const Case& c : {
-             Case{"players_1.json", true, false, false},
-             Case{"PLAYERS_OLD.JSON", true, false, false},
-             Case{"players_.json", true, false, false},
-             Case{"players_1.json.bak", false, false, false},
-             Case{"players1.json", false, false, false},
-             Case{"x.wotreplay.tmp", false, true, false},
-             Case{"data_1.wotreplay.tmp", false, true, false},
-             Case{"data_.wotreplay", false, false, true}, // 15 bytes
-             Case{"DATA_7.WOTREPLAY", false, false, true},
-             Case{"data.wotreplay", false, false, false},
-         }) {
-        EXPECT_EQ(is_players_file_name(c.name), c.players) << c.name;
-        EXPECT_EQ(is_temporary_copy_name(c.name), c.temporary) << c.name;
-        EXPECT_EQ(is_recording_copy_name(c.name), c.copy) << c.name;
-    }
-}
-
 TEST(WorkFolderCleanup, RemovesOlderPlayersFilesTemporariesThenEveryCopy) {
     test::TempFolder work;
     for (const wchar_t* name : {L"players_1.json", L"players_2.json", L"data_1.wotreplay", L"x.wotreplay.tmp",

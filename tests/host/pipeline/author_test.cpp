@@ -3,7 +3,6 @@
 #include "../capture/capture_test_support.h"
 #include "capture/recording_folder.h"
 #include "json/minjson.h"
-#include "pipeline/author_nick.h"
 #include "pipeline/mark_author.h"
 #include "settings/settings.h"
 
@@ -11,32 +10,6 @@ namespace kestrova {
 namespace {
 
 namespace fs = std::filesystem;
-
-TEST(AuthorNick, ComesFromEveryFormOfRecordingFolderName) {
-    struct Case {
-        const char* folder;
-        std::optional<std::string> nick;
-    };
-    for (const Case& c : {
-             Case{"recording___Some_Nick__.wotbreplay", "Some_Nick"},
-             Case{"recording___a__b__.wotbreplay.part", "a__b"}, // the last "__.wotbreplay"
-             Case{"recording_Player.wotbreplay", "Player"},
-             Case{"recording_Player.tbreplay", "Player"},
-             Case{"recording___.wotbreplay", "__"}, // long form empty: the short form's text
-             Case{"recording_.wotbreplay", std::nullopt},
-             Case{"recording_Player", std::nullopt},
-             Case{"replays", std::nullopt},
-         }) {
-        EXPECT_EQ(nick_from_recording_folder(c.folder), c.nick) << c.folder;
-    }
-}
-
-TEST(AuthorNick, KeyKeepsAsciiLettersAndDigitsLowered) {
-    EXPECT_EQ(nick_key("Some_Nick"), "somenick");
-    EXPECT_EQ(nick_key("SOME-nick"), nick_key("Some_Nick"));
-    EXPECT_EQ(nick_key("Tank_07!"), "tank07");
-    EXPECT_EQ(nick_key("\xD0\xAF\xD0\xAFx"), "x"); // non-ASCII bytes are dropped
-}
 
 minjson::Value players(bool with_author) {
     // parsed rather than built, as the core's players file would be

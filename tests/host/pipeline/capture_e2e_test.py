@@ -83,6 +83,21 @@ def press(args, key):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
 
+def press_f1(args, session):
+    """Presses F1 until the capture starts: the hotkeys are registered a moment after the hotkey help
+    is printed, and a press before that is lost. The capture logs its first line at once."""
+    pressed = "Capture hotkey pressed: starting export"
+    seen = session.log_messages().count(pressed)
+    for _ in range(10):
+        press(args, "F1")
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline:
+            if session.log_messages().count(pressed) > seen:
+                return
+            time.sleep(0.05)
+    raise ui.Failure(f"[{session.name}] F1 did not reach kestrova.exe\n{session.screen()}")
+
+
 def end_session(session):
     """Ctrl+C, then waits for the process to be gone: the next session must find F1 free."""
     try:
@@ -144,8 +159,7 @@ def f1_then_monitor(args):
             battles.append(Battle(args, replays, hold_seconds=10))
             battles[-1].started()
             time.sleep(1)  # the recording is written over one second
-            press(args, "F1")
-            s.wait("F1", lambda: "Capture hotkey pressed: starting export" in s.log_messages())
+            press_f1(args, s)
             s.wait("the players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
             # the work folder is tidied right after the players file is reported
             s.wait("the work folder to be tidied", lambda: len(work_files(s, "players_", ".json")) == 1
@@ -185,6 +199,34 @@ def f1_then_monitor(args):
             end_session(s)
 
 
+def run_during_battle(args):
+    """The program is started while a battle runs: Run watches that recording folder itself, reports
+    only its name, and F1 captures from it without looking for another."""
+    paths = harness.tank_db_steps()
+    paths["/wotb/account/info/"] = [{"accounts": {a: stats(i) for i, a in enumerate(ACCOUNTS)}}]
+    with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
+        battle = Battle(args, replays, hold_seconds=20)
+        s = ui.Session(args, "capture-during-battle", config={"lang": "en", "wg_region": "eu"},
+                       environment=environment(server))
+        try:
+            battle.started()
+            run_to_hotkeys(s, first_start=False)
+            log = s.log_messages()
+            ui.expect("Found active recording folder: recording_Tester.wotbreplay" in log,
+                      "the active recording folder was not reported by its name")
+            ui.expect("Active recording folder not found" not in log, "the running battle was not found")
+            press_f1(args, s)
+            s.wait("the players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
+            log = s.log_messages()
+            folder = replays.windows + "\\recording_Tester.wotbreplay"
+            ui.expect("Trying to extract from: " + folder in log, "F1 did not copy from the monitored recording folder")
+            ui.expect(not any(m.startswith("Using recording folder:") for m in log), "F1 looked for another folder")
+            s.save_screen("capture-during-battle")
+        finally:
+            battle.kill()
+            end_session(s)
+
+
 def no_statistics_leaves_unarmed(args):
     """The service knows none of the players: F1 keeps no players file and does not arm the monitor."""
     paths = harness.tank_db_steps()
@@ -198,15 +240,14 @@ def no_statistics_leaves_unarmed(args):
             # no battle yet: F1 finds no recording folder and changes nothing
             not_found = "Active recording folder not found"
             seen = s.log_messages().count(not_found)
-            press(args, "F1")
+            press_f1(args, s)
             s.wait("F1 without a battle", lambda: s.log_messages().count(not_found) == seen + 1)
             ui.expect(work_files(s, "data_", ".wotreplay") == [], "F1 without a battle made a copy")
 
             battles.append(Battle(args, replays, hold_seconds=6))
             battles[-1].started()
             time.sleep(1)
-            press(args, "F1")
-            s.wait("F1", lambda: "Capture hotkey pressed: starting export" in s.log_messages())
+            press_f1(args, s)
             s.wait("the statistics request", lambda: server.requests("/wotb/account/info/"))
             # nothing is logged for this case: look once the battle is over, seconds after the answer
             battles[-1].wait_ended()
@@ -238,7 +279,7 @@ def main():
     args.scratch = args.artifacts
     os.environ.pop("TMUX", None)
 
-    return ui.run_scenarios([f1_then_monitor, no_statistics_leaves_unarmed], args)
+    return ui.run_scenarios([f1_then_monitor, run_during_battle, no_statistics_leaves_unarmed], args)
 
 
 if __name__ == "__main__":
