@@ -25,8 +25,8 @@ int direction_of(WPARAM wparam) noexcept {
 }
 
 bool ask_rounded_corners(HWND window) {
-    // loaded at run time: the call exists only on Windows 11, and the import must not stop the
-    // program from starting elsewhere
+    // looked up at run time, so the program never imports dwmapi.dll; the corner preference is
+    // understood from Windows 11 on, and older systems refuse it and get a window region instead
     const win32::UniqueModule dwm(::LoadLibraryW(L"dwmapi.dll"));
     if (!dwm) {
         return false;

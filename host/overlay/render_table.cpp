@@ -133,44 +133,36 @@ void log_once(bool& logged, const wchar_t* text) {
 
 void draw_nickname(const TablePaint& p, const PlayerRow& row, const std::wstring& text,
                    std::optional<int> platoon, int y) {
-    const int slot = platoon ? p.s(14) + p.s(4) : 0;
     const int column_x = p.x[at(Column::nickname)];
     const int width = p.widths[at(Column::nickname)];
-    const int text_x = p.table == Table::allies ? column_x + slot : column_x;
-    p.canvas.body(text_x, y, nickname_color(row, text, highlight_nickname()), text, width - slot,
+    const Span span = nickname_text_span(p.table, column_x, width, platoon.has_value(), p.scale);
+    p.canvas.body(span.x, y, nickname_color(row, text, highlight_nickname()), text, span.width,
                   shortened_line);
     if (!platoon) {
         return;
     }
     ensure_icons();
-    const int icon_x = p.table == Table::allies ? column_x + p.s(2) : column_x + width - slot;
-    const int icon_y = y + p.s(4);
-    if (draw_icon(p.canvas.dc(), platoon_icon(*platoon), icon_x, icon_y, p.s(14), p.s(14))) {
+    const Rect icon = platoon_icon_rect(p.table, column_x, width, y, p.scale);
+    if (draw_icon(p.canvas.dc(), platoon_icon(*platoon), icon.left, icon.top, icon.width(), icon.height())) {
         log_once(p.app.squad_draw_logged, L"Drew squad icon");
     } else {
-        p.canvas.fill(icon_x, icon_y, p.s(14), p.s(14), colours::platoon_fallback);
+        p.canvas.fill(icon.left, icon.top, icon.width(), icon.height(), colours::platoon_fallback);
     }
 }
 
 void draw_tank(const TablePaint& p, const PlayerRow& row, const std::wstring& text, int y) {
     const int marks = static_cast<int>(std::min<std::uint32_t>(row.gun_marks.value_or(0), 3));
-    const int reserve = marks > 0 ? p.s(18) + p.s(4) : 0;
     const int column_x = p.x[at(Column::tank)];
     const int width = p.widths[at(Column::tank)];
-    const int text_x = p.table == Table::allies ? column_x + reserve : column_x;
-    p.canvas.body(text_x, y, tank_color(row, p.tank_only, highlight_nickname()), text, width - reserve,
+    const Span span = tank_text_span(p.table, column_x, width, marks > 0, p.scale);
+    p.canvas.body(span.x, y, tank_color(row, p.tank_only, highlight_nickname()), text, span.width,
                   shortened_line);
     if (marks == 0) {
         return;
     }
     ensure_icons();
-    int icon_x = column_x + p.s(2);
-    if (p.table == Table::enemies) {
-        // right after the text, but inside the column
-        icon_x = std::max(column_x, std::min(column_x + p.canvas.text_width(text) + p.s(4),
-                                             column_x + width - p.s(2) - p.s(18)));
-    }
-    if (draw_icon(p.canvas.dc(), gunmark_icon(marks), icon_x, y + p.s(2), p.s(18), p.s(14))) {
+    const Rect icon = gunmark_icon_rect(p.table, column_x, width, p.canvas.text_width(text), y, p.scale);
+    if (draw_icon(p.canvas.dc(), gunmark_icon(marks), icon.left, icon.top, icon.width(), icon.height())) {
         log_once(p.app.gunmark_draw_logged, L"Drew gunmark icon");
     }
 }

@@ -114,6 +114,49 @@ Rect fitted_window(Table table, int content_bottom, const ColumnWidths& widths, 
     return {x, y, x + width, y + height};
 }
 
+namespace {
+
+int platoon_room(float scale) noexcept {
+    return scaled(scale, 14) + scaled(scale, 4);
+}
+
+int gunmark_room(float scale) noexcept {
+    return scaled(scale, 18) + scaled(scale, 4);
+}
+
+Rect sized(int x, int y, int width, int height) noexcept {
+    return {x, y, x + width, y + height};
+}
+
+} // namespace
+
+Span nickname_text_span(Table table, int column_x, int column_width, bool has_platoon, float scale) noexcept {
+    const int room = has_platoon ? platoon_room(scale) : 0;
+    return {table == Table::allies ? column_x + room : column_x, column_width - room};
+}
+
+Span tank_text_span(Table table, int column_x, int column_width, bool has_gun_marks, float scale) noexcept {
+    const int room = has_gun_marks ? gunmark_room(scale) : 0;
+    return {table == Table::allies ? column_x + room : column_x, column_width - room};
+}
+
+Rect platoon_icon_rect(Table table, int column_x, int column_width, int row_y, float scale) noexcept {
+    const int x =
+        table == Table::allies ? column_x + scaled(scale, 2) : column_x + column_width - platoon_room(scale);
+    return sized(x, row_y + scaled(scale, 4), scaled(scale, 14), scaled(scale, 14));
+}
+
+Rect gunmark_icon_rect(Table table, int column_x, int column_width, int text_width, int row_y,
+                       float scale) noexcept {
+    const int width = scaled(scale, 18);
+    int x = column_x + scaled(scale, 2);
+    if (table == Table::enemies) {
+        x = std::max(column_x, std::min(column_x + text_width + scaled(scale, 4),
+                                        column_x + column_width - scaled(scale, 2) - width));
+    }
+    return sized(x, row_y + scaled(scale, 2), width, scaled(scale, 14));
+}
+
 Point initial_position(Table table, const StoredPoint& stored, int width, int height,
                        const Rect& work_area) noexcept {
     constexpr int margin = 8;

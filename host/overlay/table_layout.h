@@ -65,6 +65,22 @@ ColumnWidths column_positions(const ColumnWidths& widths, Table table, float sca
 Rect fitted_window(Table table, int content_bottom, const ColumnWidths& widths, float scale,
                    const Rect& window, const Rect& work_area) noexcept;
 
+// Where the text of a nickname or tank cell goes once its icon has taken its room: after the icon
+// in the allies table, before it (the icon at the column's right end) for the enemies' nickname.
+struct Span {
+    int x = 0;
+    int width = 0;
+    friend bool operator==(const Span&, const Span&) = default;
+};
+Span nickname_text_span(Table table, int column_x, int column_width, bool has_platoon, float scale) noexcept;
+Span tank_text_span(Table table, int column_x, int column_width, bool has_gun_marks, float scale) noexcept;
+
+// The platoon shield beside the nickname, and the gun-mark bars beside the tank name (in the
+// enemies table right after the drawn text, but inside the column).
+Rect platoon_icon_rect(Table table, int column_x, int column_width, int row_y, float scale) noexcept;
+Rect gunmark_icon_rect(Table table, int column_x, int column_width, int text_width, int row_y,
+                       float scale) noexcept;
+
 // Where a window first appears: the stored anchor (left edge for the allies, right edge for the
 // enemies) or a default near the work area's corner, pulled back inside the work area.
 struct StoredPoint {

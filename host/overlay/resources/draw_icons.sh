@@ -17,7 +17,7 @@ for n in 1 2 3; do
   convert -size 37x41 xc:none \
     -fill white -stroke '#B8C4D0' -strokewidth 1.5 -draw "$shield" \
     -fill none -stroke "$ink" -strokewidth 3.2 -draw "stroke-linejoin round ${digit[$n]}" \
-    -define png:color-type=6 PNG32:"platoon_$n.png"
+    -define png:color-type=6 -define png:exclude-chunks=date,time +set date:create +set date:modify PNG32:"platoon_$n.png"
 done
 
 lit='#FFC83A'
@@ -32,5 +32,5 @@ for marks in 1 2 3; do
     if [ "$i" -lt "$marks" ]; then colour=$lit; else colour=$dark; fi
     args+=(-fill "$colour" -stroke '#101010' -strokewidth 1 -draw "$(bar "$i")")
   done
-  convert -size 36x28 xc:none "${args[@]}" -define png:color-type=6 PNG32:"gunmark_$marks.png"
+  convert -size 36x28 xc:none "${args[@]}" -define png:color-type=6 -define png:exclude-chunks=date,time +set date:create +set date:modify PNG32:"gunmark_$marks.png"
 done

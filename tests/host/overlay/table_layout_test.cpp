@@ -120,3 +120,28 @@ TEST(TableLayout, CornerRadiusFollowsScaleAndDpiWithinLimits) {
 
 } // namespace
 } // namespace kestrova::overlay
+
+namespace kestrova::overlay {
+namespace {
+
+TEST(TableLayout, IconsTakeTheirRoomFromTheTextColumns) {
+    // allies: the icon first, then the text; enemies: the shield at the nickname column's right end
+    EXPECT_EQ(nickname_text_span(Table::allies, 10, 140, true, 1.0F), (Span{28, 122}));
+    EXPECT_EQ(nickname_text_span(Table::enemies, 300, 140, true, 1.0F), (Span{300, 122}));
+    EXPECT_EQ(nickname_text_span(Table::allies, 10, 140, false, 1.0F), (Span{10, 140}));
+    EXPECT_EQ(tank_text_span(Table::allies, 150, 120, true, 2.0F), (Span{194, 76}));
+    EXPECT_EQ(tank_text_span(Table::enemies, 150, 120, true, 1.0F), (Span{150, 98}));
+
+    EXPECT_EQ(platoon_icon_rect(Table::allies, 10, 140, 52, 1.0F), (Rect{12, 56, 26, 70}));
+    EXPECT_EQ(platoon_icon_rect(Table::enemies, 300, 140, 52, 1.0F), (Rect{422, 56, 436, 70}));
+    EXPECT_EQ(platoon_icon_rect(Table::allies, 20, 280, 104, 2.0F), (Rect{24, 112, 52, 140}));
+
+    EXPECT_EQ(gunmark_icon_rect(Table::allies, 150, 120, 50, 52, 1.0F), (Rect{152, 54, 170, 68}));
+    // enemies: after the text, but never past the column's end nor before its start
+    EXPECT_EQ(gunmark_icon_rect(Table::enemies, 150, 120, 50, 52, 1.0F), (Rect{204, 54, 222, 68}));
+    EXPECT_EQ(gunmark_icon_rect(Table::enemies, 150, 120, 110, 52, 1.0F), (Rect{250, 54, 268, 68}));
+    EXPECT_EQ(gunmark_icon_rect(Table::enemies, 150, 10, 110, 52, 1.0F).left, 150);
+}
+
+} // namespace
+} // namespace kestrova::overlay
