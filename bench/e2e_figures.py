@@ -140,7 +140,7 @@ def armed_session(args, server, replays, name):
     game = k.FakeGame(args, replays.windows, capture.NICK, RECORDING, write_seconds=0.2, hold_seconds=2)
     game.started()
     time.sleep(0.5)
-    k.press(args, "F1")
+    capture.press_f1(args, s)
     s.wait("the first capture", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
     game.wait_ended()
     time.sleep(6 * POLL + 0.5)
@@ -196,7 +196,7 @@ def latency_and_idle(args, runs, idle_seconds):
                       f"wineserver {server_share:.2f} %")
             s.save_screen("fig-latency")
         finally:
-            s.close()
+            capture.end_session(s)
 
 
 def memory(args, megabytes):
@@ -382,7 +382,7 @@ def captures(args, count, seed):
             alive = k.alive(s)
             s.save_screen("fig-captures")
         finally:
-            s.close()
+            capture.end_session(s)
     shutil.rmtree(folder, ignore_errors=True)
     print(f"captures: {count} faulty battles (seed {seed}); kestrova.exe {'still running' if alive else 'ENDED'}; "
           f"longest wait for a capture's outcome {longest:.1f} s (bound {CAPTURE_BOUND:.0f} s)")

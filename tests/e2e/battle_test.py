@@ -81,7 +81,7 @@ def wargaming_battle(args):
             games.append(k.FakeGame(args, replays.windows, capture.NICK, k.WG_RECORDING, hold_seconds=20))
             games[-1].started()
             time.sleep(1.2)  # the recording is written over one second
-            k.press(args, "F1")
+            capture.press_f1(args, s)
             s.wait("the players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
             for line in ("Capture hotkey pressed: starting export", "Magic number OK"):
                 expect(line in s.log_messages(), f"{line!r} not logged")
@@ -137,7 +137,7 @@ def wargaming_battle(args):
             k.keep_artefacts(args, s, "wg")
             for game in games:
                 game.kill()
-            s.close()
+            capture.end_session(s)
 
 
 def hotkeys(args, s, shot):
@@ -227,7 +227,7 @@ def tanks_blitz_outage(args):
                                     hold_seconds=24))
             games[-1].started()
             time.sleep(1.2)
-            k.press(args, "F1")
+            capture.press_f1(args, s)
             shot = k.wait_for("the red failure status", _failed_status_or_none, timeout=60)
             shot.save(args.artifacts, "lesta-outage")
             s.save_screen("e2e-lesta-outage")
@@ -246,7 +246,7 @@ def tanks_blitz_outage(args):
                                     hold_seconds=20))
             games[-1].started()
             time.sleep(1.2)
-            k.press(args, "F1")
+            capture.press_f1(args, s)
             s.wait("the players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
             shot = k.wait_for("both tables once the service is back", _tables_or_none, timeout=10)
             shot.save(args.artifacts, "lesta-back")
@@ -258,7 +258,7 @@ def tanks_blitz_outage(args):
             k.keep_artefacts(args, s, "lesta")
             for game in games:
                 game.kill()
-            s.close()
+            capture.end_session(s)
 
 
 def _failed_status_or_none():
