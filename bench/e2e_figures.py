@@ -133,10 +133,12 @@ def idle_share(pid, wineserver, seconds):
     return shares[0], shares[1] if wineserver else float("nan")
 
 
-def armed_session(args, server, replays, name):
+def armed_session(args, server, replays, name, before_arming=None):
     """kestrova.exe at its hotkey loop, armed by one F1 capture, with that battle over."""
     s = ui.Session(args, name, config={"lang": "en", "wg_region": "eu"}, environment=k.environment(server))
     capture.run_to_hotkeys(s, first_start=False)
+    if before_arming:
+        before_arming(s)
     game = k.FakeGame(args, replays.windows, capture.NICK, RECORDING, write_seconds=0.2, hold_seconds=2)
     game.started()
     time.sleep(0.5)
@@ -150,8 +152,16 @@ def armed_session(args, server, replays, name):
 def latency_and_idle(args, runs, idle_seconds):
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"accounts": k.wg_answers(), "delay": SERVER_DELAY}]
+    phases = []
     with capture.WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
-        s = armed_session(args, server, replays, "fig-latency")
+        def monitor_only(session):
+            session.wait("the hotkeys", lambda: "Hotkeys:" in session.log_messages())
+            time.sleep(1)
+            pid = kestrova_pid(server)
+            phases.append(("at the hotkey loop before any capture (no overlay thread yet)",
+                           idle_share(pid, wineserver_pid(), idle_seconds)))
+
+        s = armed_session(args, server, replays, "fig-latency", monitor_only)
         try:
             tail = LogTail(s)
             latencies = []
@@ -183,7 +193,7 @@ def latency_and_idle(args, runs, idle_seconds):
             game.started()
             tail.wait_count(PAINT_LINE, painted + 1, timeout=30)
             time.sleep(1)
-            phases = [("with the overlay shown in a battle", idle_share(pid, wineserver, idle_seconds))]
+            phases.append(("with the overlay shown in a battle", idle_share(pid, wineserver, idle_seconds)))
             k.press(args, "F2")  # hidden windows do not paint: what is left is the watcher and the monitor
             time.sleep(0.5)
             phases.append(("in a battle with the overlay hidden by F2", idle_share(pid, wineserver, idle_seconds)))
