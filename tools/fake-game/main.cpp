@@ -78,6 +78,22 @@ bool write_chunk(HANDLE file, const char* bytes, std::size_t size) {
            ::FlushFileBuffers(file);
 }
 
+// A reader that still has the live file open (with delete sharing) keeps it, and so the folder,
+// in place until it lets go where deletes are not immediate (older Windows, Wine): try again briefly.
+bool remove_recording_folder(const std::filesystem::path& folder) {
+    constexpr int attempts = 100;
+    constexpr DWORD pause_ms = 50;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        if (!std::filesystem::exists(folder, error)) {
+            return true;
+        }
+        ::Sleep(pause_ms);
+    }
+    return false;
+}
+
 int play(const Arguments& arguments) {
     std::vector<char> bytes;
     if (!read_recording(arguments.recording, bytes)) {
@@ -118,7 +134,10 @@ int play(const Arguments& arguments) {
 
     sleep_seconds(arguments.hold_seconds);
     file.close();
-    std::filesystem::remove_all(folder, error);
+    if (!remove_recording_folder(folder)) {
+        print_line(L"cannot remove " + folder.wstring());
+        return exit_failure;
+    }
     print_line(L"ended");
     return 0;
 }
