@@ -83,7 +83,7 @@ protected:
 // starting an overlay on the last players file, F2 hiding and showing it, then concurrent starts.
 TEST_F(OverlayThread, ToggleStartsHidesAndShowsAndConcurrentStartsLeaveOneOverlay) {
     const std::wstring log = (test::process_data_folder() / L"log.txt").wstring();
-    toggle_overlay(folder.path().wstring(), L"");
+    toggle_overlay((folder.path() / L"no-players-here").wstring(), L""); // a work folder with no players file
     EXPECT_FALSE(overlay_thread_running());
     EXPECT_EQ(occurrences(read_whole_file(log).value_or(""), "Overlay: no available players.json"), 1U);
 

@@ -110,7 +110,7 @@ def running_instances(exe):
     found = []
     for entry in Path("/proc").iterdir():
         try:
-            if entry.name.isdigit() and any(form in (entry / "cmdline").read_bytes() for form in forms):
+            if entry.name.isdigit() and (entry / "cmdline").read_bytes().split(b"\0")[0] in forms:
                 found.append(entry.name)
         except OSError:
             pass
