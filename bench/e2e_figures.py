@@ -135,7 +135,7 @@ def idle_share(pid, wineserver, seconds):
 
 def armed_session(args, server, replays, name, before_arming=None):
     """kestrova.exe at its hotkey loop, armed by one F1 capture, with that battle over."""
-    s = ui.Session(args, name, config={"lang": "en", "wg_region": "eu"}, environment=k.environment(server))
+    s = capture.new_session(args, name, config={"lang": "en", "wg_region": "eu"}, environment=k.environment(server))
     capture.run_to_hotkeys(s, first_start=False)
     if before_arming:
         before_arming(s)

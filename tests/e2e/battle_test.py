@@ -71,7 +71,7 @@ def wargaming_battle(args):
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"accounts": k.wg_answers()}]
     with capture.WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
-        s = ui.Session(args, "e2e-wg", environment=k.environment(server))
+        s = capture.new_session(args, "e2e-wg", environment=k.environment(server))
         games = []
         try:
             capture.run_to_hotkeys(s, first_start=True)
@@ -216,7 +216,7 @@ def tanks_blitz_outage(args):
     paths["/wotb/account/info/"] = [{"status": 503, "raw": "Service Unavailable", "times": 10},
                                     {"accounts": lesta_accounts}]
     with k.LestaDocuments(args.scratch) as replays, harness.StatsServer(args.scratch, paths) as server:
-        s = ui.Session(args, "e2e-lesta", config={"lang": "en"}, environment=k.environment(server, replays))
+        s = capture.new_session(args, "e2e-lesta", config={"lang": "en"}, environment=k.environment(server, replays))
         games = []
         try:
             k.run_lesta_to_hotkeys(s)
