@@ -39,6 +39,8 @@ add_test(NAME host_capture_end_to_end
     --press-key $<TARGET_FILE:press-key>
     --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
     --artifacts ${CMAKE_BINARY_DIR}/artifacts)
-# one set of hotkeys per desktop, and the Wine user's replays folder is shared with the console test;
-# its captures open overlay windows, which would cover those of the overlay's screen tests
-set_tests_properties(host_capture_end_to_end PROPERTIES TIMEOUT 300 LABELS host_capture RESOURCE_LOCK "global_hotkeys;xvfb_desktop")
+# One set of hotkeys per desktop, and the Wine user's replays folder is shared with the console test.
+# Keyboard input is desktop-wide too: in a full parallel run a press now and then did not reach the
+# hotkey while other Wine programs ran, so this test runs alone.
+set_tests_properties(host_capture_end_to_end PROPERTIES TIMEOUT 300 LABELS host_capture RESOURCE_LOCK global_hotkeys
+  RUN_SERIAL TRUE)

@@ -104,13 +104,13 @@ def press_f1(args, session):
 
 
 def running_instances(exe):
-    """Processes of this build's kestrova.exe (Wine shows the Windows path in the command line)."""
-    unix = Path(exe).resolve()
-    forms = (str(unix).encode(), ui.windows_path(unix).encode())
+    """Processes of this build's kestrova.exe. cmd starts it by its Windows path, which is what its
+    command line shows; the Unix form would also match this script's own command line."""
+    wanted = ui.windows_path(Path(exe).resolve()).encode()
     found = []
     for entry in Path("/proc").iterdir():
         try:
-            if entry.name.isdigit() and (entry / "cmdline").read_bytes().split(b"\0")[0] in forms:
+            if entry.name.isdigit() and (entry / "cmdline").read_bytes().startswith(wanted):
                 found.append(entry.name)
         except OSError:
             pass
