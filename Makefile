@@ -6,7 +6,7 @@ WINDOWS := build/windows
 FUZZ := build/fuzz
 BENCH := build/bench
 
-.PHONY: all deps native windows fuzz-build bench-build test test-native test-windows test-fuzz test-format run fuzz bench format clean
+.PHONY: all deps native windows fuzz-build bench-build test test-native test-windows test-fuzz test-format run fuzz bench bench-e2e format clean
 
 all: native windows
 
@@ -51,6 +51,14 @@ fuzz: fuzz-build
 
 bench: bench-build
 	@scripts/run-bench
+
+# the whole product's figures under Wine and Xvfb (several minutes; not part of make test)
+bench-e2e: deps
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS) --target kestrova fake-game press-key
+	@cmake --preset bench >/dev/null
+	@cmake --build --preset bench -j $(JOBS) --target kestrova-export bench_write_recording
+	@scripts/run-bench-e2e
 
 # only the executable, so that a first start does not wait for the test programs
 run: deps
