@@ -6,7 +6,6 @@ F1 through SendInput, and the scripted statistics server answering the core.
 The console screens are kept as artefacts (ui-console-capture-*.txt).
 """
 
-import argparse
 import getpass
 import json
 import os
@@ -273,18 +272,8 @@ def no_statistics_leaves_unarmed(args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--fake-game", required=True)
-    parser.add_argument("--press-key", required=True)
-    parser.add_argument("--wine-run", required=True)
-    parser.add_argument("--artifacts", required=True)
-    parser.add_argument("only", nargs="*")
-    args = parser.parse_args()
-    Path(args.artifacts).mkdir(parents=True, exist_ok=True)
-    args.scratch = args.artifacts
+    args = ui.parse_arguments("--fake-game", "--press-key")
     os.environ.pop("TMUX", None)
-
     return ui.run_scenarios([f1_then_monitor, no_statistics_leaves_unarmed], args)
 
 

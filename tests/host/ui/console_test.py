@@ -24,7 +24,7 @@ from pathlib import Path
 TIMEOUT = 40.0
 
 
-from scenarios import Failure, expect, run_scenarios, windows_path
+from scenarios import Failure, expect, parse_arguments, run_scenarios, windows_path
 
 
 class Session:

@@ -21,10 +21,13 @@ def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
-def parse_arguments():
+def parse_arguments(*required_options):
+    """The scripts' shared command line, plus the further required options a script names."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--wine-run", required=True)
+    for option in required_options:
+        parser.add_argument(option, required=True)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--scratch", default=None)
     parser.add_argument("only", nargs="*")
