@@ -13,14 +13,17 @@ namespace {
 constexpr auto in_battle_period = std::chrono::milliseconds(150);
 constexpr auto out_of_battle_period = std::chrono::milliseconds(250);
 
+bool shows_rainbow(const PlayerRows& rows, std::wstring_view highlight) {
+    return std::ranges::any_of(rows,
+                               [highlight](const PlayerRow& row) { return is_highlighted(row, highlight); });
+}
+
 } // namespace
 
 PlayersWatch::PlayersWatch(OverlayDisplay& display, std::wstring_view highlight)
     : display_(display), highlight_(highlight),
-      battle_on_(has_live_recording_or_unset(display.recording_folder)) {
-    animated_ = std::ranges::any_of(display_.snapshot().rows,
-                                    [this](const PlayerRow& row) { return is_highlighted(row, highlight_); });
-}
+      battle_on_(has_live_recording_or_unset(display.recording_folder)),
+      animated_(shows_rainbow(display.snapshot().rows, highlight)) {}
 
 bool PlayersWatch::reread() {
     const bool was_on = battle_on_;
@@ -29,8 +32,7 @@ bool PlayersWatch::reread() {
     if (battle_on_ && is_regular_file(display_.players_file)) {
         // the file is rewritten while we read it at times; a failed read keeps what is shown
         if (std::optional<PlayerRows> rows = read_players_file(display_.players_file)) {
-            animated_ = std::ranges::any_of(
-                *rows, [this](const PlayerRow& row) { return is_highlighted(row, highlight_); });
+            animated_ = shows_rainbow(*rows, highlight_);
             changed = display_.replace_rows(std::move(*rows)) || changed;
         }
     } else if (display_.clear_rows()) {

@@ -24,7 +24,7 @@ private:
     OverlayDisplay& display_;
     std::wstring highlight_;
     bool battle_on_;
-    bool animated_ = false;
+    bool animated_;
 };
 
 // Keeps the rows in step with the players file while the battle is on (every 150 ms) and empties
