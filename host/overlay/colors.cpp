@@ -103,15 +103,15 @@ namespace {
 // the core writes this in place of a nickname it could not resolve
 constexpr std::wstring_view error_nickname = L"Press Acc/Error";
 
-bool is_highlighted(const PlayerRow& row, std::wstring_view highlight) {
-    return !highlight.empty() && from_utf8(row.nickname) == highlight;
-}
-
 bool is_publisher_row(const PlayerRow& row) {
     return row.clan_tag && is_publisher_clan(*row.clan_tag);
 }
 
 } // namespace
+
+bool is_highlighted(const PlayerRow& row, std::wstring_view highlight) {
+    return !highlight.empty() && from_utf8(row.nickname) == highlight;
+}
 
 std::wstring_view highlight_nickname() noexcept {
     static const std::wstring nickname = from_utf8(KESTROVA_HIGHLIGHT_NICKNAME);

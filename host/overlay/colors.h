@@ -57,6 +57,8 @@ namespace kestrova::overlay {
 
 // The one nickname singled out in rainbow colour; a build setting, empty for none.
 std::wstring_view highlight_nickname() noexcept;
+// Whether `row` is that player's; never with an empty `highlight`.
+bool is_highlighted(const PlayerRow& row, std::wstring_view highlight);
 
 // Red for the core's error marker, then publisher blue, then the highlight rainbow, else white.
 Colour nickname_color(const PlayerRow& row, std::wstring_view cell_text, std::wstring_view highlight);

@@ -59,7 +59,7 @@ OverlayApp::OverlayApp(const OverlayLaunch& launch) {
 }
 
 OverlayApp::~OverlayApp() {
-    display.stop.store(1);
+    display.stop.request();
     if (watcher_.joinable()) {
         watcher_.join();
     }
@@ -375,7 +375,7 @@ int OverlayApp::run() {
     create_fonts();
 
     timer_ = ::SetTimer(nullptr, 0, timer_period_ms, nullptr);
-    display.stop.store(0);
+    display.stop.reset();
     // known before the watcher starts, so that its first refresh is not lost
     thread_id_ = ::GetCurrentThreadId();
     watcher_ = std::thread([this, thread = thread_id_] {
@@ -393,7 +393,7 @@ int OverlayApp::run() {
     }
 
     ::KillTimer(nullptr, timer_);
-    display.stop.store(1);
+    display.stop.request();
     watcher_.join();
     title_font.reset();
     body_font.reset();

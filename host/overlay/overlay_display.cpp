@@ -11,12 +11,17 @@ RowsSnapshot OverlayDisplay::snapshot() const {
     return {rows_, status_message_};
 }
 
-void OverlayDisplay::replace_rows(PlayerRows rows) {
+bool OverlayDisplay::replace_rows(PlayerRows rows) {
     const std::lock_guard lock(rows_mutex_);
+    const bool status_goes = !rows.empty() && !status_message_.empty();
+    if (rows == rows_ && !status_goes) {
+        return false;
+    }
     rows_ = std::move(rows);
-    if (!rows_.empty()) {
+    if (status_goes) {
         status_message_.clear();
     }
+    return true;
 }
 
 bool OverlayDisplay::clear_rows() {

@@ -11,6 +11,7 @@
 
 #include "overlay/overlay_launch.h"
 #include "overlay/player_row.h"
+#include "overlay/stop_signal.h"
 #include "overlay/table_model.h"
 
 namespace kestrova::overlay {
@@ -32,12 +33,13 @@ public:
     bool smart_display = false;
 
     std::atomic<std::uint8_t> dirty{0};
-    std::atomic<std::uint8_t> stop{0};
+    StopSignal stop;
 
     // A consistent copy of the rows and the status message, for one paint.
     [[nodiscard]] RowsSnapshot snapshot() const;
-    // The watcher's swap: the status message goes once rows have arrived.
-    void replace_rows(PlayerRows rows);
+    // The watcher's swap: the status message goes once rows have arrived. True when what is shown
+    // changed, false for a re-read of the same rows.
+    bool replace_rows(PlayerRows rows);
     // True when there were rows to clear.
     bool clear_rows();
 

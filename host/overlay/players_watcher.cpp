@@ -1,9 +1,10 @@
 #include "overlay/players_watcher.h"
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "overlay/battle_state.h"
+#include "overlay/colors.h"
 #include "overlay/player_row.h"
 
 namespace kestrova::overlay {
@@ -11,36 +12,48 @@ namespace {
 
 constexpr auto in_battle_period = std::chrono::milliseconds(150);
 constexpr auto out_of_battle_period = std::chrono::milliseconds(250);
-// short slices, so that a stopping overlay never waits a whole period for its watcher
-constexpr auto stop_check = std::chrono::milliseconds(25);
 
-void sleep_unless_stopped(const OverlayDisplay& display, std::chrono::milliseconds period) {
-    for (auto slept = std::chrono::milliseconds(0); slept < period && display.stop.load() == 0;
-         slept += stop_check) {
-        std::this_thread::sleep_for(stop_check);
-    }
+bool shows_rainbow(const PlayerRows& rows, std::wstring_view highlight) {
+    return std::ranges::any_of(rows,
+                               [highlight](const PlayerRow& row) { return is_highlighted(row, highlight); });
 }
 
 } // namespace
 
-void players_watcher(OverlayDisplay& display, const std::function<void()>& request_repaint) {
-    while (display.stop.load() == 0) {
-        bool changed = false;
-        const bool battle_on = has_live_recording_or_unset(display.recording_folder);
-        if (battle_on && is_regular_file(display.players_file)) {
-            // the file is rewritten while we read it at times; a failed read keeps what is shown
-            if (std::optional<PlayerRows> rows = read_players_file(display.players_file)) {
-                display.replace_rows(std::move(*rows));
-                changed = true;
-            }
-        } else {
-            changed = display.clear_rows();
+PlayersWatch::PlayersWatch(OverlayDisplay& display, std::wstring_view highlight)
+    : display_(display), highlight_(highlight),
+      battle_on_(has_live_recording_or_unset(display.recording_folder)),
+      animated_(shows_rainbow(display.snapshot().rows, highlight)) {}
+
+bool PlayersWatch::reread() {
+    const bool was_on = battle_on_;
+    battle_on_ = has_live_recording_or_unset(display_.recording_folder);
+    bool changed = battle_on_ != was_on;
+    if (battle_on_ && is_regular_file(display_.players_file)) {
+        // the file is rewritten while we read it at times; a failed read keeps what is shown
+        if (std::optional<PlayerRows> rows = read_players_file(display_.players_file)) {
+            animated_ = shows_rainbow(*rows, highlight_);
+            changed = display_.replace_rows(std::move(*rows)) || changed;
         }
-        if (changed) {
-            display.dirty.store(1);
+    } else if (display_.clear_rows()) {
+        animated_ = false;
+        changed = true;
+    }
+    if (changed) {
+        display_.dirty.store(1);
+    }
+    return changed || animated_;
+}
+
+void players_watcher(OverlayDisplay& display, const std::function<void()>& request_repaint) {
+    PlayersWatch watch(display, highlight_nickname());
+    while (!display.stop.requested()) {
+        if (watch.reread()) {
             request_repaint();
         }
-        sleep_unless_stopped(display, battle_on ? in_battle_period : out_of_battle_period);
+        if (display.stop.wait_for(watch.battle_on() ? in_battle_period : out_of_battle_period)) {
+            return;
+        }
     }
 }
 

@@ -1,14 +1,35 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "overlay/overlay_display.h"
 
 namespace kestrova::overlay {
 
+// One watcher's memory of what the windows show: the in-battle state (it picks the status line of
+// an empty table) and whether a rainbow nickname is on screen, which repaints to animate.
+class PlayersWatch {
+public:
+    PlayersWatch(OverlayDisplay& display, std::wstring_view highlight);
+
+    // Re-reads the players file while the battle is on, empties the rows once it is off. True when
+    // the windows need a repaint: what they show changed (then dirty is set too) or a rainbow
+    // nickname is on screen.
+    bool reread();
+    [[nodiscard]] bool battle_on() const noexcept { return battle_on_; }
+
+private:
+    OverlayDisplay& display_;
+    std::wstring highlight_;
+    bool battle_on_;
+    bool animated_;
+};
+
 // Keeps the rows in step with the players file while the battle is on (every 150 ms) and empties
-// them once it is off (within 250 ms). After every cycle that changed the rows it sets dirty and
-// calls `request_repaint`. Returns when the display's stop flag is set.
+// them once it is off (within 250 ms), calling `request_repaint` whenever a re-read says so.
+// Returns promptly once the display's stop is requested.
 void players_watcher(OverlayDisplay& display, const std::function<void()>& request_repaint);
 
 } // namespace kestrova::overlay

@@ -85,7 +85,7 @@ protected:
         thread = std::thread([this] { players_watcher(display, [this] { ++repaints; }); });
     }
     void TearDown() override {
-        display.stop.store(1);
+        display.stop.request();
         if (thread.joinable()) {
             thread.join();
         }
@@ -107,8 +107,10 @@ TEST_F(Watcher, FollowsThePlayersFileDuringTheBattle) {
     display.set_status_message(L"Fetching");
     start(L"");
     ASSERT_TRUE(write_whole_file(display.players_file, "[]"));
-    ASSERT_TRUE(eventually([&] { return repaints.load() > 0; }));
-    EXPECT_EQ(display.snapshot().status_message, L"Fetching"); // an empty list keeps the status
+    std::this_thread::sleep_for(400ms);
+    // an empty list keeps the status, and shows nothing new to repaint for
+    EXPECT_EQ(display.snapshot().status_message, L"Fetching");
+    EXPECT_EQ(repaints.load(), 0);
 
     ASSERT_TRUE(write_whole_file(display.players_file, R"([{"nickname": "a"}, {"nickname": "b"}])"));
     ASSERT_TRUE(eventually([&] { return row_count() == 2; }));
@@ -132,9 +134,68 @@ TEST_F(Watcher, EmptiesTheRowsOnceTheBattleIsOverAndStopsPromptly) {
     EXPECT_EQ(repaints.load(), 1);
 
     const auto asked = std::chrono::steady_clock::now();
-    display.stop.store(1);
+    display.stop.request();
     thread.join();
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 250ms);
+}
+
+// One watcher re-read after another, against a real players file: a repaint only for a change of
+// what the windows show, or every time while a rainbow nickname is on screen.
+TEST(PlayersWatch, AsksForARepaintOnlyWhenWhatIsShownChanges) {
+    const test::TempFolder folder{"overlay"};
+    OverlayDisplay display;
+    display.players_file = folder.file(L"players_1.json");
+    const std::wstring battle_on; // no folder to look in: in battle
+    const std::wstring battle_off = folder.file(L"no-such-recording");
+    display.recording_folder = battle_off;
+    display.set_status_message(L"Fetching");
+    PlayersWatch watch(display, L"rainbow");
+
+    struct Step {
+        const char* what;
+        const char* file; // nullptr: no players file
+        const std::wstring& recording_folder;
+        bool repaint;
+    };
+    const Step steps[] = {
+        {"nothing yet, no battle", nullptr, battle_off, false},
+        {"the battle starts: the empty table's status line changes", nullptr, battle_on, true},
+        {"an empty players list keeps the status", "[]", battle_on, false},
+        {"rows arrive", R"([{"nickname": "a"}, {"nickname": "b"}])", battle_on, true},
+        {"the same rows re-read", R"([{"nickname": "a"}, {"nickname": "b"}])", battle_on, false},
+        {"the same rows written differently", R"([ {"nickname":"a"},{"nickname":"b"} ])", battle_on, false},
+        {"a half-written file", R"([{"nickname": "a"}, {"nick)", battle_on, false},
+        {"a row changes", R"([{"nickname": "a"}, {"nickname": "c"}])", battle_on, true},
+        {"the rainbow nickname arrives", R"([{"nickname": "a"}, {"nickname": "rainbow"}])", battle_on, true},
+        {"the rainbow animates", R"([{"nickname": "a"}, {"nickname": "rainbow"}])", battle_on, true},
+        {"it leaves", R"([{"nickname": "a"}])", battle_on, true},
+        {"and the table stands still again", R"([{"nickname": "a"}])", battle_on, false},
+        {"the battle ends: the rows go", R"([{"nickname": "a"}])", battle_off, true},
+        {"after the battle", R"([{"nickname": "a"}])", battle_off, false},
+    };
+    for (const Step& step : steps) {
+        if (step.file != nullptr) {
+            ASSERT_TRUE(write_whole_file(display.players_file, step.file));
+        } else {
+            std::filesystem::remove(display.players_file);
+        }
+        display.recording_folder = step.recording_folder;
+        display.dirty.store(0);
+        EXPECT_EQ(watch.reread(), step.repaint) << step.what;
+        EXPECT_EQ(watch.battle_on(), step.recording_folder.empty()) << step.what;
+    }
+    EXPECT_TRUE(display.snapshot().rows.empty());
+
+    // dirty goes with a change only, not with an animation frame
+    display.recording_folder = battle_on;
+    watch.reread();
+    ASSERT_TRUE(write_whole_file(display.players_file, R"([{"nickname": "rainbow"}])"));
+    display.dirty.store(0);
+    EXPECT_TRUE(watch.reread());
+    EXPECT_EQ(display.dirty.load(), 1);
+    display.dirty.store(0);
+    EXPECT_TRUE(watch.reread());
+    EXPECT_EQ(display.dirty.load(), 0);
 }
 
 TEST(BattleEnd, SixTicksWithoutTheLiveRecordingEndTheBattleOnce) {
