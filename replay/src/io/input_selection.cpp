@@ -50,50 +50,69 @@ bool is_plain_stream_name(const std::filesystem::path& path) {
     return false;
 }
 
-std::optional<ReplayData> read_plain(const std::filesystem::path& path) {
+// `read` takes a source and says whether its strict read succeeded.
+template <class Read>
+bool read_plain(const std::filesystem::path& path, Read& read) {
     auto file = ReadOnlyFile::open(path);
     if (!file) {
-        return std::nullopt;
+        return false;
     }
     FileByteSource source(*file);
-    auto data = read_replay_data(source);
-    return data ? std::optional(std::move(*data)) : std::nullopt;
+    return read(source);
 }
 
-std::optional<ReplayData> read_archive_entry(ReadOnlyFile& file) {
+template <class Read>
+bool read_archive_entry(ReadOnlyFile& file, Read& read) {
     auto size = file.size();
     if (!size) {
-        return std::nullopt;
+        return false;
     }
     FileInput input(file, *size);
     auto entry = zip::find_entry(input, kArchiveEntry);
     if (!entry || !*entry) {
-        return std::nullopt;
+        return false;
     }
     auto reader = zip::EntryReader::open(input, **entry);
     if (!reader) {
-        return std::nullopt;
+        return false;
     }
-    auto data = read_replay_data(*reader);
-    return data ? std::optional(std::move(*data)) : std::nullopt;
+    return read(*reader);
+}
+
+// Picks plain stream or archive entry by the file name, and falls back on the plain stream.
+template <class Read>
+bool read_input(const std::filesystem::path& path, Read read) {
+    if (is_plain_stream_name(path)) {
+        return read_plain(path, read);
+    }
+    {
+        auto archive = ReadOnlyFile::open(path);
+        if (!archive) {
+            return false;
+        }
+        if (read_archive_entry(*archive, read)) {
+            return true;
+        }
+    } // the archive is closed before the file is opened again as a plain stream
+    return read_plain(path, read);
 }
 
 } // namespace
 
 std::optional<ReplayData> open_replay_input(const std::filesystem::path& path) {
-    if (is_plain_stream_name(path)) {
-        return read_plain(path);
-    }
-    {
-        auto archive = ReadOnlyFile::open(path);
-        if (!archive) {
-            return std::nullopt;
+    std::optional<ReplayData> out;
+    read_input(path, [&](ByteSource& source) {
+        auto data = read_replay_data(source);
+        if (data) {
+            out = std::move(*data);
         }
-        if (auto data = read_archive_entry(*archive)) {
-            return data;
-        }
-    } // the archive is closed before the file is opened again as a plain stream
-    return read_plain(path);
+        return data.has_value();
+    });
+    return out;
+}
+
+bool open_replay_input(const std::filesystem::path& path, PacketSink& sink) {
+    return read_input(path, [&](ByteSource& source) { return read_replay_data(source, sink).has_value(); });
 }
 
 } // namespace kestrova::replay
