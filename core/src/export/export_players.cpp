@@ -15,26 +15,35 @@
 namespace kestrova::core {
 namespace {
 
-// A finished recording reads strictly; a copy of a live one may end inside a packet, and the
-// tolerant walk then keeps every complete packet before the cut.
-std::expected<Roster, std::string> read_roster(const std::filesystem::path& recording_path) {
+// Gathers the roster packet by packet while a recording is read, so that the recording itself is
+// never held: the export's memory then does not grow with the recording's length.
+class RosterSink final : public replay::PacketSink, public replay::WalkSink {
+public:
+    void start(std::string) override { roster = Roster(); }
+    void add(replay::Packet&& packet) override { collect_roster(roster, packet.payload); }
+    void add(replay::WalkEntry&& entry) override { collect_roster(roster, entry.payload); }
+
     Roster roster;
-    if (const auto data = replay::open_replay_input(recording_path)) {
-        for (const replay::Packet& packet : data->packets) {
-            collect_roster(roster, packet.payload);
-        }
-        return roster;
+};
+
+} // namespace
+
+std::expected<Roster, std::string> read_roster(const std::filesystem::path& recording_path) {
+    // A finished recording reads strictly; a copy of a live one may end inside a packet, and the
+    // tolerant walk then keeps every complete packet before the cut.
+    RosterSink sink;
+    if (replay::open_replay_input(recording_path, sink)) {
+        return std::move(sink.roster);
     }
-    auto entries = replay::walk_packets(recording_path);
-    if (!entries) {
+    sink.roster = Roster();
+    if (auto walked = replay::walk_packets(recording_path, sink); !walked) {
         return std::unexpected("cannot read the recording " + quoted_path(recording_path) + ": " +
-                               entries.error());
+                               walked.error());
     }
-    for (const replay::WalkEntry& entry : *entries) {
-        collect_roster(roster, entry.payload);
-    }
-    return roster;
+    return std::move(sink.roster);
 }
+
+namespace {
 
 // The folders an export made for its players file. Unless the export succeeds they are removed again,
 // deepest first, so that a failed export leaves nothing new behind.
