@@ -6,8 +6,7 @@
 namespace kestrova::replay {
 
 namespace {
-// a sliding window holds two requests, so that the unread end of one moves down rarely
-constexpr std::size_t kSmallestWindow = 256 * 1024;
+constexpr std::size_t kSmallestRequest = 4 * 1024;
 // the most that is set aside on the source's word alone: an archive's word may be inflated, and
 // a payload that the source can hold gets a block of its own size anyway
 constexpr std::size_t kLargestPlannedBlock = std::size_t{64} << 20;
@@ -25,7 +24,12 @@ BufferedReader::~BufferedReader() {
 void BufferedReader::make_room(std::size_t length) {
     const std::size_t have = available();
     const auto ahead = source_.size_hint(); // may cost a system call: asked once per block only
-    std::size_t more = 0;                   // bytes after the unread ones that the block is made for
+    // A source is not asked for much more than it says it holds: a short input gets a small block.
+    // The request stays larger than what such a source can deliver, so that it returns what it
+    // would have returned to a full request.
+    request_ = ahead ? static_cast<std::size_t>(std::clamp<std::uint64_t>(*ahead + 1, kSmallestRequest, request_size_))
+                     : request_size_;
+    std::size_t more = 0; // bytes after the unread ones that the block is made for
     if (blocks_ == Blocks::kWholeInput && ahead) {
         const std::size_t grown = block_ ? 2 * block_->capacity() : 0;
         more = static_cast<std::size_t>(std::min<std::uint64_t>(*ahead, std::max(kLargestPlannedBlock, grown)));
@@ -38,9 +42,9 @@ void BufferedReader::make_room(std::size_t length) {
             more = std::max(more, std::min(missing, std::max(have, request_size_))); // grow as it arrives
         }
     }
-    std::size_t capacity = have + more + request_size_;
+    std::size_t capacity = have + more + request_;
     if (blocks_ == Blocks::kWindow) {
-        capacity = std::max({capacity, 2 * request_size_, kSmallestWindow});
+        capacity = std::max(capacity, 2 * request_); // the unread end of one request moves down rarely
     }
     if (block_ && block_->is_unique() && block_->capacity() >= capacity) {
         std::memmove(block_->data(), block_->data() + pos_, have);
@@ -66,10 +70,10 @@ std::expected<std::span<const std::uint8_t>, ReplayError> BufferedReader::read_m
         if (source_ended_) {
             return std::unexpected(ReplayError::short_read());
         }
-        if (block_->capacity() - end_ < request_size_) {
+        if (block_->capacity() - end_ < request_) {
             make_room(length);
         }
-        auto got = source_.read({block_->data() + end_, request_size_});
+        auto got = source_.read({block_->data() + end_, request_});
         if (!got) {
             return std::unexpected(got.error());
         }

@@ -18,7 +18,8 @@ public:
         kWholeInput, // sized for all the source says it holds: what is kept is read once, in place
         kWindow,     // a window that slides over the input: what is dropped is written over
     };
-    // Each request to the source is for `request_size` bytes.
+    // Each request to the source is for `request_size` bytes, or for a little more than the source
+    // says it still holds when that is less.
     BufferedReader(ByteSource& source, Blocks blocks, std::size_t request_size);
     BufferedReader(const BufferedReader&) = delete;
     BufferedReader& operator=(const BufferedReader&) = delete;
@@ -75,6 +76,7 @@ private:
     ByteSource& source_;
     Blocks blocks_;
     std::size_t request_size_;
+    std::size_t request_ = 0; // for the current block
     SharedBlock* block_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
