@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "overlay/battle_state.h"
 #include "overlay/overlay_display.h"
 
 namespace kestrova::overlay {
@@ -14,7 +16,8 @@ class PlayersWatch {
 public:
     PlayersWatch(OverlayDisplay& display, std::wstring_view highlight);
 
-    // Re-reads the players file while the battle is on, empties the rows once it is off. True when
+    // Re-reads the players file while the battle is on (only once it changed), empties the rows
+    // once it is off. True when
     // the windows need a repaint: what they show changed (then dirty is set too) or a rainbow
     // nickname is on screen.
     bool reread();
@@ -25,6 +28,7 @@ private:
     std::wstring highlight_;
     bool battle_on_;
     bool animated_;
+    std::optional<FileStamp> shown_stamp_; // the players file as its rows were last read
 };
 
 // Keeps the rows in step with the players file while the battle is on (every 150 ms) and empties
