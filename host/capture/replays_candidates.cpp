@@ -90,15 +90,16 @@ std::vector<fs::path> lesta_replays_candidates(const ReplaysSearchPlaces& places
     return candidates;
 }
 
-std::vector<fs::path> replays_candidates(std::int32_t client_kind, const ReplaysSearchPlaces& places) {
+std::vector<fs::path> replays_candidates(ClientKind client_kind, const ReplaysSearchPlaces& places) {
     switch (client_kind) {
-    case 1:
+    case ClientKind::steam_or_wargaming:
         return wg_replays_candidates(places);
-    case 2:
+    case ClientKind::microsoft_store:
         return store_replays_candidates(places);
-    default:
-        return lesta_replays_candidates(places);
+    case ClientKind::lesta:
+        break;
     }
+    return lesta_replays_candidates(places);
 }
 
 fs::path first_existing_directory(const std::vector<fs::path>& candidates) {

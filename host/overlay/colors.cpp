@@ -91,11 +91,8 @@ bool is_publisher_clan(std::string_view clan_tag) noexcept {
 
 } // namespace kestrova::overlay
 
+#include "build_settings.h"
 #include "log/utf8.h"
-
-#ifndef KESTROVA_HIGHLIGHT_NICKNAME
-#define KESTROVA_HIGHLIGHT_NICKNAME ""
-#endif
 
 namespace kestrova::overlay {
 namespace {

@@ -52,14 +52,15 @@ Rect current_work_area() {
     return {area.left, area.top, area.right, area.bottom};
 }
 
-OverlayApp::OverlayApp(const OverlayLaunch& launch) {
+OverlayApp::OverlayApp(const OverlayLaunch& launch, std::shared_ptr<StopSignal> watcher_stop)
+    : watcher_stop_(std::move(watcher_stop)) {
     load_display_settings(display, launch);
     opacity = load_opacity_from_store(display.settings_file);
     scale = load_scale_from_store(display.settings_file);
 }
 
 OverlayApp::~OverlayApp() {
-    display.stop.request();
+    watcher_stop_->request();
     if (watcher_.joinable()) {
         watcher_.join();
     }
@@ -375,11 +376,12 @@ int OverlayApp::run() {
     create_fonts();
 
     timer_ = ::SetTimer(nullptr, 0, timer_period_ms, nullptr);
-    display.stop.reset();
     // known before the watcher starts, so that its first refresh is not lost
     thread_id_ = ::GetCurrentThreadId();
-    watcher_ = std::thread([this, thread = thread_id_] {
-        players_watcher(display, [thread] { ::PostThreadMessageW(thread, msg_refresh, 0, 0); });
+    // the watcher holds its own share of the signal: should this thread be terminated, the owner
+    // still reaches the watcher through it
+    watcher_ = std::thread([this, thread = thread_id_, stop = watcher_stop_] {
+        players_watcher(display, *stop, [thread] { ::PostThreadMessageW(thread, msg_refresh, 0, 0); });
     });
 
     MSG message{};
@@ -393,7 +395,7 @@ int OverlayApp::run() {
     }
 
     ::KillTimer(nullptr, timer_);
-    display.stop.request();
+    watcher_stop_->request();
     watcher_.join();
     title_font.reset();
     body_font.reset();
@@ -411,8 +413,8 @@ DWORD WINAPI overlay_thread_main(LPVOID start) {
     // a thread has a message queue only once it asks for one
     MSG peek{};
     ::PeekMessageW(&peek, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-    ::SetEvent(owned->queue_ready);
-    OverlayApp app(owned->launch);
+    ::SetEvent(owned->queue_ready->get());
+    OverlayApp app(owned->launch, owned->watcher_stop);
     return static_cast<DWORD>(app.run());
 }
 

@@ -11,7 +11,6 @@
 
 #include "overlay/overlay_launch.h"
 #include "overlay/player_row.h"
-#include "overlay/stop_signal.h"
 #include "overlay/table_model.h"
 
 namespace kestrova::overlay {
@@ -33,7 +32,6 @@ public:
     bool smart_display = false;
 
     std::atomic<std::uint8_t> dirty{0};
-    StopSignal stop;
 
     // A consistent copy of the rows and the status message, for one paint.
     [[nodiscard]] RowsSnapshot snapshot() const;

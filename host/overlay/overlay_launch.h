@@ -1,6 +1,6 @@
 #pragma once
 
-// How the battle pipeline and the F2 hotkey start an overlay thread.
+// What an overlay thread is started with (OverlayThread::start).
 
 #include <cstdint>
 #include <string>
@@ -26,11 +26,7 @@ struct OverlayLaunch {
     OverlayColumns columns;
 };
 
-// Replaces any running overlay thread by a new one on `launch`. Safe to call from the main thread
-// and the battle monitor at once: at most one overlay thread remains.
-void start_overlay(const OverlayLaunch& launch);
-
-// Builds the launch record from the stored sort mode and nickname length and starts it.
-void start_overlay_with_settings(const std::wstring& players_file, const std::wstring& monitored_folder);
+// The launch record of an overlay on `players_file`, with the stored sort mode and nickname length.
+OverlayLaunch launch_with_settings(const std::wstring& players_file, const std::wstring& monitored_folder);
 
 } // namespace kestrova::overlay

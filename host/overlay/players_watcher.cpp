@@ -45,13 +45,13 @@ bool PlayersWatch::reread() {
     return changed || animated_;
 }
 
-void players_watcher(OverlayDisplay& display, const std::function<void()>& request_repaint) {
+void players_watcher(OverlayDisplay& display, StopSignal& stop, const std::function<void()>& request_repaint) {
     PlayersWatch watch(display, highlight_nickname());
-    while (!display.stop.requested()) {
+    while (!stop.requested()) {
         if (watch.reread()) {
             request_repaint();
         }
-        if (display.stop.wait_for(watch.battle_on() ? in_battle_period : out_of_battle_period)) {
+        if (stop.wait_for(watch.battle_on() ? in_battle_period : out_of_battle_period)) {
             return;
         }
     }

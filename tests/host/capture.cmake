@@ -17,7 +17,7 @@ kestrova_test(NAME host_capture_tests
     ${CMAKE_CURRENT_LIST_DIR}/capture/replays_discovery_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/capture/tool_arguments_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/capture/work_files_test.cpp
-  LIBS kestrova_host_ui kestrova::replay fake_game_arguments press_key_names kestrova_test_support
+  LIBS kestrova_host_startup kestrova::replay fake_game_arguments press_key_names kestrova_test_support
   LABELS host_capture)
 target_compile_definitions(host_capture_tests PRIVATE KESTROVA_CAPTURE_FIXTURES="${_capture_fixtures}")
 add_dependencies(host_capture_tests capture_fixtures fake-game)
@@ -26,7 +26,7 @@ kestrova_test(NAME host_pipeline_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/pipeline/author_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pipeline/capture_steps_test.cpp
-  LIBS kestrova_host_ui kestrova_test_support
+  LIBS kestrova_host_startup kestrova_test_support
   LABELS host_capture)
 target_compile_definitions(host_pipeline_tests PRIVATE KESTROVA_CAPTURE_FIXTURES="${_capture_fixtures}")
 unset(_capture_fixtures)

@@ -6,11 +6,8 @@ kestrova_test(NAME host_l10n_tests
     ${CMAKE_CURRENT_LIST_DIR}/l10n/language_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/l10n/console_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/l10n/redirected_input_test.cpp
-  LIBS kestrova_host_console kestrova_test_support
+  LIBS kestrova_host_console kestrova_host_build_settings kestrova_test_support
   LABELS host)
-target_compile_definitions(host_l10n_tests PRIVATE
-  "KESTROVA_TEST_AUTHOR_NAME=\"${KESTROVA_AUTHOR_NAME}\""
-  "KESTROVA_TEST_AUTHOR_CONTACT=\"${KESTROVA_AUTHOR_CONTACT}\"")
 
 # clear_screen and read_line in a real console: a probe run in a tmux pane under Wine
 add_executable(l10n_console_probe ${CMAKE_CURRENT_LIST_DIR}/l10n/console_probe.cpp)

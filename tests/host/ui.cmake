@@ -4,7 +4,7 @@ kestrova_test(NAME host_ui_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ui/menu_rules_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/hotkeys_test.cpp
-  LIBS kestrova_host_ui
+  LIBS kestrova_host_startup
   LABELS host_ui)
 
 # Global hotkeys are one set per desktop, shared by every process of the wineserver: the tests that
@@ -14,14 +14,9 @@ kestrova_test(NAME host_ui_system_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ui/hotkeys_system_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/resources_test.cpp
-  LIBS kestrova_host_ui version
+  LIBS kestrova_host_startup kestrova_host_build_settings version
   LABELS host_ui
   RESOURCE_LOCK global_hotkeys)
-target_compile_definitions(host_ui_system_tests PRIVATE
-  KESTROVA_PROJECT_VERSION=L"${PROJECT_VERSION}"
-  KESTROVA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
-  KESTROVA_VERSION_MINOR=${PROJECT_VERSION_MINOR}
-  KESTROVA_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 
 # stands in for another program holding F1; the system test starts it from its own folder
 add_executable(hotkey_holder ${CMAKE_CURRENT_LIST_DIR}/ui/hotkey_holder.cpp)

@@ -76,16 +76,17 @@ class Watcher : public ::testing::Test {
 protected:
     const test::TempFolder folder{"overlay"};
     OverlayDisplay display;
+    StopSignal stop;
     std::atomic<int> repaints{0};
     std::thread thread;
 
     void start(std::wstring recording_folder) {
         display.players_file = folder.file(L"players_1.json");
         display.recording_folder = std::move(recording_folder);
-        thread = std::thread([this] { players_watcher(display, [this] { ++repaints; }); });
+        thread = std::thread([this] { players_watcher(display, stop, [this] { ++repaints; }); });
     }
     void TearDown() override {
-        display.stop.request();
+        stop.request();
         if (thread.joinable()) {
             thread.join();
         }
@@ -134,7 +135,7 @@ TEST_F(Watcher, EmptiesTheRowsOnceTheBattleIsOverAndStopsPromptly) {
     EXPECT_EQ(repaints.load(), 1);
 
     const auto asked = std::chrono::steady_clock::now();
-    display.stop.request();
+    stop.request();
     thread.join();
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 250ms);
 }

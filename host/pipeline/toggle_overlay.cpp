@@ -1,4 +1,4 @@
-#include "overlay/toggle_overlay.h"
+#include "pipeline/toggle_overlay.h"
 
 #include <filesystem>
 
@@ -8,27 +8,25 @@
 #include "overlay/overlay_app.h"
 #include "overlay/overlay_launch.h"
 #include "overlay/overlay_messages.h"
-#include "overlay/overlay_thread.h"
-#include "pipeline/pipeline_state.h"
 
-namespace kestrova::overlay {
+namespace kestrova::pipeline {
 namespace {
 
-std::optional<std::wstring> players_file_to_show(const std::wstring& work_folder) {
-    if (const std::optional<std::wstring> last = pipeline::last_players_file();
-        last && is_regular_file(*last)) {
+std::optional<std::wstring> players_file_to_show(const RunState& state, const std::wstring& work_folder) {
+    if (const std::optional<std::wstring> last = state.last_players_file(); last && overlay::is_regular_file(*last)) {
         return last;
     }
-    return pipeline::find_newest_players_file(work_folder);
+    return find_newest_players_file(work_folder);
 }
 
 } // namespace
 
-void toggle_overlay(const std::wstring& work_folder, const std::wstring& monitored_folder) {
-    if (overlay_restarting().load() == 1) {
+void toggle_overlay(RunState& state, const std::wstring& work_folder, const std::wstring& monitored_folder) {
+    using namespace overlay;
+    if (state.overlay.restarting()) {
         return;
     }
-    if (overlay_thread_running()) {
+    if (state.overlay.running()) {
         HWND window = ::FindWindowW(overlay_window_class, allies_window_title);
         if (window == nullptr) {
             window = ::FindWindowW(overlay_window_class, enemies_window_title);
@@ -37,17 +35,17 @@ void toggle_overlay(const std::wstring& work_folder, const std::wstring& monitor
         if (window != nullptr) {
             ::PostMessageW(window, msg_visibility, toggle, 0);
         } else {
-            post_to_overlay(msg_visibility, toggle);
+            state.overlay.post(msg_visibility, toggle);
         }
         log_to_file(tr(key::overlay_toggled));
         return;
     }
-    const std::optional<std::wstring> players_file = players_file_to_show(work_folder);
+    const std::optional<std::wstring> players_file = players_file_to_show(state, work_folder);
     if (players_file && is_regular_file(*players_file)) {
-        start_overlay_with_settings(*players_file, monitored_folder);
+        state.overlay.start(launch_with_settings(*players_file, monitored_folder));
     } else {
         log_message(tr(key::overlay_no_players_json));
     }
 }
 
-} // namespace kestrova::overlay
+} // namespace kestrova::pipeline

@@ -1,7 +1,6 @@
-#include "pipeline/pipeline_state.h"
+#include "pipeline/run_state.h"
 
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
 #include "capture/recording_folder.h"
@@ -9,31 +8,15 @@
 #include "log/utf8.h"
 
 namespace kestrova::pipeline {
-namespace {
 
-std::mutex last_players_mutex;
-std::optional<std::wstring> last_players;
-
-} // namespace
-
-std::atomic<int>& auto_capture_armed() noexcept {
-    static std::atomic<int> armed{0};
-    return armed;
+std::optional<std::wstring> RunState::last_players_file() const {
+    const std::lock_guard lock(last_players_mutex_);
+    return last_players_file_;
 }
 
-std::atomic<int>& monitor_capture_busy() noexcept {
-    static std::atomic<int> busy{0};
-    return busy;
-}
-
-std::optional<std::wstring> last_players_file() {
-    const std::lock_guard lock(last_players_mutex);
-    return last_players;
-}
-
-void set_last_players_file(const std::wstring& path) {
-    const std::lock_guard lock(last_players_mutex);
-    last_players = path;
+void RunState::set_last_players_file(const std::wstring& path) {
+    const std::lock_guard lock(last_players_mutex_);
+    last_players_file_ = path;
 }
 
 std::optional<std::wstring> find_newest_players_file(const std::wstring& folder) {
