@@ -8,26 +8,11 @@
 #include "capture/replays_candidates.h"
 #include "l10n/localization.h"
 #include "log/host_log.h"
+#include "win32/file_system.h"
 #include "win32/handles.h"
 
 namespace kestrova {
 namespace {
-
-// A missing, empty or unreadable variable contributes no candidate.
-std::optional<std::wstring> environment_value(const wchar_t* name) {
-    std::wstring value(256, L'\0');
-    for (;;) {
-        const DWORD length = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-        if (length == 0) {
-            return std::nullopt;
-        }
-        if (length < value.size()) {
-            value.resize(length);
-            return value;
-        }
-        value.resize(length);
-    }
-}
 
 std::optional<std::wstring> user_name() {
     wchar_t name[257] = {};
@@ -49,7 +34,7 @@ std::optional<std::filesystem::path> documents_folder() {
 ReplaysSearchPlaces system_search_places() {
     ReplaysSearchPlaces places;
     places.user_name = user_name();
-    places.environment = environment_value;
+    places.environment = win32::environment_value; // a missing or empty one gives no candidate
     places.documents = documents_folder();
     return places;
 }

@@ -10,6 +10,7 @@
 #include "overlay/players_watcher.h"
 #include "overlay/render_table.h"
 #include "settings/settings.h"
+#include "win32/file_system.h"
 
 namespace kestrova::overlay {
 namespace {
@@ -191,7 +192,7 @@ void OverlayApp::on_timer() {
     if (battle_end_.tick(has_live_recording_or_unset(display.recording_folder)) ==
         BattleEndCheck::Outcome::battle_ended) {
         // the battle is over: its players file is of no further use and F2 must not bring it back
-        if (is_regular_file(display.players_file)) {
+        if (win32::is_regular_file(display.players_file)) {
             ::DeleteFileW(display.players_file.c_str());
         }
         display.clear_rows();

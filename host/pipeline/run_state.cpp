@@ -6,6 +6,7 @@
 #include "capture/recording_folder.h"
 #include "capture/work_files.h"
 #include "log/utf8.h"
+#include "win32/file_system.h"
 
 namespace kestrova::pipeline {
 
@@ -23,20 +24,14 @@ std::optional<std::wstring> find_newest_players_file(const std::wstring& folder)
     namespace fs = std::filesystem;
     std::optional<std::wstring> newest;
     std::uint64_t newest_time = 0;
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) {
-        return std::nullopt;
-    }
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code status_error;
-        if (!it->is_regular_file(status_error) ||
-            !is_players_file_name(to_utf8(it->path().filename().wstring()))) {
+    for (const fs::path& path : win32::folder_entries(folder, win32::EntryKind::regular_file)) {
+        if (!is_players_file_name(to_utf8(path.filename().wstring()))) {
             continue;
         }
         // on equal times the first file met stays
-        if (const std::uint64_t time = last_write_time_ms(it->path()); time > newest_time) {
+        if (const std::uint64_t time = last_write_time_ms(path); time > newest_time) {
             newest_time = time;
-            newest = it->path().wstring();
+            newest = path.wstring();
         }
     }
     return newest;

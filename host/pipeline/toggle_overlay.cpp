@@ -8,12 +8,13 @@
 #include "overlay/overlay_app.h"
 #include "overlay/overlay_launch.h"
 #include "overlay/overlay_messages.h"
+#include "win32/file_system.h"
 
 namespace kestrova::pipeline {
 namespace {
 
 std::optional<std::wstring> players_file_to_show(const RunState& state, const std::wstring& work_folder) {
-    if (const std::optional<std::wstring> last = state.last_players_file(); last && overlay::is_regular_file(*last)) {
+    if (const std::optional<std::wstring> last = state.last_players_file(); last && win32::is_regular_file(*last)) {
         return last;
     }
     return find_newest_players_file(work_folder);
@@ -41,7 +42,7 @@ void toggle_overlay(RunState& state, const std::wstring& work_folder, const std:
         return;
     }
     const std::optional<std::wstring> players_file = players_file_to_show(state, work_folder);
-    if (players_file && is_regular_file(*players_file)) {
+    if (players_file && win32::is_regular_file(*players_file)) {
         state.overlay.start(launch_with_settings(*players_file, monitored_folder));
     } else {
         log_message(tr(key::overlay_no_players_json));

@@ -70,8 +70,8 @@ std::optional<std::string> usable_region(const std::optional<std::string>& store
     return std::nullopt;
 }
 
-DisplayFields display_fields_from(const std::optional<std::string>& stored) noexcept {
-    DisplayFields fields;
+DisplayFields display_fields_from(const std::optional<std::string>& stored, DisplayFields unset) noexcept {
+    DisplayFields fields = unset;
     if (!stored) {
         return fields;
     }

@@ -46,9 +46,10 @@ struct DisplayFields {
     friend bool operator==(const DisplayFields&, const DisplayFields&) = default;
 };
 
-// All shown by default; flags 0..4 come from characters 0..4 when the text has more than 4
-// characters, flag 5 from character 5 when it has more than 5 ("1" shows, anything else hides).
-DisplayFields display_fields_from(const std::optional<std::string>& stored) noexcept;
+// Flags 0..4 come from characters 0..4 when the text has more than 4 characters, flag 5 from
+// character 5 when it has more than 5 ("1" shows, anything else hides); the others stay as in
+// `unset` (all shown unless the caller says otherwise).
+DisplayFields display_fields_from(const std::optional<std::string>& stored, DisplayFields unset = {}) noexcept;
 // Six characters, "1" shown and "0" hidden.
 std::string display_fields_text(const DisplayFields& fields);
 

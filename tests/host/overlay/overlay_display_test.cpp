@@ -10,6 +10,7 @@
 #include "settings/settings.h"
 #include "temp_folder.h"
 #include "test_data_folder.h"
+#include "win32/file_system.h"
 
 namespace kestrova::overlay {
 namespace {
@@ -227,9 +228,9 @@ TEST(BattleEnd, AnEmptyRecordingFolderMeansInBattle) {
     EXPECT_TRUE(has_live_recording_or_unset(L""));
     const test::TempFolder folder{"overlay"};
     EXPECT_FALSE(has_live_recording_or_unset(folder.file(L"absent")));
-    EXPECT_FALSE(is_regular_file(folder.path().wstring()));
+    EXPECT_FALSE(win32::is_regular_file(folder.path().wstring()));
     ASSERT_TRUE(write_whole_file(folder.file(L"f"), "x"));
-    EXPECT_TRUE(is_regular_file(folder.file(L"f")));
+    EXPECT_TRUE(win32::is_regular_file(folder.file(L"f")));
 }
 
 } // namespace
