@@ -53,8 +53,8 @@ void display_fields_screen(overlay::OverlayThread& overlay) {
         if (step.save) {
             save_display_fields(step.fields);
         }
-        for (const menus::OverlayPost& post : menus::display_fields_posts(line, step.fields)) {
-            overlay.post(post.message, post.wparam);
+        for (const overlay::OverlayMessage& post : menus::display_fields_posts(line, step.fields)) {
+            overlay.post(post);
         }
     }
 }

@@ -88,7 +88,7 @@ bool run_setup(PipelineContext& context, overlay::OverlayThread& overlay) {
     }
 
     if (const auto nick_chars = usable_nick_chars(read_config_string(config_keys::max_nick_chars))) {
-        overlay.post(overlay::msg_nick_length, static_cast<WPARAM>(*nick_chars));
+        overlay.post(overlay::set_nick_length(*nick_chars));
     }
     return true;
 }

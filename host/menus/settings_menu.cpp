@@ -46,18 +46,18 @@ void sort_mode_screen(PipelineContext& context, overlay::OverlayThread& overlay)
     const ConsoleContext console = read_console_context();
     const TextKey options[] = {key::sort_mode_client, key::sort_mode_winrate, key::sort_mode_avg,
                                key::sort_mode_battles};
-    for (int n = 1; n <= max_sort_mode; ++n) {
-        print_choice_item(console, n, tr(options[n - 1]), context.sort_mode);
+    for (int n = 1; n <= sort_mode_count; ++n) {
+        print_choice_item(console, n, tr(options[n - 1]), sort_mode_number(context.sort_mode));
     }
     menus::prompt(key::enter_choice_1_4);
 
-    const auto mode = menus::numbered_choice(read_line(), max_sort_mode);
-    if (!mode) {
+    const auto number = menus::numbered_choice(read_line(), sort_mode_count);
+    if (!number) {
         return;
     }
-    context.sort_mode = *mode;
-    write_config_string(config_keys::sort_mode, std::to_string(*mode));
-    overlay.post(overlay::msg_sort_mode, static_cast<WPARAM>(*mode));
+    context.sort_mode = static_cast<SortMode>(*number);
+    write_config_string(config_keys::sort_mode, std::to_string(*number));
+    overlay.post(overlay::set_sort_mode(context.sort_mode));
 }
 
 void nick_length_screen(overlay::OverlayThread& overlay) {
@@ -68,7 +68,7 @@ void nick_length_screen(overlay::OverlayThread& overlay) {
         return;
     }
     write_config_string(config_keys::max_nick_chars, std::to_string(*length));
-    overlay.post(overlay::msg_nick_length, static_cast<WPARAM>(*length));
+    overlay.post(overlay::set_nick_length(*length));
 }
 
 } // namespace kestrova

@@ -19,12 +19,6 @@ constexpr UINT timer_period_ms = 500;
 constexpr int initial_width = 360;
 constexpr int initial_height = 320;
 
-// Signed view of a wParam that senders fill with -1, 0 or +1.
-int direction_of(WPARAM wparam) noexcept {
-    const auto value = static_cast<INT_PTR>(wparam);
-    return value < 0 ? -1 : value > 0 ? 1 : 0;
-}
-
 bool ask_rounded_corners(HWND window) {
     // looked up at run time, so the program never imports dwmapi.dll; the corner preference is
     // understood from Windows 11 on, and older systems refuse it and get a window region instead
@@ -197,7 +191,7 @@ void OverlayApp::on_timer() {
         }
         display.clear_rows();
         repaint();
-        ::PostThreadMessageW(thread_id_, msg_refresh, 0, 0);
+        post_to_thread(thread_id_, refresh());
         return;
     }
     if (display.dirty.exchange(0) != 0) {
@@ -207,12 +201,10 @@ void OverlayApp::on_timer() {
 
 bool OverlayApp::handle_thread_message(const MSG& message) {
     switch (message.message) {
-    case msg_visibility: {
-        const auto wanted = static_cast<INT_PTR>(message.wParam);
-        show(wanted == -1 ? !visible : wanted != 0);
+    case msg_visibility:
+        show(visibility_of(message.wParam).value_or(!visible));
         log_to_file(tr(key::overlay_toggled));
         return true;
-    }
     case msg_opacity:
         change_opacity(direction_of(message.wParam), true);
         return true;
@@ -223,28 +215,23 @@ bool OverlayApp::handle_thread_message(const MSG& message) {
     case msg_refresh:
         repaint();
         return true;
-    case msg_sort_mode: {
-        const auto mode = static_cast<INT_PTR>(message.wParam);
-        if (mode >= min_sort_mode && mode <= max_sort_mode) {
-            display.sort_mode = static_cast<int>(mode);
+    case msg_sort_mode:
+        if (const std::optional<SortMode> mode = sort_mode_of(message.wParam)) {
+            display.sort_mode = *mode;
             display.dirty.store(1);
-            ConfigFile(display.settings_file).write_string(config_keys::sort_mode, std::to_string(mode));
+            ConfigFile(display.settings_file)
+                .write_string(config_keys::sort_mode, std::to_string(sort_mode_number(*mode)));
             repaint();
         }
         return true;
-    }
-    case msg_nick_length: {
-        const auto length =
-            std::clamp<INT_PTR>(static_cast<INT_PTR>(message.wParam), min_nick_chars, max_nick_chars);
-        display.nick_length = static_cast<int>(length);
-        ConfigFile(display.settings_file).write_string(config_keys::max_nick_chars, std::to_string(length));
+    case msg_nick_length:
+        display.nick_length = nick_length_of(message.wParam);
+        ConfigFile(display.settings_file)
+            .write_string(config_keys::max_nick_chars, std::to_string(display.nick_length));
         repaint();
         return true;
-    }
     case msg_columns:
-        for (std::size_t bit = 0; bit < column_count; ++bit) {
-            display.columns[bit] = (message.wParam & (WPARAM{1} << bit)) != 0;
-        }
+        display.columns = columns_in(message.wParam);
         store_display_fields();
         repaint();
         return true;
@@ -334,11 +321,9 @@ LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wpar
         drag_to(window);
         end_drag(window);
         return 0;
-    case msg_visibility: {
-        const auto wanted = static_cast<INT_PTR>(wparam);
-        show(wanted == -1 ? !visible : wanted != 0);
+    case msg_visibility:
+        show(visibility_of(wparam).value_or(!visible));
         return 0;
-    }
     case msg_opacity:
         change_opacity(direction_of(wparam), false);
         return 0;
@@ -382,7 +367,7 @@ int OverlayApp::run() {
     // the watcher holds its own share of the signal: should this thread be terminated, the owner
     // still reaches the watcher through it
     watcher_ = std::thread([this, thread = thread_id_, stop = watcher_stop_] {
-        players_watcher(display, *stop, [thread] { ::PostThreadMessageW(thread, msg_refresh, 0, 0); });
+        players_watcher(display, *stop, [thread] { post_to_thread(thread, refresh()); });
     });
 
     MSG message{};

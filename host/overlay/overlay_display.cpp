@@ -53,8 +53,7 @@ void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch)
     display.settings_file = launch.settings_file.empty() ? config_path() : launch.settings_file;
     display.set_status_message(launch.status_message);
     display.sort_mode = launch.sort_mode;
-    display.columns = {launch.columns.nickname, launch.columns.tank, launch.columns.battles,
-                       launch.columns.win_rate, launch.columns.average_damage};
+    display.columns = launch.columns;
     display.smart_display = false;
 
     const std::optional<minjson::Value::Object> config = ConfigFile(display.settings_file).read();
@@ -75,9 +74,7 @@ void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch)
         launched[DisplayField::smart_display] = display.smart_display;
         const DisplayFields fields =
             display_fields_from(config_string(*config, config_keys::display_fields), launched);
-        for (std::size_t i = 0; i < column_count; ++i) {
-            display.columns[i] = fields.shown[i];
-        }
+        display.columns = columns_of(fields);
         display.smart_display = fields[DisplayField::smart_display];
     }
     if (std::optional<PlayerRows> rows = read_players_file(display.players_file)) {

@@ -26,7 +26,7 @@ public:
     std::wstring recording_folder;
     std::wstring settings_file;
 
-    int sort_mode = 1;
+    SortMode sort_mode = SortMode::client;
     int nick_length = 24;
     ColumnSet columns{true, true, true, true, true};
     bool smart_display = false;

@@ -105,10 +105,10 @@ void OverlayThread::stop_turn_taken(std::chrono::milliseconds timeout) {
     watcher_stop_.reset();
 }
 
-bool OverlayThread::post(UINT message, WPARAM wparam) const noexcept {
+bool OverlayThread::post(const OverlayMessage& message) const noexcept {
     // under the lock: the handle stays open meanwhile, so the id cannot name a newer thread
     const std::lock_guard state(state_mutex_);
-    return handle_ && id_ != 0 && ::PostThreadMessageW(id_, message, wparam, 0) != FALSE;
+    return handle_ && id_ != 0 && post_to_thread(id_, message);
 }
 
 bool OverlayThread::running() const noexcept {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "overlay/overlay_launch.h"
+#include "overlay/overlay_messages.h"
 #include "overlay/stop_signal.h"
 #include "win32/handles.h"
 
@@ -36,7 +37,7 @@ public:
 
     // Posts a thread message to the overlay thread while one runs; false (nothing posted) otherwise.
     // A post that reaches a thread which is just ending is lost without harm.
-    bool post(UINT message, WPARAM wparam) const noexcept;
+    bool post(const OverlayMessage& message) const noexcept;
 
     // Whether an overlay thread exists and has not ended yet.
     [[nodiscard]] bool running() const noexcept;

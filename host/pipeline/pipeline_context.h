@@ -4,6 +4,7 @@
 #include <string>
 
 #include "capture/client_kind.h"
+#include "settings/setting_rules.h"
 
 namespace kestrova {
 
@@ -13,7 +14,7 @@ struct PipelineContext {
     std::wstring monitored_folder; // active recording folder, else the replays folder; empty until Run
     std::wstring work_folder;      // the data folder
     ClientKind client_kind = ClientKind::steam_or_wargaming;
-    std::int32_t sort_mode = 1; // 1..4 as stored in "sort_mode"
+    SortMode sort_mode = SortMode::client; // as stored in "sort_mode"
 };
 
 } // namespace kestrova

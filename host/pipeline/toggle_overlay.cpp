@@ -32,11 +32,10 @@ void toggle_overlay(RunState& state, const std::wstring& work_folder, const std:
         if (window == nullptr) {
             window = ::FindWindowW(overlay_window_class, enemies_window_title);
         }
-        constexpr auto toggle = static_cast<WPARAM>(-1);
         if (window != nullptr) {
-            ::PostMessageW(window, msg_visibility, toggle, 0);
+            post_to_window(window, toggle_visibility());
         } else {
-            state.overlay.post(msg_visibility, toggle);
+            state.overlay.post(toggle_visibility());
         }
         log_to_file(tr(key::overlay_toggled));
         return;

@@ -19,7 +19,7 @@ void dispatch_hotkey(WPARAM id, const HotkeyHandlers& handlers) {
         return;
     }
     if (const auto forward = overlay_message_for(hotkey); forward && handlers.to_overlay) {
-        handlers.to_overlay(forward->message, forward->wparam);
+        handlers.to_overlay(*forward);
     }
 }
 

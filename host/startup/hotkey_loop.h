@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "overlay/overlay_messages.h"
+
 namespace kestrova {
 
 // What the hotkeys do; each handler owns its copy of the Run's context.
@@ -11,7 +13,7 @@ struct HotkeyHandlers {
     std::function<void()> capture;        // F1
     std::function<void()> toggle_overlay; // F2
     // the opacity and size keys: a thread message for the overlay, dropped while there is none
-    std::function<void(UINT message, WPARAM wparam)> to_overlay;
+    std::function<void(const overlay::OverlayMessage& message)> to_overlay;
 };
 
 // One WM_HOTKEY: ids 1 and 2 run their handler here, synchronously; the opacity and size ids are

@@ -25,11 +25,11 @@ namespace {
 
 constexpr DWORD failure_pause_ms = 10'000;
 
-int read_startup_sort_mode() {
+SortMode read_startup_sort_mode() {
     const auto stored = read_config_string(config_keys::sort_mode);
     if (!stored) {
         write_config_string(config_keys::sort_mode, "1");
-        return 1;
+        return SortMode::client;
     }
     // an unusable stored value is left in the file as it is
     return stored_sort_mode(stored);
@@ -79,7 +79,7 @@ int run_host() {
             [copy = context, &state] {
                 pipeline::toggle_overlay(state, copy.work_folder, copy.monitored_folder);
             },
-        .to_overlay = [&state](UINT message, WPARAM wparam) { state.overlay.post(message, wparam); },
+        .to_overlay = [&state](const overlay::OverlayMessage& message) { state.overlay.post(message); },
     };
     register_overlay_hotkeys();
 

@@ -117,8 +117,9 @@ int wmain(int argc, wchar_t** argv) {
             int message = 0;
             long long wparam = 0;
             words >> message >> wparam;
-            const bool posted = state.overlay.post(static_cast<UINT>(WM_APP + message),
-                                                         static_cast<WPARAM>(static_cast<INT_PTR>(wparam)));
+            // raw ids and parameters: the driver also sends what no sender would
+            const bool posted = state.overlay.post(
+                {static_cast<UINT>(WM_APP + message), static_cast<WPARAM>(static_cast<INT_PTR>(wparam))});
             std::printf("posted %d\n", posted ? 1 : 0);
         } else if (command == "drag") {
             std::string name;

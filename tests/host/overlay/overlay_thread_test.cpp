@@ -89,7 +89,7 @@ TEST_F(OverlayThreads, ToggleStartsHidesAndShowsAndConcurrentStartsLeaveOneOverl
     // a work folder with no players file
     pipeline::toggle_overlay(state, (folder.path() / L"no-players-here").wstring(), L"");
     EXPECT_FALSE(state.overlay.running());
-    EXPECT_FALSE(state.overlay.post(msg_visibility, 0));
+    EXPECT_FALSE(state.overlay.post(set_visibility(false)));
     EXPECT_EQ(occurrences(read_whole_file(log).value_or(""), "Overlay: no available players.json"), 1U);
 
     state.set_last_players_file(players);
@@ -124,12 +124,12 @@ TEST_F(OverlayThreads, ToggleStartsHidesAndShowsAndConcurrentStartsLeaveOneOverl
     for (const HWND window : windows.windows) {
         EXPECT_EQ(::GetWindowThreadProcessId(window, nullptr), state.overlay.id());
     }
-    EXPECT_TRUE(state.overlay.post(msg_visibility, 0));
+    EXPECT_TRUE(state.overlay.post(set_visibility(false)));
     EXPECT_TRUE(eventually([] { return overlay_windows().visible == 0; }));
 
     state.overlay.stop();
     EXPECT_FALSE(state.overlay.running());
-    EXPECT_FALSE(state.overlay.post(msg_visibility, 0));
+    EXPECT_FALSE(state.overlay.post(set_visibility(false)));
     EXPECT_TRUE(eventually([] { return overlay_windows().windows.empty(); }));
 }
 

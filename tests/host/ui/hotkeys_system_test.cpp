@@ -115,8 +115,8 @@ TEST(HotkeyDispatch, ForwardsTheSizeKeysToTheOverlayThread) {
     const HotkeyHandlers handlers{
         .capture = {},
         .toggle_overlay = {},
-        .to_overlay = [&](UINT message, WPARAM wparam) {
-            ::PostThreadMessageW(overlay_thread.id, message, wparam, 0);
+        .to_overlay = [&](const overlay::OverlayMessage& message) {
+            overlay::post_to_thread(overlay_thread.id, message);
         },
     };
     dispatch_hotkey(static_cast<WPARAM>(HotkeyId::shrink_keypad), handlers);
