@@ -42,7 +42,8 @@ CopiedBytes copy_entry(HANDLE archive, const LocalEntry& entry, HANDLE output, u
     const bool bounded = entry.compressed_size != 0;
     std::uint64_t remaining = entry.compressed_size;
     while (!bounded || remaining > 0) {
-        const DWORD wanted = bounded && remaining < copy_chunk_size ? static_cast<DWORD>(remaining) : copy_chunk_size;
+        const DWORD wanted =
+            bounded && remaining < copy_chunk_size ? static_cast<DWORD>(remaining) : copy_chunk_size;
         DWORD n = 0;
         if (!::ReadFile(archive, buffer, wanted, &n, nullptr) || n == 0) {
             break;

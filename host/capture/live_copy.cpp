@@ -9,8 +9,8 @@
 #include "capture/recording_folder.h"
 #include "l10n/localization.h"
 #include "log/host_log.h"
-#include "win32/privileges.h"
 #include "win32/file_system.h"
+#include "win32/privileges.h"
 
 namespace kestrova {
 namespace {

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 // gives what was read so far: the caller then simply sees fewer folders.
 std::vector<fs::path> recording_folders_in(const fs::path& folder) {
     std::vector<fs::path> found = win32::folder_entries(folder, win32::EntryKind::folder);
-    std::erase_if(found, [](const fs::path& path) { return !is_recording_folder_name(folder_name_utf8(path)); });
+    std::erase_if(found,
+                  [](const fs::path& path) { return !is_recording_folder_name(folder_name_utf8(path)); });
     return found;
 }
 

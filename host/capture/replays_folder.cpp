@@ -49,7 +49,8 @@ void migrate_legacy_files(const std::wstring& data_folder) {
     const ReplaysSearchPlaces places = system_search_places();
     std::vector<std::filesystem::path> legacy{get_exe_folder()};
     // whatever client the user has now, an earlier version may have lived next to any of them
-    for (const ClientKind kind : {ClientKind::steam_or_wargaming, ClientKind::microsoft_store, ClientKind::lesta}) {
+    for (const ClientKind kind :
+         {ClientKind::steam_or_wargaming, ClientKind::microsoft_store, ClientKind::lesta}) {
         if (auto folder = first_existing_directory(replays_candidates(kind, places)); !folder.empty()) {
             legacy.push_back(std::move(folder));
         }

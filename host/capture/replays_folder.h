@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "capture/recording_folder.h"
 #include "capture/client_kind.h"
+#include "capture/recording_folder.h"
 
 namespace kestrova {
 

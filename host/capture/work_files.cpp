@@ -10,8 +10,8 @@
 
 #include "capture/recording_folder.h"
 #include "log/utf8.h"
-#include "win32/handles.h"
 #include "win32/file_system.h"
+#include "win32/handles.h"
 
 namespace kestrova {
 namespace {

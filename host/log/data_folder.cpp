@@ -1,5 +1,4 @@
 #include "log/data_folder.h"
-#include "win32/file_system.h"
 
 #include <windows.h>
 
@@ -8,6 +7,8 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+
+#include "win32/file_system.h"
 
 namespace kestrova {
 

@@ -102,7 +102,9 @@ constexpr std::optional<SortMode> sort_mode_of(WPARAM wparam) noexcept {
 // msg_nick_length
 constexpr int nick_length_of(WPARAM wparam) noexcept {
     const auto value = static_cast<INT_PTR>(wparam);
-    return static_cast<int>(value < min_nick_chars ? min_nick_chars : value > max_nick_chars ? max_nick_chars : value);
+    return static_cast<int>(value < min_nick_chars   ? min_nick_chars
+                            : value > max_nick_chars ? max_nick_chars
+                                                     : value);
 }
 // msg_columns
 constexpr ColumnSet columns_in(WPARAM mask) noexcept {

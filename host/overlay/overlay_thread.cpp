@@ -66,7 +66,8 @@ void OverlayThread::start(const OverlayLaunch& launch) {
     // kept once the thread can receive posts; a thread that ends first is kept too, so that the
     // next start finds and closes it
     const std::array<HANDLE, 2> either{queue_ready->get(), thread.get()};
-    ::WaitForMultipleObjects(static_cast<DWORD>(either.size()), either.data(), FALSE, as_wait_ms(quit_timeout));
+    ::WaitForMultipleObjects(static_cast<DWORD>(either.size()), either.data(), FALSE,
+                             as_wait_ms(quit_timeout));
     const std::lock_guard state(state_mutex_);
     handle_ = std::move(thread);
     id_ = id;

@@ -46,7 +46,8 @@ bool PlayersWatch::reread() {
     return changed || animated_;
 }
 
-void players_watcher(OverlayDisplay& display, StopSignal& stop, const std::function<void()>& request_repaint) {
+void players_watcher(OverlayDisplay& display, StopSignal& stop,
+                     const std::function<void()>& request_repaint) {
     PlayersWatch watch(display, highlight_nickname());
     while (!stop.requested()) {
         if (watch.reread()) {

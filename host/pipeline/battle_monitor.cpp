@@ -19,7 +19,8 @@ constexpr std::chrono::milliseconds copy_retry_period{700};
 
 // The game may still be creating the file when the battle is seen: try for about 14 s.
 std::optional<std::filesystem::path> copy_with_retries(const std::filesystem::path& folder,
-                                                       const std::wstring& work_folder, overlay::StopSignal& stop) {
+                                                       const std::wstring& work_folder,
+                                                       overlay::StopSignal& stop) {
     for (int attempt = 0; attempt < copy_attempts; ++attempt) {
         if (auto copy = copy_live_recording(folder, work_folder)) {
             return copy;
@@ -65,7 +66,8 @@ private:
 
 } // namespace
 
-void run_battle_monitor(const PipelineContext& context, pipeline::RunState& state, overlay::StopSignal& stop) {
+void run_battle_monitor(const PipelineContext& context, pipeline::RunState& state,
+                        overlay::StopSignal& stop) {
     BattleLatch latch;
     do {
         // anew each cycle, so the recording folder of a new battle is picked up

@@ -10,8 +10,8 @@
 #include "json/minjson.h"
 #include "l10n/localization.h"
 #include "overlay/overlay_launch.h"
-#include "settings/settings.h"
 #include "pipeline/pipeline_context.h"
+#include "settings/settings.h"
 
 namespace kestrova {
 namespace {

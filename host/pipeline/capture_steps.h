@@ -45,6 +45,7 @@ void restart_overlay(overlay::OverlayThread& overlay, const std::wstring& player
                      const std::filesystem::path& recording_folder);
 
 // Replaces the overlay by one that shows only "Failed to fetch players" for the folder.
-void show_fetch_failed_overlay(overlay::OverlayThread& overlay, const std::filesystem::path& recording_folder);
+void show_fetch_failed_overlay(overlay::OverlayThread& overlay,
+                               const std::filesystem::path& recording_folder);
 
 } // namespace kestrova

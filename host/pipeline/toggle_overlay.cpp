@@ -14,7 +14,8 @@ namespace kestrova::pipeline {
 namespace {
 
 std::optional<std::wstring> players_file_to_show(const RunState& state, const std::wstring& work_folder) {
-    if (const std::optional<std::wstring> last = state.last_players_file(); last && win32::is_regular_file(*last)) {
+    if (const std::optional<std::wstring> last = state.last_players_file();
+        last && win32::is_regular_file(*last)) {
         return last;
     }
     return find_newest_players_file(work_folder);

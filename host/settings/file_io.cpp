@@ -6,8 +6,8 @@
 
 #include "log/host_log.h"
 #include "settings/settings.h"
-#include "win32/handles.h"
 #include "win32/file_system.h"
+#include "win32/handles.h"
 
 namespace kestrova {
 

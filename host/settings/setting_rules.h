@@ -4,8 +4,8 @@
 // key is absent or not a string), so every reader applies them the same way.
 
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,7 +69,8 @@ constexpr ColumnSet columns_of(const DisplayFields& fields) noexcept {
 // Flags 0..4 come from characters 0..4 when the text has more than 4 characters, flag 5 from
 // character 5 when it has more than 5 ("1" shows, anything else hides); the others stay as in
 // `unset` (all shown unless the caller says otherwise).
-DisplayFields display_fields_from(const std::optional<std::string>& stored, DisplayFields unset = {}) noexcept;
+DisplayFields display_fields_from(const std::optional<std::string>& stored,
+                                  DisplayFields unset = {}) noexcept;
 // Six characters, "1" shown and "0" hidden.
 std::string display_fields_text(const DisplayFields& fields);
 

@@ -85,7 +85,8 @@ int run_host() {
 
     // the monitor runs for the rest of the process; its stop is raised only should the loop end
     overlay::StopSignal monitor_stop;
-    std::thread monitor([context, &state, &monitor_stop] { run_battle_monitor(context, state, monitor_stop); });
+    std::thread monitor(
+        [context, &state, &monitor_stop] { run_battle_monitor(context, state, monitor_stop); });
     const int result = run_hotkey_loop(handlers);
     monitor_stop.request();
     monitor.join();

@@ -17,8 +17,8 @@ std::vector<fs::path> folder_entries(const fs::path& folder, EntryKind kind) {
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code status_error;
-        const bool wanted = kind == EntryKind::folder ? it->is_directory(status_error)
-                                                      : it->is_regular_file(status_error);
+        const bool wanted =
+            kind == EntryKind::folder ? it->is_directory(status_error) : it->is_regular_file(status_error);
         if (wanted) {
             found.push_back(it->path());
         }

@@ -14,9 +14,9 @@
 #include "pipeline/run_state.h"
 #include "pipeline/toggle_overlay.h"
 #include "settings/settings.h"
-#include "win32/handles.h"
 #include "temp_folder.h"
 #include "test_data_folder.h"
+#include "win32/handles.h"
 
 namespace kestrova::overlay {
 namespace {
@@ -151,8 +151,9 @@ TEST_F(OverlayThreads, StatusOverlayReplacingARunningOneClosesNothingElse) {
             const win32::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                                        FILE_ATTRIBUTE_NORMAL, nullptr));
             DWORD written = 0;
-            if (!file || ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                                     nullptr) == FALSE ||
+            if (!file ||
+                ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ==
+                    FALSE ||
                 written != bytes.size()) {
                 ++failed_writes;
             }

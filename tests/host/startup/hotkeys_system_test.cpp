@@ -5,8 +5,8 @@
 
 #include "startup/hotkey_loop.h"
 #include "startup/hotkeys.h"
-#include "win32/privileges.h"
 #include "win32/handles.h"
+#include "win32/privileges.h"
 
 namespace kestrova {
 namespace {
@@ -115,9 +115,10 @@ TEST(HotkeyDispatch, ForwardsTheSizeKeysToTheOverlayThread) {
     const HotkeyHandlers handlers{
         .capture = {},
         .toggle_overlay = {},
-        .to_overlay = [&](const overlay::OverlayMessage& message) {
-            overlay::post_to_thread(overlay_thread.id, message);
-        },
+        .to_overlay =
+            [&](const overlay::OverlayMessage& message) {
+                overlay::post_to_thread(overlay_thread.id, message);
+            },
     };
     dispatch_hotkey(static_cast<WPARAM>(HotkeyId::shrink_keypad), handlers);
     ASSERT_EQ(::WaitForSingleObject(overlay_thread.thread.get(), 5000), WAIT_OBJECT_0);
