@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "eventually.h"
 #include "overlay/battle_state.h"
 #include "overlay/overlay_display.h"
 #include "overlay/players_watcher.h"
@@ -92,16 +93,6 @@ protected:
             thread.join();
         }
     }
-    template <typename Condition>
-    bool eventually(Condition condition) {
-        for (auto waited = 0ms; waited < 3s; waited += 10ms) {
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return condition();
-    }
     std::size_t row_count() const { return display.snapshot().rows.size(); }
 };
 
@@ -115,7 +106,7 @@ TEST_F(Watcher, FollowsThePlayersFileDuringTheBattle) {
     EXPECT_EQ(repaints.load(), 0);
 
     ASSERT_TRUE(write_whole_file(display.players_file, R"([{"nickname": "a"}, {"nickname": "b"}])"));
-    ASSERT_TRUE(eventually([&] { return row_count() == 2; }));
+    ASSERT_TRUE(test::eventually([&] { return row_count() == 2; }, 3s, 10ms));
     EXPECT_TRUE(display.snapshot().status_message.empty());
     EXPECT_EQ(display.dirty.load(), 1);
 
@@ -125,14 +116,14 @@ TEST_F(Watcher, FollowsThePlayersFileDuringTheBattle) {
     EXPECT_EQ(row_count(), 2U);
 
     std::filesystem::remove(display.players_file);
-    EXPECT_TRUE(eventually([&] { return row_count() == 0; }));
+    EXPECT_TRUE(test::eventually([&] { return row_count() == 0; }, 3s, 10ms));
 }
 
 TEST_F(Watcher, EmptiesTheRowsOnceTheBattleIsOverAndStopsPromptly) {
     ASSERT_TRUE(write_whole_file(folder.file(L"players_1.json"), R"([{"nickname": "a"}])"));
     display.replace_rows({PlayerRow{.nickname = "a"}});
     start(folder.file(L"no-such-recording"));
-    EXPECT_TRUE(eventually([&] { return row_count() == 0; }));
+    EXPECT_TRUE(test::eventually([&] { return row_count() == 0; }, 3s, 10ms));
     EXPECT_EQ(repaints.load(), 1);
 
     const auto asked = std::chrono::steady_clock::now();

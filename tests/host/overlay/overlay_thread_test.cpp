@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "eventually.h"
 #include "l10n/localization.h"
 #include "overlay/overlay_app.h"
 #include "overlay/overlay_launch.h"
@@ -48,17 +49,6 @@ OverlayWindows overlay_windows() {
     return found;
 }
 
-template <typename Condition>
-bool eventually(Condition condition) {
-    for (auto waited = 0ms; waited < 5s; waited += 20ms) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
-
 std::size_t occurrences(std::string_view text, std::string_view line) {
     std::size_t count = 0;
     for (std::size_t at = text.find(line); at != std::string_view::npos; at = text.find(line, at + 1)) {
@@ -95,12 +85,12 @@ TEST_F(OverlayThreads, ToggleStartsHidesAndShowsAndConcurrentStartsLeaveOneOverl
     state.set_last_players_file(players);
     pipeline::toggle_overlay(state, folder.path().wstring(), L"");
     ASSERT_TRUE(state.overlay.running());
-    ASSERT_TRUE(eventually([] { return overlay_windows().visible == 2; }));
+    ASSERT_TRUE(test::eventually([] { return overlay_windows().visible == 2; }));
 
     pipeline::toggle_overlay(state, folder.path().wstring(), L"");
-    EXPECT_TRUE(eventually([] { return overlay_windows().visible == 0; }));
+    EXPECT_TRUE(test::eventually([] { return overlay_windows().visible == 0; }));
     pipeline::toggle_overlay(state, folder.path().wstring(), L"");
-    EXPECT_TRUE(eventually([] { return overlay_windows().visible == 2; }));
+    EXPECT_TRUE(test::eventually([] { return overlay_windows().visible == 2; }));
 
     const OverlayLaunch launch{.players_file = players, .settings_file = settings};
     std::vector<std::thread> starters;
@@ -116,7 +106,7 @@ TEST_F(OverlayThreads, ToggleStartsHidesAndShowsAndConcurrentStartsLeaveOneOverl
     }
     EXPECT_FALSE(state.overlay.restarting());
     ASSERT_TRUE(state.overlay.running());
-    ASSERT_TRUE(eventually([] { return overlay_windows().windows.size() == 2; }));
+    ASSERT_TRUE(test::eventually([] { return overlay_windows().windows.size() == 2; }));
     std::this_thread::sleep_for(300ms);
     const OverlayWindows windows = overlay_windows();
     ASSERT_EQ(windows.windows.size(), 2U);
@@ -125,12 +115,12 @@ TEST_F(OverlayThreads, ToggleStartsHidesAndShowsAndConcurrentStartsLeaveOneOverl
         EXPECT_EQ(::GetWindowThreadProcessId(window, nullptr), state.overlay.id());
     }
     EXPECT_TRUE(state.overlay.post(set_visibility(false)));
-    EXPECT_TRUE(eventually([] { return overlay_windows().visible == 0; }));
+    EXPECT_TRUE(test::eventually([] { return overlay_windows().visible == 0; }));
 
     state.overlay.stop();
     EXPECT_FALSE(state.overlay.running());
     EXPECT_FALSE(state.overlay.post(set_visibility(false)));
-    EXPECT_TRUE(eventually([] { return overlay_windows().windows.empty(); }));
+    EXPECT_TRUE(test::eventually([] { return overlay_windows().windows.empty(); }));
 }
 
 // What a failed F1 export does: a status-only overlay replaces the running one. Each replacement
@@ -173,7 +163,7 @@ TEST_F(OverlayThreads, StatusOverlayReplacingARunningOneClosesNothingElse) {
     EXPECT_GT(writes.load(), 0);
     EXPECT_EQ(failed_writes.load(), 0);
     // every replaced thread has ended: one overlay thread, the last one, owns the only two windows
-    ASSERT_TRUE(eventually([] { return overlay_windows().windows.size() == 2; }));
+    ASSERT_TRUE(test::eventually([] { return overlay_windows().windows.size() == 2; }));
     std::this_thread::sleep_for(300ms);
     const OverlayWindows windows = overlay_windows();
     ASSERT_EQ(windows.windows.size(), 2U);

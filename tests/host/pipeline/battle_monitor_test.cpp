@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 
 #include "../capture/capture_test_support.h"
+#include "eventually.h"
 #include "pipeline/battle_monitor.h"
 #include "win32/file_system.h"
 
@@ -12,17 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-template <typename Condition>
-bool eventually(Condition condition) {
-    for (auto waited = 0ms; waited < 5s; waited += 20ms) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
 
 // The monitor on a thread of the test: a battle seen before F1 armed it is left alone; once armed,
 // a new battle is claimed; and a raised stop ends the monitor even while the claimed capture still
@@ -46,7 +35,7 @@ TEST(BattleMonitor, ClaimsANewBattleOnlyOnceArmedAndEndsWhenStopped) {
     std::this_thread::sleep_for(2500ms); // long enough for the latch to let go
     const fs::path second = replays.path() / L"recording_second.wotbreplay";
     test::write_bytes(second / L"data.wotreplay", "PK");
-    EXPECT_TRUE(eventually([&] { return state.monitor_capture_busy.load() == 1; }));
+    EXPECT_TRUE(test::eventually([&] { return state.monitor_capture_busy.load() == 1; }));
 
     stop.request();
     monitor.join();
