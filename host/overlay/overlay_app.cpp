@@ -135,6 +135,49 @@ void OverlayApp::place(HWND window, Table table) const {
     ::SetWindowPos(window, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void OverlayApp::paint(HWND window) {
+    PAINTSTRUCT paint{};
+    const HDC dc = ::BeginPaint(window, &paint);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    if (dc != nullptr) {
+        const Table table = table_of(window);
+        const DrawnTable drawn =
+            render_table({display, title_font.get(), body_font.get(), scale, current_work_area().width()},
+                         table, dc, client);
+        // icon draws are logged once per overlay thread, not on every paint
+        if (drawn.squad_icon && !squad_draw_logged) {
+            log_to_file(L"Drew squad icon");
+            squad_draw_logged = true;
+        }
+        if (drawn.gunmark_icon && !gunmark_draw_logged) {
+            log_to_file(L"Drew gunmark icon");
+            gunmark_draw_logged = true;
+        }
+        fit(window, table, drawn.content_bottom, drawn.widths);
+    }
+    ::EndPaint(window, &paint);
+}
+
+void OverlayApp::fit(HWND window, Table table, int content_bottom, const ColumnWidths& widths) const {
+    RECT current{};
+    if (::GetWindowRect(window, &current) == FALSE) {
+        return;
+    }
+    const Rect now{current.left, current.top, current.right, current.bottom};
+    const Rect fitted = fitted_window(table, content_bottom, widths, scale, now, current_work_area());
+    if (fitted.width() != now.width() || fitted.height() != now.height()) {
+        // The old picture must not survive the resize: right-aligned and mirrored content moves
+        // with the width, and a window that only shrinks would otherwise get no further paint.
+        ::SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.width(), fitted.height(),
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+        ::InvalidateRect(window, nullptr, FALSE);
+        if (!rounded_corners) {
+            apply_window_region(window);
+        }
+    }
+}
+
 void OverlayApp::show(bool shown) {
     visible = shown;
     for (const UniqueWindow& window : windows_) {
@@ -293,14 +336,7 @@ LRESULT CALLBACK OverlayApp::window_procedure(HWND window, UINT message, WPARAM 
 LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT paint{};
-        const HDC dc = ::BeginPaint(window, &paint);
-        RECT client{};
-        ::GetClientRect(window, &client);
-        if (dc != nullptr) {
-            render_table(*this, window, table_of(window), dc, client);
-        }
-        ::EndPaint(window, &paint);
+        paint(window);
         return 0;
     }
     case WM_ERASEBKGND:

@@ -73,6 +73,9 @@ private:
 
     bool create_windows();
     void place(HWND window, Table table) const;
+    void paint(HWND window);
+    // resizes the window to what its paint drew (the enemies window keeps its right edge)
+    void fit(HWND window, Table table, int content_bottom, const ColumnWidths& widths) const;
     void show(bool shown);
     void apply_opacity() const;
     void change_opacity(int direction, bool repaint_after);
