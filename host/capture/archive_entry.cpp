@@ -1,3 +1,5 @@
+#include "capture/archive_entry.h"
+
 #include <memory>
 
 #include "capture/archive_scan.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "capture/archive_entry.h"
 #include "capture/copied_bytes.h"
 #include "capture/millisecond_stamp.h"
 #include "capture/recording_folder.h"
