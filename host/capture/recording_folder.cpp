@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "log/host_log.h"
+#include "win32/file_system.h"
 #include "win32/handles.h"
 
 namespace kestrova {
@@ -16,20 +17,15 @@ namespace fs = std::filesystem;
 // Recording folders directly inside `folder`, in listing order. A listing that fails part way
 // gives what was read so far: the caller then simply sees fewer folders.
 std::vector<fs::path> recording_folders_in(const fs::path& folder) {
-    std::vector<fs::path> found;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code status_error;
-        if (it->is_directory(status_error) && is_recording_folder_name(folder_name_utf8(it->path()))) {
-            found.push_back(it->path());
-        }
-    }
+    std::vector<fs::path> found = win32::folder_entries(folder, win32::EntryKind::folder);
+    std::erase_if(found,
+                  [](const fs::path& path) { return !is_recording_folder_name(folder_name_utf8(path)); });
     return found;
 }
 
 bool holds_live_file(const fs::path& recording_folder) {
     for (const std::wstring_view name : live_file_names) {
-        if (kestrova::is_regular_file(recording_folder / name)) {
+        if (win32::is_regular_file(recording_folder / name)) {
             return true;
         }
     }
@@ -106,11 +102,6 @@ bool is_existing_directory(const fs::path& path) {
     return fs::is_directory(path, error);
 }
 
-bool is_regular_file(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
-}
-
 std::uint64_t last_write_time_ms(const fs::path& path) {
     std::error_code error;
     const fs::file_time_type time = fs::last_write_time(path, error);
@@ -147,8 +138,14 @@ std::optional<fs::path> find_active_recording_folder(const fs::path& replays_fol
 }
 
 bool has_live_recording(const fs::path& path) {
-    if (!is_existing_directory(path)) {
-        return kestrova::is_regular_file(path);
+    // one look-up tells a missing path, a file and a folder apart: the overlay asks several times a
+    // second, also after the battle, when the folder is gone
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return true;
     }
     if (is_recording_folder_name(folder_name_utf8(path))) {
         return holds_live_file(path);

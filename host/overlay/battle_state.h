@@ -3,8 +3,6 @@
 // Whether the battle is on, and the overlay's reaction when it ends: six 500 ms ticks without the
 // live recording (about 3 s, so a brief gap while the game swaps files does not count) end it once.
 
-#include <cstdint>
-#include <optional>
 #include <string>
 
 namespace kestrova::overlay {
@@ -12,21 +10,6 @@ namespace kestrova::overlay {
 // An empty folder counts as "on" (an overlay without a recording to follow); otherwise the live
 // recording test of the recording folder, replays folder or file decides.
 bool has_live_recording_or_unset(const std::wstring& recording_folder);
-
-// An existing file that is not a folder.
-bool is_regular_file(const std::wstring& path);
-
-// What tells one version of a file from the next without opening it: a rewrite changes its last
-// write time (and mostly its size).
-struct FileStamp {
-    std::uint64_t size = 0;
-    std::uint64_t last_write = 0; // FILETIME ticks
-
-    bool operator==(const FileStamp&) const = default;
-};
-
-// The stamp of an existing file that is not a folder; nothing for anything else.
-std::optional<FileStamp> regular_file_stamp(const std::wstring& path);
 
 inline constexpr int battle_end_ticks = 6;
 

@@ -6,6 +6,7 @@
 #include "overlay/battle_state.h"
 #include "overlay/colors.h"
 #include "overlay/player_row.h"
+#include "win32/file_system.h"
 
 namespace kestrova::overlay {
 namespace {
@@ -29,8 +30,8 @@ bool PlayersWatch::reread() {
     const bool was_on = battle_on_;
     battle_on_ = has_live_recording_or_unset(display_.recording_folder);
     bool changed = battle_on_ != was_on;
-    const std::optional<FileStamp> stamp =
-        battle_on_ ? regular_file_stamp(display_.players_file) : std::nullopt;
+    const std::optional<win32::FileStamp> stamp =
+        battle_on_ ? win32::regular_file_stamp(display_.players_file) : std::nullopt;
     if (stamp) {
         // the same file as last read holds the rows on screen: nothing to open or parse
         if (stamp != shown_stamp_) {
@@ -54,13 +55,14 @@ bool PlayersWatch::reread() {
     return changed || animated_;
 }
 
-void players_watcher(OverlayDisplay& display, const std::function<void()>& request_repaint) {
+void players_watcher(OverlayDisplay& display, StopSignal& stop,
+                     const std::function<void()>& request_repaint) {
     PlayersWatch watch(display, highlight_nickname());
-    while (!display.stop.requested()) {
+    while (!stop.requested()) {
         if (watch.reread()) {
             request_repaint();
         }
-        if (display.stop.wait_for(watch.battle_on() ? in_battle_period : out_of_battle_period)) {
+        if (stop.wait_for(watch.battle_on() ? in_battle_period : out_of_battle_period)) {
             return;
         }
     }

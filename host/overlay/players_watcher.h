@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "overlay/battle_state.h"
 #include "overlay/overlay_display.h"
+#include "overlay/stop_signal.h"
+#include "win32/file_system.h"
 
 namespace kestrova::overlay {
 
@@ -16,10 +17,9 @@ class PlayersWatch {
 public:
     PlayersWatch(OverlayDisplay& display, std::wstring_view highlight);
 
-    // Re-reads the players file while the battle is on (only once it changed), empties the rows
-    // once it is off. True when
-    // the windows need a repaint: what they show changed (then dirty is set too) or a rainbow
-    // nickname is on screen.
+    // Re-reads the players file while the battle is on (once it changed), empties the rows once it
+    // is off. True when the windows need a repaint: what they show changed (then dirty is set too)
+    // or a rainbow nickname is on screen.
     bool reread();
     [[nodiscard]] bool battle_on() const noexcept { return battle_on_; }
 
@@ -28,12 +28,12 @@ private:
     std::wstring highlight_;
     bool battle_on_;
     bool animated_;
-    std::optional<FileStamp> shown_stamp_; // the players file as its rows were last read
+    std::optional<win32::FileStamp> shown_stamp_; // the players file as its rows were last read
 };
 
 // Keeps the rows in step with the players file while the battle is on (every 150 ms) and empties
 // them once it is off (within 250 ms), calling `request_repaint` whenever a re-read says so.
-// Returns promptly once the display's stop is requested.
-void players_watcher(OverlayDisplay& display, const std::function<void()>& request_repaint);
+// Returns promptly once `stop` is requested.
+void players_watcher(OverlayDisplay& display, StopSignal& stop, const std::function<void()>& request_repaint);
 
 } // namespace kestrova::overlay
