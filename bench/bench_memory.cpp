@@ -155,7 +155,8 @@ bool measure(const std::filesystem::path& folder, Shape shape, const Baselines& 
         for (const Reader reader : {Reader::kStrict, Reader::kExport}) {
             const auto [peak, read_ok] = peak_of_read(reader, folder / name, shape.packets, shape.accounts);
             ok &= read_ok;
-            const double above = peak - (reader == Reader::kStrict ? baselines.strict : baselines.export_read);
+            const double above =
+                peak - (reader == Reader::kStrict ? baselines.strict : baselines.export_read);
             std::printf("  %-18s %-12s peak %7.1f MB above the baseline: %.2f x inflated size%s\n", name,
                         reader == Reader::kStrict ? "strict read" : "export read", above / (1 << 20),
                         above / inflated, reader == Reader::kExport ? " (goal below 1.5)" : "");

@@ -57,8 +57,9 @@ Recording synthetic_recording(const std::filesystem::path& roster_source, std::s
     out.bytes.reserve(target_size + 16 * 1024);
     std::mt19937 random(20240501);
     // packet sizes of a battle: mostly position and state updates, some larger entity updates
-    std::discrete_distribution<int> size_class =
-        sizes == PacketSizes::kBattle ? std::discrete_distribution<int>({70, 25, 5}) : std::discrete_distribution<int>({1});
+    std::discrete_distribution<int> size_class = sizes == PacketSizes::kBattle
+                                                     ? std::discrete_distribution<int>({70, 25, 5})
+                                                     : std::discrete_distribution<int>({1});
     std::uniform_int_distribution<int> small(16, 128), medium(129, 1024), large(1025, 8192);
     std::uniform_int_distribution<int> type_pick(0, 9);
     std::uniform_int_distribution<int> byte(0, 255);

@@ -68,9 +68,9 @@ std::string folder_name_utf8(const fs::path& path) {
 
 std::optional<fs::path> as_spelled_on_disk(const fs::path& path) {
     // attributes only, shared with everyone: the game's writing is never in the way
-    const win32::UniqueFile handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const win32::UniqueFile handle(::CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle) {
         return std::nullopt;
     }
@@ -79,7 +79,8 @@ std::optional<fs::path> as_spelled_on_disk(const fs::path& path) {
         return std::nullopt;
     }
     std::wstring spelled(needed, L'\0'); // `needed` counts the terminating null
-    const DWORD length = ::GetFinalPathNameByHandleW(handle.get(), spelled.data(), needed, FILE_NAME_NORMALIZED);
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(handle.get(), spelled.data(), needed, FILE_NAME_NORMALIZED);
     if (length == 0 || length >= needed) {
         return std::nullopt;
     }

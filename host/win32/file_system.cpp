@@ -18,7 +18,9 @@ std::optional<FileStamp> regular_file_stamp(const fs::path& path) noexcept {
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return std::nullopt;
     }
-    const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+    const auto join = [](DWORD high, DWORD low) {
+        return (std::uint64_t{high} << 32) | low;
+    };
     return FileStamp{join(data.nFileSizeHigh, data.nFileSizeLow),
                      join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
 }

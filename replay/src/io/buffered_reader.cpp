@@ -27,12 +27,15 @@ void BufferedReader::make_room(std::size_t length) {
     // A source is not asked for much more than it says it holds: a short input gets a small block.
     // The request stays larger than what such a source can deliver, so that it returns what it
     // would have returned to a full request.
-    request_ = ahead ? static_cast<std::size_t>(std::clamp<std::uint64_t>(*ahead + 1, kSmallestRequest, request_size_))
-                     : request_size_;
+    request_ =
+        ahead
+            ? static_cast<std::size_t>(std::clamp<std::uint64_t>(*ahead + 1, kSmallestRequest, request_size_))
+            : request_size_;
     std::size_t more = 0; // bytes after the unread ones that the block is made for
     if (blocks_ == Blocks::kWholeInput && ahead) {
         const std::size_t grown = block_ ? 2 * block_->capacity() : 0;
-        more = static_cast<std::size_t>(std::min<std::uint64_t>(*ahead, std::max(kLargestPlannedBlock, grown)));
+        more =
+            static_cast<std::size_t>(std::min<std::uint64_t>(*ahead, std::max(kLargestPlannedBlock, grown)));
     }
     if (length > have) {
         const std::size_t missing = length - have;
@@ -98,7 +101,8 @@ std::expected<void, ReplayError> BufferedReader::read_exact(std::span<std::uint8
     return {};
 }
 
-std::expected<void, ReplayError> BufferedReader::read_owned(std::size_t length, std::vector<std::uint8_t>& out) {
+std::expected<void, ReplayError> BufferedReader::read_owned(std::size_t length,
+                                                            std::vector<std::uint8_t>& out) {
     auto bytes = peek(length);
     if (!bytes) {
         return std::unexpected(bytes.error());

@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char* kInvalidMagicMessage = "invalid magic in data.wotreplay";
 // the header with both its texts at their longest
-constexpr std::size_t kLongestHeader = kMagicSize + kSkippedAfterMagic + 2 * (1 + 255) + kSkippedAfterHeaderTexts;
+constexpr std::size_t kLongestHeader =
+    kMagicSize + kSkippedAfterMagic + 2 * (1 + 255) + kSkippedAfterHeaderTexts;
 // the walk reads a file in requests of this size, each into a window that stays in the cache
 constexpr std::size_t kWalkRequestSize = 256 * 1024;
 
@@ -77,9 +78,10 @@ std::expected<void, std::string> walk_source(ByteSource& source, OnEntry&& on_en
     while (true) {
         const auto bytes = in.buffered();
         const std::uint64_t base = in.offset();
-        const std::size_t walked = walk_complete_packets(bytes, 0, [&](float clock, Payload&& payload, std::size_t end) {
-            on_entry(clock, std::move(payload), base + end);
-        });
+        const std::size_t walked =
+            walk_complete_packets(bytes, 0, [&](float clock, Payload&& payload, std::size_t end) {
+                on_entry(clock, std::move(payload), base + end);
+            });
         in.consume(walked);
         // the next packet is not all there yet: read on until it is, or until the file ends
         const auto rest = bytes.subspan(walked);

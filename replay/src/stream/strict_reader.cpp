@@ -97,10 +97,9 @@ std::expected<void, ReplayError> read_packets(BufferedReader& in, OnPacket&& on_
         }
         auto payload = parse_payload(frame.packet_type, packet.payload_bytes);
         if (!payload) {
-            return std::unexpected(ReplayError{
-                PacketPayloadError{frame.packet_type, frame.clock,
-                                   std::make_shared<const ReplayError>(std::move(payload.error())), index,
-                                   packet_offset}});
+            return std::unexpected(ReplayError{PacketPayloadError{
+                frame.packet_type, frame.clock,
+                std::make_shared<const ReplayError>(std::move(payload.error())), index, packet_offset}});
         }
         packet.payload = std::move(*payload);
         on_packet(std::move(packet), in.offset());
