@@ -9,3 +9,4 @@ add_library(kestrova_host_rules STATIC
   ${CMAKE_CURRENT_LIST_DIR}/pipeline/monitor_state.cpp)
 kestrova_warnings(kestrova_host_rules)
 target_include_directories(kestrova_host_rules PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(kestrova_host_rules PUBLIC kestrova::text)

@@ -31,6 +31,17 @@ TEST(NewestPlayersFile, IsTheLatestNamedPlayersFileInTheFolderItself) {
     EXPECT_FALSE(pipeline::find_newest_players_file((work.path() / L"missing").wstring()));
 }
 
+TEST(NewestPlayersFile, IsToldApartWithinOneSecond) {
+    test::TempFolder work{"capture"};
+    const std::uint64_t second = 1'700'000'000'000ull;
+    for (const auto& [name, offset] : {std::pair{L"players_a.json", 100}, std::pair{L"players_b.json", 800}}) {
+        write_bytes(work.path() / name, "[]");
+        ASSERT_TRUE(test::set_write_time_ms(work.path() / name, second + offset));
+    }
+    EXPECT_EQ(pipeline::find_newest_players_file(work.path().wstring()),
+              (work.path() / L"players_b.json").wstring());
+}
+
 TEST(PlayersStatistics, NeedsOneRecordWithANumber) {
     EXPECT_TRUE(has_statistics(R"([{"nickname":"a"},{"battles":0}])"));
     EXPECT_TRUE(has_statistics(R"([{"avg_damage":12.5}])"));
