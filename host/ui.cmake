@@ -27,6 +27,8 @@ add_library(kestrova_host_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/pipeline/capture_steps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pipeline/mark_author.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pipeline/pipeline_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pipeline/roster_retry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pipeline/capture_worker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/overlay/battle_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/overlay/cell_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/overlay/colors.cpp

@@ -10,6 +10,7 @@
 #include "pipeline/mark_author.h"
 #include "pipeline/monitor_state.h"
 #include "pipeline/pipeline_state.h"
+#include "pipeline/roster_retry.h"
 #include "startup/pipeline_context.h"
 
 namespace kestrova {
@@ -32,6 +33,7 @@ std::optional<std::filesystem::path> copy_with_retries(const std::filesystem::pa
 }
 
 void capture_automatically(const PipelineContext& context, const std::filesystem::path& watched) {
+    const RunningCapture running;
     log_message(tr(key::auto_new_battle));
     const auto copy = copy_with_retries(watched, context.work_folder);
     if (!copy) {
@@ -44,10 +46,11 @@ void capture_automatically(const PipelineContext& context, const std::filesystem
         return;
     }
     mark_author(players, watched, false);
-    tidy_work_folder(context.work_folder, players, *copy);
-    pipeline::set_last_players_file(players);
-    restart_overlay(players, watched);
+    const bool published = publish_capture(context.work_folder, players, *copy, watched);
     log_message(tr(key::auto_players_received));
+    if (published) {
+        complete_roster({context.work_folder, context.client_kind, watched, players});
+    }
 }
 
 // Gives the busy flag back however the capture ends.

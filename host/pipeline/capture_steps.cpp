@@ -2,12 +2,17 @@
 
 #include <windows.h>
 
+#include <mutex>
+#include <set>
+#include <tuple>
+
 #include <kestrova/core.h>
 
 #include "capture/millisecond_stamp.h"
 #include "capture/recording_folder.h"
 #include "capture/work_files.h"
 #include "json/minjson.h"
+#include "pipeline/pipeline_state.h"
 #include "l10n/localization.h"
 #include "overlay/overlay_launch.h"
 #include "overlay/overlay_thread.h"
@@ -84,20 +89,78 @@ bool has_statistics(std::string_view players_json) {
     return false;
 }
 
-void tidy_work_folder(const std::wstring& work_folder, const std::wstring& players_file,
-                      const fs::path& copy) {
-    ::DeleteFileW(copy.c_str()); // gone already is fine
-    delete_stale_work_files(work_folder, players_file);
-    delete_recording_copies(work_folder, 0);
+RosterCompleteness roster_completeness(std::string_view players_json) {
+    RosterCompleteness roster;
+    roster.statistics = has_statistics(players_json);
+    const std::optional<minjson::Value> players = minjson::parse_json(players_json);
+    if (!players || !players->is_array()) {
+        return roster;
+    }
+    std::set<double> teams;
+    for (const minjson::Value& record : players->as_array()) {
+        const minjson::Value* nickname = record.find("nickname");
+        const bool named = nickname != nullptr && nickname->is_string() && !nickname->as_string().empty();
+        ++(named ? roster.named : roster.unnamed);
+        if (const minjson::Value* team = record.find("team_number"); team != nullptr && team->is_number()) {
+            teams.insert(team->as_number());
+        }
+    }
+    roster.teams = teams.size();
+    return roster;
 }
 
-void restart_overlay(const std::wstring& players_file, const fs::path& recording_folder) {
+bool is_whole_roster(const RosterCompleteness& roster) {
+    return roster.unnamed == 0 && roster.teams >= 2;
+}
+
+bool is_more_complete(const RosterCompleteness& later, const RosterCompleteness& earlier) {
+    if (earlier.statistics && !later.statistics) {
+        return false;
+    }
+    return std::tie(later.named, later.teams) > std::tie(earlier.named, earlier.teams);
+}
+
+RunningCapture::RunningCapture() noexcept : published_before_(pipeline::captures_published().load()) {
+    ++pipeline::captures_running();
+}
+
+RunningCapture::~RunningCapture() {
+    --pipeline::captures_running();
+}
+
+bool publish_capture(const std::wstring& work_folder, const std::wstring& players_file, const fs::path& copy,
+                     const fs::path& recording_folder) {
+    ::DeleteFileW(copy.c_str()); // gone already is fine
+    const std::lock_guard lock(pipeline::capture_publish_mutex());
+    if (!is_regular_file(players_file)) {
+        return false; // a later capture of the battle has tidied it away
+    }
+    const bool others_running = pipeline::captures_running().load() > 1;
+    delete_stale_work_files(work_folder, players_file, others_running ? OtherCaptures::running : OtherCaptures::none);
+    if (!others_running) {
+        delete_recording_copies(work_folder, 0);
+    }
+    pipeline::set_last_players_file(players_file);
+    ++pipeline::captures_published();
     overlay::overlay_restarting().exchange(1);
     overlay::start_overlay_with_settings(players_file, recording_folder.wstring());
     overlay::overlay_restarting().exchange(0);
+    return true;
 }
 
-void show_fetch_failed_overlay(const fs::path& recording_folder) {
+bool replace_published_players_file(const std::wstring& players_file, const std::wstring& replacement) {
+    const std::lock_guard lock(pipeline::capture_publish_mutex());
+    if (pipeline::last_players_file() != players_file || !is_regular_file(players_file)) {
+        return false;
+    }
+    return ::MoveFileExW(replacement.c_str(), players_file.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+void show_fetch_failed_overlay(const fs::path& recording_folder, const RunningCapture& capture) {
+    const std::lock_guard lock(pipeline::capture_publish_mutex());
+    if (pipeline::captures_published().load() != capture.published_before()) {
+        return;
+    }
     stop_current_overlay();
     overlay::OverlayLaunch launch;
     launch.recording_folder = recording_folder.wstring();

@@ -26,6 +26,21 @@ std::atomic<int>& monitor_capture_busy() noexcept {
     return busy;
 }
 
+std::mutex& capture_publish_mutex() noexcept {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::atomic<int>& captures_running() noexcept {
+    static std::atomic<int> running{0};
+    return running;
+}
+
+std::atomic<std::uint64_t>& captures_published() noexcept {
+    static std::atomic<std::uint64_t> published{0};
+    return published;
+}
+
 std::optional<std::wstring> last_players_file() {
     const std::lock_guard lock(last_players_mutex);
     return last_players;

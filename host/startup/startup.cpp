@@ -12,6 +12,7 @@
 #include "overlay/toggle_overlay.h"
 #include "pipeline/battle_monitor.h"
 #include "pipeline/capture_players.h"
+#include "pipeline/capture_worker.h"
 #include "settings/application_ids.h"
 #include "settings/settings.h"
 #include "startup/hotkey_loop.h"
@@ -86,8 +87,9 @@ int run_host() {
     if (!register_main_hotkeys(capture_key, toggle_key)) {
         log_message(tr(key::failed_register_hotkeys));
     }
+    const auto f1 = std::make_shared<CaptureWorker>(context, capture_players);
     const HotkeyHandlers handlers{
-        .capture = [copy = context] { capture_players(copy); },
+        .capture = [f1] { f1->press(); },
         .toggle_overlay = [copy =
                                context] { overlay::toggle_overlay(copy.work_folder, copy.monitored_folder); },
     };

@@ -33,6 +33,24 @@ TEST(WorkFolderCleanup, RemovesOlderPlayersFilesTemporariesThenEveryCopy) {
               (std::vector<std::wstring>{L"config.json", L"log.txt", L"players_dir.json"}));
 }
 
+// Two captures that finish together: the earlier one must not take the later one's players file,
+// nor the temporary copy of a capture still running.
+TEST(WorkFolderCleanup, LeavesALaterPlayersFileAndTheCopiesOfRunningCaptures) {
+    test::TempFolder work{"capture"};
+    const std::uint64_t base = 1'700'000'000'000ull;
+    for (const auto& [name, offset] : {std::pair{L"players_1.json", 0}, std::pair{L"players_2.json", 300},
+                                       std::pair{L"players_3.json", 600}, std::pair{L"x.wotreplay.tmp", 0}}) {
+        write_bytes(work.path() / name, "x");
+        ASSERT_TRUE(test::set_write_time_ms(work.path() / name, base + offset));
+    }
+    delete_stale_work_files(work.path().wstring(), (work.path() / L"players_2.json").wstring(),
+                            OtherCaptures::running);
+    EXPECT_EQ(file_names(work.path()),
+              (std::vector<std::wstring>{L"players_2.json", L"players_3.json", L"x.wotreplay.tmp"}));
+    delete_stale_work_files(work.path().wstring(), (work.path() / L"players_3.json").wstring());
+    EXPECT_EQ(file_names(work.path()), (std::vector<std::wstring>{L"players_3.json"}));
+}
+
 TEST(WorkFolderCleanup, KeepsTheNewestCopiesWhenAsked) {
     test::TempFolder work{"capture"};
     const std::uint64_t base = 1'700'000'000'000ull;

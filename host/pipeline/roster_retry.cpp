@@ -1,0 +1,80 @@
+#include "pipeline/roster_retry.h"
+
+#include <windows.h>
+
+#include <optional>
+
+#include "capture/live_copy.h"
+#include "capture/recording_folder.h"
+#include "l10n/localization.h"
+#include "log/host_log.h"
+#include "pipeline/capture_steps.h"
+#include "pipeline/mark_author.h"
+#include "pipeline/pipeline_state.h"
+#include "settings/settings.h"
+
+namespace kestrova {
+namespace {
+
+constexpr DWORD retry_ms = 700;
+constexpr ULONGLONG retry_limit_ms = 15'000;
+
+RosterCompleteness completeness_of(const std::wstring& players_file) {
+    const std::optional<std::string> text = read_whole_file(players_file);
+    return text ? roster_completeness(*text) : RosterCompleteness{};
+}
+
+// One more copy and export into a players file of its own; nothing when either fails.
+std::optional<std::wstring> export_again(const PublishedCapture& capture) {
+    const auto copy = copy_live_recording(capture.recording_folder, capture.work_folder);
+    if (!copy) {
+        return std::nullopt;
+    }
+    const std::wstring players = players_file_path(capture.work_folder);
+    const bool exported = export_recording(copy->wstring(), players, capture.client_kind);
+    ::DeleteFileW(copy->c_str());
+    if (!exported) {
+        ::DeleteFileW(players.c_str());
+        return std::nullopt;
+    }
+    return players;
+}
+
+} // namespace
+
+int complete_roster(const PublishedCapture& capture) {
+    RosterCompleteness shown = completeness_of(capture.players_file);
+    if (is_whole_roster(shown)) {
+        return 1;
+    }
+    int exports = 1;
+    const ULONGLONG started = ::GetTickCount64();
+    while (!is_whole_roster(shown)) {
+        ::Sleep(retry_ms);
+        if (::GetTickCount64() - started > retry_limit_ms || !has_live_recording(capture.recording_folder) ||
+            pipeline::last_players_file() != capture.players_file) {
+            break;
+        }
+        ++exports;
+        const std::optional<std::wstring> candidate = export_again(capture);
+        if (!candidate) {
+            continue;
+        }
+        const RosterCompleteness found = completeness_of(*candidate);
+        if (!is_more_complete(found, shown)) {
+            ::DeleteFileW(candidate->c_str());
+            continue;
+        }
+        mark_author(*candidate, capture.recording_folder, false);
+        if (!replace_published_players_file(capture.players_file, *candidate)) {
+            ::DeleteFileW(candidate->c_str());
+            break; // a later capture has published its own players file
+        }
+        shown = found;
+    }
+    log_to_file(tr(is_whole_roster(shown) ? key::roster_complete_after_tries : key::roster_incomplete_after_tries) +
+                L" " + std::to_wstring(exports));
+    return exports;
+}
+
+} // namespace kestrova
