@@ -26,6 +26,7 @@ kestrova_test(NAME host_pipeline_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/pipeline/author_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pipeline/capture_steps_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pipeline/capture_worker_test.cpp
   LIBS kestrova_host_ui kestrova_test_support
   LABELS host_capture)
 target_compile_definitions(host_pipeline_tests PRIVATE KESTROVA_CAPTURE_FIXTURES="${_capture_fixtures}")

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "capture/recording_folder.h"
 #include "capture/work_files.h"
 #include "capture_test_support.h"
 
@@ -17,6 +18,8 @@ TEST(WorkFolderCleanup, RemovesOlderPlayersFilesTemporariesThenEveryCopy) {
         write_bytes(work.path() / name, "x");
     }
     fs::create_directories(work.path() / L"players_dir.json"); // a folder is never a players file
+    // the current file is the newest, as a capture's own is when it tidies up
+    ASSERT_TRUE(test::set_write_time_ms(work.path() / L"players_2.json", unix_time_ms() + 1000));
 
     // the current players file is recognised by identity, also through another spelling of its path
     delete_stale_work_files(work.path().wstring(), (work.path() / L"PLAYERS_2.json").wstring());

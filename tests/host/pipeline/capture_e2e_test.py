@@ -19,8 +19,11 @@ HERE = Path(__file__).resolve().parent
 ROOT = HERE.parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "host" / "ui"))
 sys.path.insert(0, str(ROOT / "tests" / "core" / "export"))
+sys.path.insert(0, str(ROOT / "tests" / "support"))
 import console_test as ui  # noqa: E402
 import export_harness as harness  # noqa: E402
+import make_export_fixtures as fixtures  # noqa: E402
+import make_fixtures as mf  # noqa: E402
 
 RECORDING = ROOT / "tests" / "data" / "core" / "battle.wotreplay"
 ACCOUNTS = ["1001", "1002", "1003", "1004", "2001", "2002", "2003", "2004"]
@@ -56,10 +59,11 @@ class WineUserReplays:
 class Battle:
     """One fake-game.exe run; started() returns once the live file exists."""
 
-    def __init__(self, args, replays, hold_seconds):
+    def __init__(self, args, replays, hold_seconds, recording=RECORDING, write_seconds=1):
         self.process = subprocess.Popen(
             [args.wine_run, args.fake_game, "--replays-folder", replays.windows, "--nick", NICK,
-             "--recording", ui.windows_path(RECORDING), "--write-seconds", "1", "--hold-seconds", str(hold_seconds)],
+             "--recording", ui.windows_path(recording), "--write-seconds", str(write_seconds),
+             "--hold-seconds", str(hold_seconds)],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
 
     def started(self):
@@ -271,10 +275,141 @@ def no_statistics_leaves_unarmed(args):
             end_session(s)
 
 
+LATE_NICKS = {1001: NICK, 1002: "Ally_Two", 2001: "Enemy_One", 2002: "Enemy_Two"}
+
+
+def late_roster_recording(folder):
+    """A battle whose accounts and teams come first and whose nicknames come some 8 KB later, as the
+    game writes them while the battle loads: a copy taken early exports records without nicknames."""
+    order = list(LATE_NICKS)
+    categories = {a: 0 if a < 2000 else 1 for a in order}
+    players = [fixtures.player(a, n, 1 if a < 2000 else 2) for a, n in LATE_NICKS.items()]
+    data = mf.recording([mf.create_packet(NICK, fixtures.base_record(order, categories))]
+                        + [mf.packet(22, bytes(200), clock=0.1) for _ in range(40)]
+                        + [mf.method_packet(47, players, clock=0.5)])
+    path = Path(folder) / "late_roster.wotreplay"
+    path.write_bytes(data)
+    return path
+
+
+def late_stats():
+    return {str(a): stats(i) for i, a in enumerate(LATE_NICKS)}
+
+
+def whole_roster_logged(session):
+    return [m for m in session.log_messages() if m.startswith("Whole roster read; exports: ")]
+
+
+def named_records(session):
+    players = work_files(session, "players_", ".json")
+    if len(players) != 1:
+        return None
+    try:
+        records = json.loads((session.data / players[0]).read_text(encoding="utf-8"))
+    except (OSError, ValueError):
+        return None
+    return sorted(r.get("nickname", "") for r in records)
+
+
+def incomplete_roster_is_read_again(args):
+    """Recordings written over two seconds: F1 pressed at once, while the service is slow, and the
+    monitor's capture 0.3 to 0.6 s into the next battle both export the accounts without their
+    nicknames; each exports again until the roster is whole. Meanwhile F2 is answered, and a second
+    F1 starts nothing."""
+    recording = late_roster_recording(args.scratch)
+    paths = harness.tank_db_steps()
+    paths["/wotb/account/info/"] = [{"accounts": late_stats(), "delay": 5}, {"accounts": late_stats()}]
+    with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
+        s = new_session(args, "capture-late", config={"lang": "en", "wg_region": "eu"},
+                        environment=environment(server))
+        battles = []
+        try:
+            run_to_hotkeys(s, first_start=False)
+            battles.append(Battle(args, replays, hold_seconds=8, recording=recording, write_seconds=2))
+            battles[-1].started()
+            press_f1(args, s)
+            s.wait("the statistics request", lambda: server.requests("/wotb/account/info/"))
+            # the service takes 5 s: the hotkey loop answers F2 and F1 meanwhile
+            press(args, "F2")
+            s.wait("F2 during the capture", lambda: "Overlay: no available players.json" in s.log_messages())
+            press(args, "F1")
+            s.wait("the second F1", lambda: "Already fetching players..." in s.log_messages())
+            log = s.log_messages()
+            ui.expect(not any(m.startswith("Wrote ") for m in log), "F2 or F1 waited for the capture")
+            ui.expect(log.count("Capture hotkey pressed: starting export") == 1, "the second F1 started a capture")
+
+            s.wait("the whole roster after F1", lambda: whole_roster_logged(s))
+            ui.expect(whole_roster_logged(s) != ["Whole roster read; exports: 1"], "the first export was whole")
+            ui.expect(named_records(s) == sorted(LATE_NICKS.values()), f"players after F1: {named_records(s)}")
+            battles[-1].wait_ended()
+
+            time.sleep(2.5)  # six empty polls release the latch
+            battles.append(Battle(args, replays, hold_seconds=6, recording=recording, write_seconds=2))
+            battles[-1].started()
+            s.wait("the automatic capture", lambda: "[auto] Players list received" in s.log_messages())
+            s.wait("the whole roster after the monitor", lambda: len(whole_roster_logged(s)) == 2)
+            s.save_screen("capture-late")
+            ui.expect(named_records(s) == sorted(LATE_NICKS.values()), f"players after the monitor: {named_records(s)}")
+            records = json.loads((s.data / work_files(s, "players_", ".json")[0]).read_text(encoding="utf-8"))
+            ui.expect([r["nickname"] for r in records if r.get("is_author")] == [NICK], "the author is not marked")
+            battles[-1].wait_ended()
+        finally:
+            for battle in battles:
+                battle.kill()
+            end_session(s)
+
+
+def captures_finishing_together(args):
+    """F1 pressed as the monitor captures a battle, both answers held until both have asked, so that
+    the two captures publish at the same moment: one players file stays, and the overlay shows it."""
+    recording = late_roster_recording(args.scratch)
+    paths = harness.tank_db_steps()
+    paths["/wotb/account/info/"] = [{"accounts": late_stats()}, {"accounts": late_stats(), "together": 2}]
+    with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
+        s = new_session(args, "capture-race", config={"lang": "en", "wg_region": "eu"},
+                        environment=environment(server))
+        battles = []
+        try:
+            run_to_hotkeys(s, first_start=False)
+            # the first battle, by F1, arms the monitor
+            battles.append(Battle(args, replays, hold_seconds=3, recording=recording, write_seconds=0.2))
+            battles[-1].started()
+            time.sleep(0.5)
+            press_f1(args, s)
+            s.wait("the first players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
+            battles[-1].wait_ended()
+            time.sleep(2.5)
+
+            battles.append(Battle(args, replays, hold_seconds=10, recording=recording, write_seconds=0.2))
+            battles[-1].started()
+            s.wait("the automatic capture", lambda: "[auto] New battle detected — fetching players..." in s.log_messages())
+            press_f1(args, s)
+            s.wait("both captures", lambda: s.log_messages().count("[auto] Players list received") == 1
+                   and sum(1 for m in s.log_messages() if m.startswith("Wrote ")) == 2)
+            requests = server.requests("/wotb/account/info/")
+            ui.expect(len(requests) == 3, f"{len(requests)} statistics requests, expected 3")
+            time.sleep(1)  # both have published by now
+            s.save_screen("capture-race")
+            players = work_files(s, "players_", ".json")
+            ui.expect(len(players) == 1, f"players files after two captures at once: {players}")
+            ui.expect(work_files(s, "data_", ".wotreplay") == [], "a recording copy was left")
+            ui.expect(named_records(s) == sorted(LATE_NICKS.values()), f"players: {named_records(s)}")
+            # F2 finds the overlay running on it: it hides the tables
+            press(args, "F2")
+            s.wait("F2", lambda: "Overlay toggled (visibility)" in s.log_messages())
+            ui.expect("Overlay: no available players.json" not in s.log_messages(), "the overlay had no players file")
+            battles[-1].wait_ended()
+        finally:
+            for battle in battles:
+                battle.kill()
+            end_session(s)
+
+
 def main():
     args = ui.parse_arguments("--fake-game", "--press-key")
     os.environ.pop("TMUX", None)
-    return ui.run_scenarios([f1_then_monitor, no_statistics_leaves_unarmed], args)
+    return ui.run_scenarios([f1_then_monitor, no_statistics_leaves_unarmed, incomplete_roster_is_read_again,
+                             captures_finishing_together], args)
 
 
 if __name__ == "__main__":
