@@ -93,9 +93,9 @@ std::uint64_t last_write_time_ms(const fs::path& path) {
     FILETIME written = data.ftLastWriteTime;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         // a link's own time is not its target's: ask the target, through a handle that follows it
-        const win32::UniqueFile target(::CreateFileW(path.c_str(), 0,
-                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        const win32::UniqueFile target(
+            ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!target || !::GetFileTime(target.get(), nullptr, nullptr, &written)) {
             return 0;
         }

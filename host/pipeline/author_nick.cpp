@@ -51,7 +51,8 @@ std::string nick_key(std::string_view nickname) {
 
 std::optional<std::size_t> find_author_nickname(std::span<const std::optional<std::string_view>> nicknames,
                                                 std::string_view nick) {
-    const auto first_where = [&](const std::function<bool(std::string_view)>& same) -> std::optional<std::size_t> {
+    const auto first_where =
+        [&](const std::function<bool(std::string_view)>& same) -> std::optional<std::size_t> {
         for (std::size_t i = 0; i < nicknames.size(); ++i) {
             if (nicknames[i] && same(*nicknames[i])) {
                 return i;
@@ -63,7 +64,8 @@ std::optional<std::size_t> find_author_nickname(std::span<const std::optional<st
         return exact;
     }
     const std::string lowered = text::to_lower_unicode(nick);
-    if (auto folded = first_where([&](std::string_view name) { return text::to_lower_unicode(name) == lowered; })) {
+    if (auto folded =
+            first_where([&](std::string_view name) { return text::to_lower_unicode(name) == lowered; })) {
         return folded;
     }
     const std::string key = nick_key(nick);

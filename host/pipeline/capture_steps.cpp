@@ -12,10 +12,10 @@
 #include "capture/recording_folder.h"
 #include "capture/work_files.h"
 #include "json/minjson.h"
-#include "pipeline/pipeline_state.h"
 #include "l10n/localization.h"
 #include "overlay/overlay_launch.h"
 #include "overlay/overlay_thread.h"
+#include "pipeline/pipeline_state.h"
 #include "settings/settings.h"
 #include "startup/pipeline_context.h"
 #include "win32/handles.h"
@@ -136,7 +136,8 @@ bool publish_capture(const std::wstring& work_folder, const std::wstring& player
         return false; // a later capture of the battle has tidied it away
     }
     const bool others_running = pipeline::captures_running().load() > 1;
-    delete_stale_work_files(work_folder, players_file, others_running ? OtherCaptures::running : OtherCaptures::none);
+    delete_stale_work_files(work_folder, players_file,
+                            others_running ? OtherCaptures::running : OtherCaptures::none);
     if (!others_running) {
         delete_recording_copies(work_folder, 0);
     }

@@ -72,8 +72,9 @@ int complete_roster(const PublishedCapture& capture) {
         }
         shown = found;
     }
-    log_to_file(tr(is_whole_roster(shown) ? key::roster_complete_after_tries : key::roster_incomplete_after_tries) +
-                L" " + std::to_wstring(exports));
+    log_to_file(
+        tr(is_whole_roster(shown) ? key::roster_complete_after_tries : key::roster_incomplete_after_tries) +
+        L" " + std::to_wstring(exports));
     return exports;
 }
 

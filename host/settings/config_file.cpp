@@ -24,10 +24,12 @@ bool is_blank(std::string_view text) {
 bool keep_unusable(const std::wstring& path, std::string_view text, const RetryWait& wait) {
     const std::wstring kept = path + L".bad";
     if (!replace_file_contents(kept, text, wait)) {
-        log_to_file(win32::last_error_message(L"Settings not written: keeping the unreadable " + path + L" as " + kept));
+        log_to_file(win32::last_error_message(L"Settings not written: keeping the unreadable " + path +
+                                              L" as " + kept));
         return false;
     }
-    log_to_file(L"Settings file " + path + L" could not be read as settings; kept as " + kept + L", a new one is written");
+    log_to_file(L"Settings file " + path + L" could not be read as settings; kept as " + kept +
+                L", a new one is written");
     return true;
 }
 

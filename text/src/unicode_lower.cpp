@@ -1,11 +1,10 @@
-#include <kestrova/text/unicode_lower.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <span>
 #include <vector>
 
+#include <kestrova/text/unicode_lower.h>
 #include <kestrova/text/utf8.h>
 
 #include "unicode_case_tables.h"

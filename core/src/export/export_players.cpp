@@ -29,9 +29,9 @@ std::expected<Roster, std::string> read_roster(const std::filesystem::path& reco
     auto entries = replay::walk_packets(recording_path);
     if (!entries) {
         // an archive's own bytes never start a recording: its entry's fault is the one to tell
-        return std::unexpected("cannot read the recording " + quoted_path(recording_path) + ": " +
-                               (archive_problem.empty() ? entries.error()
-                                                        : "its data.wotreplay entry: " + archive_problem));
+        return std::unexpected(
+            "cannot read the recording " + quoted_path(recording_path) + ": " +
+            (archive_problem.empty() ? entries.error() : "its data.wotreplay entry: " + archive_problem));
     }
     for (const replay::WalkEntry& entry : *entries) {
         collect_roster(roster, entry.payload);

@@ -81,9 +81,9 @@ std::expected<void, ReplayError> EntryReader::fetch_input() {
 std::expected<std::size_t, ReplayError> EntryReader::finish() {
     ended_ = true;
     if (produced_ != entry_.uncompressed_size) {
-        return std::unexpected(ReplayError{IoError{"zip: the entry's size does not match its directory: " +
-                                                   std::to_string(produced_) + " bytes, " +
-                                                   std::to_string(entry_.uncompressed_size) + " declared"}});
+        return std::unexpected(ReplayError{
+            IoError{"zip: the entry's size does not match its directory: " + std::to_string(produced_) +
+                    " bytes, " + std::to_string(entry_.uncompressed_size) + " declared"}});
     }
     if (crc_ != entry_.crc32) {
         return bad("entry CRC-32 mismatch");

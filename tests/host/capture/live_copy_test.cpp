@@ -157,11 +157,12 @@ TEST_F(LiveCopy, AThreeByteLiveFileWaitsFifteenSecondsThenReportsTooLittleData) 
 bool reports_pending_deletion(const fs::path& folder) {
     const fs::path probe = folder / L"pending.probe";
     const win32::UniqueFile held(::CreateFileW(probe.c_str(), GENERIC_WRITE,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     FILE_STANDARD_INFO info{};
     return held && ::DeleteFileW(probe.c_str()) &&
-           ::GetFileInformationByHandleEx(held.get(), FileStandardInfo, &info, sizeof info) && info.DeletePending;
+           ::GetFileInformationByHandleEx(held.get(), FileStandardInfo, &info, sizeof info) &&
+           info.DeletePending;
 }
 
 // The battle ends while the copy waits for a header: the game removes the live file, and the copy

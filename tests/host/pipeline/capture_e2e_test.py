@@ -6,6 +6,7 @@ F1 through SendInput, and the scripted statistics server answering the core.
 The console screens are kept as artefacts (ui-console-capture-*.txt).
 """
 
+import contextlib
 import getpass
 import json
 import os
@@ -311,98 +312,94 @@ def named_records(session):
     return sorted(r.get("nickname", "") for r in records)
 
 
+@contextlib.contextmanager
+def late_roster_session(args, name, statistics_steps):
+    """kestrova.exe set up in English at its hotkeys, the late-roster recording, and a list to put
+    battles in; every battle is ended and the program stopped afterwards."""
+    paths = harness.tank_db_steps()
+    paths["/wotb/account/info/"] = statistics_steps
+    with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
+        s = new_session(args, name, config={"lang": "en", "wg_region": "eu"}, environment=environment(server))
+        battles = []
+        try:
+            run_to_hotkeys(s, first_start=False)
+            yield s, server, replays, late_roster_recording(args.scratch), battles
+        finally:
+            for battle in battles:
+                battle.kill()
+            end_session(s)
+
+
 def incomplete_roster_is_read_again(args):
     """Recordings written over two seconds: F1 pressed at once, while the service is slow, and the
     monitor's capture 0.3 to 0.6 s into the next battle both export the accounts without their
     nicknames; each exports again until the roster is whole. Meanwhile F2 is answered, and a second
     F1 starts nothing."""
-    recording = late_roster_recording(args.scratch)
-    paths = harness.tank_db_steps()
-    paths["/wotb/account/info/"] = [{"accounts": late_stats(), "delay": 5}, {"accounts": late_stats()}]
-    with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
-        s = new_session(args, "capture-late", config={"lang": "en", "wg_region": "eu"},
-                        environment=environment(server))
-        battles = []
-        try:
-            run_to_hotkeys(s, first_start=False)
-            battles.append(Battle(args, replays, hold_seconds=8, recording=recording, write_seconds=2))
-            battles[-1].started()
-            press_f1(args, s)
-            s.wait("the statistics request", lambda: server.requests("/wotb/account/info/"))
-            # the service takes 5 s: the hotkey loop answers F2 and F1 meanwhile
-            press(args, "F2")
-            s.wait("F2 during the capture", lambda: "Overlay: no available players.json" in s.log_messages())
-            press(args, "F1")
-            s.wait("the second F1", lambda: "Already fetching players..." in s.log_messages())
-            log = s.log_messages()
-            ui.expect(not any(m.startswith("Wrote ") for m in log), "F2 or F1 waited for the capture")
-            ui.expect(log.count("Capture hotkey pressed: starting export") == 1, "the second F1 started a capture")
+    steps = [{"accounts": late_stats(), "delay": 5}, {"accounts": late_stats()}]
+    with late_roster_session(args, "capture-late", steps) as (s, server, replays, recording, battles):
+        battles.append(Battle(args, replays, hold_seconds=8, recording=recording, write_seconds=2))
+        battles[-1].started()
+        press_f1(args, s)
+        s.wait("the statistics request", lambda: server.requests("/wotb/account/info/"))
+        # the service takes 5 s: the hotkey loop answers F2 and F1 meanwhile
+        press(args, "F2")
+        s.wait("F2 during the capture", lambda: "Overlay: no available players.json" in s.log_messages())
+        press(args, "F1")
+        s.wait("the second F1", lambda: "Already fetching players..." in s.log_messages())
+        log = s.log_messages()
+        ui.expect(not any(m.startswith("Wrote ") for m in log), "F2 or F1 waited for the capture")
+        ui.expect(log.count("Capture hotkey pressed: starting export") == 1, "the second F1 started a capture")
 
-            s.wait("the whole roster after F1", lambda: whole_roster_logged(s))
-            ui.expect(whole_roster_logged(s) != ["Whole roster read; exports: 1"], "the first export was whole")
-            ui.expect(named_records(s) == sorted(LATE_NICKS.values()), f"players after F1: {named_records(s)}")
-            battles[-1].wait_ended()
+        s.wait("the whole roster after F1", lambda: whole_roster_logged(s))
+        ui.expect(whole_roster_logged(s) != ["Whole roster read; exports: 1"], "the first export was whole")
+        ui.expect(named_records(s) == sorted(LATE_NICKS.values()), f"players after F1: {named_records(s)}")
+        battles[-1].wait_ended()
 
-            time.sleep(2.5)  # six empty polls release the latch
-            battles.append(Battle(args, replays, hold_seconds=6, recording=recording, write_seconds=2))
-            battles[-1].started()
-            s.wait("the automatic capture", lambda: "[auto] Players list received" in s.log_messages())
-            s.wait("the whole roster after the monitor", lambda: len(whole_roster_logged(s)) == 2)
-            s.save_screen("capture-late")
-            ui.expect(named_records(s) == sorted(LATE_NICKS.values()), f"players after the monitor: {named_records(s)}")
-            records = json.loads((s.data / work_files(s, "players_", ".json")[0]).read_text(encoding="utf-8"))
-            ui.expect([r["nickname"] for r in records if r.get("is_author")] == [NICK], "the author is not marked")
-            battles[-1].wait_ended()
-        finally:
-            for battle in battles:
-                battle.kill()
-            end_session(s)
+        time.sleep(2.5)  # six empty polls release the latch
+        battles.append(Battle(args, replays, hold_seconds=6, recording=recording, write_seconds=2))
+        battles[-1].started()
+        s.wait("the automatic capture", lambda: "[auto] Players list received" in s.log_messages())
+        s.wait("the whole roster after the monitor", lambda: len(whole_roster_logged(s)) == 2)
+        s.save_screen("capture-late")
+        ui.expect(named_records(s) == sorted(LATE_NICKS.values()), f"players after the monitor: {named_records(s)}")
+        records = json.loads((s.data / work_files(s, "players_", ".json")[0]).read_text(encoding="utf-8"))
+        ui.expect([r["nickname"] for r in records if r.get("is_author")] == [NICK], "the author is not marked")
+        battles[-1].wait_ended()
 
 
 def captures_finishing_together(args):
     """F1 pressed as the monitor captures a battle, both answers held until both have asked, so that
     the two captures publish at the same moment: one players file stays, and the overlay shows it."""
-    recording = late_roster_recording(args.scratch)
-    paths = harness.tank_db_steps()
-    paths["/wotb/account/info/"] = [{"accounts": late_stats()}, {"accounts": late_stats(), "together": 2}]
-    with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
-        s = new_session(args, "capture-race", config={"lang": "en", "wg_region": "eu"},
-                        environment=environment(server))
-        battles = []
-        try:
-            run_to_hotkeys(s, first_start=False)
-            # the first battle, by F1, arms the monitor
-            battles.append(Battle(args, replays, hold_seconds=3, recording=recording, write_seconds=0.2))
-            battles[-1].started()
-            time.sleep(0.5)
-            press_f1(args, s)
-            s.wait("the first players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
-            battles[-1].wait_ended()
-            time.sleep(2.5)
+    steps = [{"accounts": late_stats()}, {"accounts": late_stats(), "together": 2}]
+    with late_roster_session(args, "capture-race", steps) as (s, server, replays, recording, battles):
+        # the first battle, by F1, arms the monitor
+        battles.append(Battle(args, replays, hold_seconds=3, recording=recording, write_seconds=0.2))
+        battles[-1].started()
+        time.sleep(0.5)
+        press_f1(args, s)
+        s.wait("the first players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
+        battles[-1].wait_ended()
+        time.sleep(2.5)
 
-            battles.append(Battle(args, replays, hold_seconds=10, recording=recording, write_seconds=0.2))
-            battles[-1].started()
-            s.wait("the automatic capture", lambda: "[auto] New battle detected — fetching players..." in s.log_messages())
-            press_f1(args, s)
-            s.wait("both captures", lambda: s.log_messages().count("[auto] Players list received") == 1
-                   and sum(1 for m in s.log_messages() if m.startswith("Wrote ")) == 2)
-            requests = server.requests("/wotb/account/info/")
-            ui.expect(len(requests) == 3, f"{len(requests)} statistics requests, expected 3")
-            time.sleep(1)  # both have published by now
-            s.save_screen("capture-race")
-            players = work_files(s, "players_", ".json")
-            ui.expect(len(players) == 1, f"players files after two captures at once: {players}")
-            ui.expect(work_files(s, "data_", ".wotreplay") == [], "a recording copy was left")
-            ui.expect(named_records(s) == sorted(LATE_NICKS.values()), f"players: {named_records(s)}")
-            # F2 finds the overlay running on it: it hides the tables
-            press(args, "F2")
-            s.wait("F2", lambda: "Overlay toggled (visibility)" in s.log_messages())
-            ui.expect("Overlay: no available players.json" not in s.log_messages(), "the overlay had no players file")
-            battles[-1].wait_ended()
-        finally:
-            for battle in battles:
-                battle.kill()
-            end_session(s)
+        battles.append(Battle(args, replays, hold_seconds=10, recording=recording, write_seconds=0.2))
+        battles[-1].started()
+        s.wait("the automatic capture", lambda: "[auto] New battle detected — fetching players..." in s.log_messages())
+        press_f1(args, s)
+        s.wait("both captures", lambda: s.log_messages().count("[auto] Players list received") == 1
+               and sum(1 for m in s.log_messages() if m.startswith("Wrote ")) == 2)
+        requests = server.requests("/wotb/account/info/")
+        ui.expect(len(requests) == 3, f"{len(requests)} statistics requests, expected 3")
+        time.sleep(1)  # both have published by now
+        s.save_screen("capture-race")
+        players = work_files(s, "players_", ".json")
+        ui.expect(len(players) == 1, f"players files after two captures at once: {players}")
+        ui.expect(work_files(s, "data_", ".wotreplay") == [], "a recording copy was left")
+        ui.expect(named_records(s) == sorted(LATE_NICKS.values()), f"players: {named_records(s)}")
+        # F2 finds the overlay running on it: it hides the tables
+        press(args, "F2")
+        s.wait("F2", lambda: "Overlay toggled (visibility)" in s.log_messages())
+        ui.expect("Overlay: no available players.json" not in s.log_messages(), "the overlay had no players file")
+        battles[-1].wait_ended()
 
 
 def main():
