@@ -164,6 +164,14 @@ def work_files(session, prefix, suffix):
     return sorted(p.name for p in session.data.iterdir() if p.name.lower().startswith(prefix) and p.name.lower().endswith(suffix))
 
 
+def players_records(session, name):
+    """The records of a players file; none while it cannot be read (it is being replaced)."""
+    try:
+        return json.loads((session.data / name).read_text(encoding="utf-8"))
+    except (OSError, ValueError):
+        return []
+
+
 def run_to_hotkeys(session, first_start):
     if first_start:
         session.wait_prompt(RU_LANGUAGE_PROMPT, 1)
@@ -211,8 +219,11 @@ def f1_then_monitor(args):
             players = work_files(s, "players_", ".json")
             ui.expect(len(players) == 1 and players[0] != "players_1.json", f"players files: {players}")
             ui.expect(f"Wrote {ui.windows_path(s.data / players[0])}" in log, "the players file path was not logged")
-            records = json.loads((s.data / players[0]).read_text(encoding="utf-8"))
-            ui.expect(sum(1 for r in records if r.get("is_author") is True) == 1, "the author is not marked once")
+            # a copy taken while the game is still writing may lack the author's record: the capture
+            # then exports again until it has it
+            s.wait("the author's mark", lambda: sum(1 for r in players_records(s, players[0])
+                                                    if r.get("is_author") is True) == 1)
+            records = players_records(s, players[0])
             ui.expect(all(r.get("battles") is not None for r in records), "statistics missing from the players file")
             first_players = players[0]
 
@@ -305,11 +316,7 @@ def named_records(session):
     players = work_files(session, "players_", ".json")
     if len(players) != 1:
         return None
-    try:
-        records = json.loads((session.data / players[0]).read_text(encoding="utf-8"))
-    except (OSError, ValueError):
-        return None
-    return sorted(r.get("nickname", "") for r in records)
+    return sorted(r.get("nickname", "") for r in players_records(session, players[0]))
 
 
 @contextlib.contextmanager
@@ -362,7 +369,7 @@ def incomplete_roster_is_read_again(args):
         s.wait("the whole roster after the monitor", lambda: len(whole_roster_logged(s)) == 2)
         s.save_screen("capture-late")
         ui.expect(named_records(s) == sorted(LATE_NICKS.values()), f"players after the monitor: {named_records(s)}")
-        records = json.loads((s.data / work_files(s, "players_", ".json")[0]).read_text(encoding="utf-8"))
+        records = players_records(s, work_files(s, "players_", ".json")[0])
         ui.expect([r["nickname"] for r in records if r.get("is_author")] == [NICK], "the author is not marked")
         battles[-1].wait_ended()
 
