@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "log/host_log.h"
+#include "win32/file_system.h"
 #include "win32/handles.h"
 
 namespace kestrova {
@@ -12,30 +13,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Recording folders directly inside `folder`, in listing order. A listing that fails part way,
-// or an entry whose status cannot be read, leaves the list incomplete: what was read is kept.
-struct RecordingFolders {
-    std::vector<fs::path> folders;
-    bool complete = true;
-};
-
-RecordingFolders recording_folders_in(const fs::path& folder) {
-    RecordingFolders found;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code status_error;
-        if (it->is_directory(status_error) && is_recording_folder_name(folder_name_utf8(it->path()))) {
-            found.folders.push_back(it->path());
-        }
-        found.complete = found.complete && !status_error;
-    }
-    found.complete = found.complete && !error;
+// Recording folders directly inside `folder`, in listing order. A listing that fails part way
+// is incomplete: what was read is kept, for callers to whom fewer folders do no harm.
+win32::FolderListing recording_folders_in(const fs::path& folder) {
+    win32::FolderListing found = win32::list_folder(folder, win32::EntryKind::folder);
+    std::erase_if(found.entries,
+                  [](const fs::path& path) { return !is_recording_folder_name(folder_name_utf8(path)); });
     return found;
 }
 
 bool holds_live_file(const fs::path& recording_folder) {
     for (const std::wstring_view name : live_file_names) {
-        if (kestrova::is_regular_file(recording_folder / name)) {
+        if (win32::is_regular_file(recording_folder / name)) {
             return true;
         }
     }
@@ -44,11 +33,11 @@ bool holds_live_file(const fs::path& recording_folder) {
 
 void remove_extra_recording_folders(const fs::path& replays_folder) {
     // deciding which folder is newest from part of a listing could delete the battle in progress
-    const RecordingFolders listed = recording_folders_in(replays_folder);
-    if (!listed.complete || listed.folders.size() < 2) {
+    const win32::FolderListing listed = recording_folders_in(replays_folder);
+    if (!listed.complete || listed.entries.size() < 2) {
         return;
     }
-    const std::vector<fs::path>& folders = listed.folders;
+    const std::vector<fs::path>& folders = listed.entries;
     std::vector<std::uint64_t> times;
     times.reserve(folders.size());
     for (const fs::path& folder : folders) {
@@ -76,11 +65,6 @@ std::string folder_name_utf8(const fs::path& path) {
 bool is_existing_directory(const fs::path& path) {
     std::error_code error;
     return fs::is_directory(path, error);
-}
-
-bool is_regular_file(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
 }
 
 std::uint64_t last_write_time_ms(const fs::path& path) {
@@ -123,7 +107,7 @@ std::optional<fs::path> find_active_recording_folder(const fs::path& replays_fol
 
     std::optional<fs::path> newest;
     std::uint64_t newest_time = 0; // a folder whose time cannot be read is never taken
-    for (const fs::path& folder : recording_folders_in(replays_folder).folders) {
+    for (const fs::path& folder : recording_folders_in(replays_folder).entries) {
         if (holds_live_file(folder)) {
             return folder;
         }
@@ -137,7 +121,7 @@ std::optional<fs::path> find_active_recording_folder(const fs::path& replays_fol
 
 bool has_live_recording(const fs::path& path) {
     if (!is_existing_directory(path)) {
-        return kestrova::is_regular_file(path);
+        return win32::is_regular_file(path);
     }
     if (is_recording_folder_name(folder_name_utf8(path))) {
         return holds_live_file(path);

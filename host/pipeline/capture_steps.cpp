@@ -14,38 +14,18 @@
 #include "json/minjson.h"
 #include "l10n/localization.h"
 #include "overlay/overlay_launch.h"
-#include "overlay/overlay_thread.h"
-#include "pipeline/pipeline_state.h"
+#include "pipeline/pipeline_context.h"
+#include "win32/file_system.h"
 #include "settings/settings.h"
-#include "startup/pipeline_context.h"
-#include "win32/handles.h"
 
 namespace kestrova {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DWORD overlay_quit_wait_ms = 3000;
-
 const char16_t* as_utf16(const std::wstring& text) {
     static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows strings are UTF-16");
     return reinterpret_cast<const char16_t*>(text.c_str());
-}
-
-// Ends the running overlay thread (or gives up on it after 3 s) so that the status overlay is the
-// only one.
-void stop_current_overlay() {
-    const overlay::OverlayThreadRef current = overlay::current_overlay_thread();
-    if (current.handle == nullptr) {
-        return;
-    }
-    // unpublished first, so no other caller takes this handle while we close it
-    overlay::publish_overlay_thread({});
-    const win32::UniqueThread thread(current.handle);
-    if (::WaitForSingleObject(thread.get(), 0) == WAIT_TIMEOUT) {
-        ::PostThreadMessageW(current.id, WM_QUIT, 0, 0);
-        ::WaitForSingleObject(thread.get(), overlay_quit_wait_ms);
-    }
 }
 
 } // namespace
@@ -65,11 +45,11 @@ std::wstring players_file_path(const std::wstring& work_folder) {
     return (fs::path(work_folder) / (L"players_" + millisecond_stamp() + L".json")).wstring();
 }
 
-bool export_recording(const std::wstring& copy, const std::wstring& players_file, std::int32_t client_kind) {
+bool export_recording(const std::wstring& copy, const std::wstring& players_file, ClientKind client_kind) {
     if (copy.empty() || players_file.empty()) {
         return false;
     }
-    const std::uint8_t publisher = client_kind == client_kind::lesta ? 1 : 0;
+    const std::uint8_t publisher = client_kind == ClientKind::lesta ? 1 : 0;
     core_set_tank_db_realm(publisher);
     return core_export_players(as_utf16(copy), as_utf16(players_file), publisher) == 0;
 }
@@ -120,54 +100,54 @@ bool is_more_complete(const RosterCompleteness& later, const RosterCompleteness&
     return std::tie(later.named, later.teams) > std::tie(earlier.named, earlier.teams);
 }
 
-RunningCapture::RunningCapture() noexcept : published_before_(pipeline::captures_published().load()) {
-    ++pipeline::captures_running();
+RunningCapture::RunningCapture(pipeline::RunState& state) noexcept
+    : state_(state), published_before_(state.captures_published.load()) {
+    ++state_.captures_running;
 }
 
 RunningCapture::~RunningCapture() {
-    --pipeline::captures_running();
+    --state_.captures_running;
 }
 
-bool publish_capture(const std::wstring& work_folder, const std::wstring& players_file, const fs::path& copy,
-                     const fs::path& recording_folder) {
+bool publish_capture(pipeline::RunState& state, const std::wstring& work_folder, const std::wstring& players_file,
+                     const fs::path& copy, const fs::path& recording_folder) {
     ::DeleteFileW(copy.c_str()); // gone already is fine
-    const std::lock_guard lock(pipeline::capture_publish_mutex());
-    if (!is_regular_file(players_file)) {
+    const std::lock_guard lock(state.publish_mutex);
+    if (!win32::is_regular_file(players_file)) {
         return false; // a later capture of the battle has tidied it away
     }
-    const bool others_running = pipeline::captures_running().load() > 1;
+    const bool others_running = state.captures_running.load() > 1;
     delete_stale_work_files(work_folder, players_file,
                             others_running ? OtherCaptures::running : OtherCaptures::none);
     if (!others_running) {
         delete_recording_copies(work_folder, 0);
     }
-    pipeline::set_last_players_file(players_file);
-    ++pipeline::captures_published();
-    overlay::overlay_restarting().exchange(1);
-    overlay::start_overlay_with_settings(players_file, recording_folder.wstring());
-    overlay::overlay_restarting().exchange(0);
+    state.set_last_players_file(players_file);
+    ++state.captures_published;
+    state.overlay.start(overlay::launch_with_settings(players_file, recording_folder.wstring()));
     return true;
 }
 
-bool replace_published_players_file(const std::wstring& players_file, const std::wstring& replacement) {
-    const std::lock_guard lock(pipeline::capture_publish_mutex());
-    if (pipeline::last_players_file() != players_file || !is_regular_file(players_file)) {
+bool replace_published_players_file(pipeline::RunState& state, const std::wstring& players_file,
+                                    const std::wstring& replacement) {
+    const std::lock_guard lock(state.publish_mutex);
+    if (state.last_players_file() != players_file || !win32::is_regular_file(players_file)) {
         return false;
     }
     return ::MoveFileExW(replacement.c_str(), players_file.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
-void show_fetch_failed_overlay(const fs::path& recording_folder, const RunningCapture& capture) {
-    const std::lock_guard lock(pipeline::capture_publish_mutex());
-    if (pipeline::captures_published().load() != capture.published_before()) {
+void show_fetch_failed_overlay(pipeline::RunState& state, const fs::path& recording_folder,
+                               const RunningCapture& capture) {
+    const std::lock_guard lock(state.publish_mutex);
+    if (state.captures_published.load() != capture.published_before()) {
         return;
     }
-    stop_current_overlay();
     overlay::OverlayLaunch launch;
     launch.recording_folder = recording_folder.wstring();
     launch.settings_file = config_path();
     launch.status_message = tr(key::fetch_failed);
-    overlay::start_overlay(launch);
+    state.overlay.start(launch);
 }
 
 } // namespace kestrova

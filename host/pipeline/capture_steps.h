@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "capture/client_kind.h"
+#include "overlay/overlay_thread.h"
+#include "pipeline/run_state.h"
+
 namespace kestrova {
 
 struct WatchedFolder {
@@ -27,7 +31,7 @@ std::wstring players_file_path(const std::wstring& work_folder);
 
 // Exports the copy through the core for the client's publisher; true only for a result of 0.
 // Empty paths fail without calling the core.
-bool export_recording(const std::wstring& copy, const std::wstring& players_file, std::int32_t client_kind);
+bool export_recording(const std::wstring& copy, const std::wstring& players_file, ClientKind client_kind);
 
 // The players file text is an array with at least one object holding "battles", "win_rate" or
 // "avg_damage" as a number.
@@ -47,34 +51,37 @@ bool is_whole_roster(const RosterCompleteness& roster);
 // More named records (or as many, in more teams), and no statistics lost.
 bool is_more_complete(const RosterCompleteness& later, const RosterCompleteness& earlier);
 
-// One F1 or automatic capture while it runs (counted in captures_running). It remembers how many
-// captures had been published when it started.
+// One F1 or automatic capture while it runs (counted in the Run's captures_running). It remembers
+// how many captures had been published when it started.
 class RunningCapture {
 public:
-    RunningCapture() noexcept;
+    explicit RunningCapture(pipeline::RunState& state) noexcept;
     RunningCapture(const RunningCapture&) = delete;
     RunningCapture& operator=(const RunningCapture&) = delete;
     ~RunningCapture();
     [[nodiscard]] std::uint64_t published_before() const noexcept { return published_before_; }
 
 private:
+    pipeline::RunState& state_;
     std::uint64_t published_before_;
 };
 
 // After a successful export, under the publish lock: the copy goes, then every older players file
 // and, unless another capture runs, the temporary and recording copies; the players file becomes
-// last_players_file and the overlay restarts on it. False, with nothing done but deleting the
+// the last players file and the overlay restarts on it. False, with nothing done but deleting the
 // copy, when a later capture has already removed this players file: its own stands.
-bool publish_capture(const std::wstring& work_folder, const std::wstring& players_file,
+bool publish_capture(pipeline::RunState& state, const std::wstring& work_folder, const std::wstring& players_file,
                      const std::filesystem::path& copy, const std::filesystem::path& recording_folder);
 
 // Under the publish lock, replaces the published `players_file` by `replacement` (renamed over it,
 // so the overlay's watcher shows the new rows). False, leaving both alone, when players_file is no
 // longer the last published one.
-bool replace_published_players_file(const std::wstring& players_file, const std::wstring& replacement);
+bool replace_published_players_file(pipeline::RunState& state, const std::wstring& players_file,
+                                    const std::wstring& replacement);
 
 // Replaces the overlay by one that shows only "Failed to fetch players" for the folder, unless a
 // capture was published after `capture` started: its players stay on screen.
-void show_fetch_failed_overlay(const std::filesystem::path& recording_folder, const RunningCapture& capture);
+void show_fetch_failed_overlay(pipeline::RunState& state, const std::filesystem::path& recording_folder,
+                               const RunningCapture& capture);
 
 } // namespace kestrova

@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "startup/pipeline_context.h"
+#include "pipeline/pipeline_context.h"
 
 namespace kestrova {
 

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "capture/live_copy.h"
 #include "capture/recording_folder.h"
@@ -10,14 +12,22 @@
 #include "log/host_log.h"
 #include "pipeline/capture_steps.h"
 #include "pipeline/mark_author.h"
-#include "pipeline/pipeline_state.h"
 #include "settings/settings.h"
 
 namespace kestrova {
 namespace {
 
-constexpr DWORD retry_ms = 700;
+constexpr std::chrono::milliseconds retry_period{700};
 constexpr ULONGLONG retry_limit_ms = 15'000;
+
+// Waits one period; true when a stop was requested meanwhile (F1's capture has no stop to ask).
+bool wait_or_stop(overlay::StopSignal* stop) {
+    if (stop != nullptr) {
+        return stop->wait_for(retry_period);
+    }
+    std::this_thread::sleep_for(retry_period);
+    return false;
+}
 
 RosterCompleteness completeness_of(const std::wstring& players_file) {
     const std::optional<std::string> text = read_whole_file(players_file);
@@ -42,7 +52,7 @@ std::optional<std::wstring> export_again(const PublishedCapture& capture) {
 
 } // namespace
 
-int complete_roster(const PublishedCapture& capture) {
+int complete_roster(pipeline::RunState& state, const PublishedCapture& capture, overlay::StopSignal* stop) {
     RosterCompleteness shown = completeness_of(capture.players_file);
     if (is_whole_roster(shown)) {
         return 1;
@@ -50,9 +60,11 @@ int complete_roster(const PublishedCapture& capture) {
     int exports = 1;
     const ULONGLONG started = ::GetTickCount64();
     while (!is_whole_roster(shown)) {
-        ::Sleep(retry_ms);
+        if (wait_or_stop(stop)) {
+            break;
+        }
         if (::GetTickCount64() - started > retry_limit_ms || !has_live_recording(capture.recording_folder) ||
-            pipeline::last_players_file() != capture.players_file) {
+            state.last_players_file() != capture.players_file) {
             break;
         }
         ++exports;
@@ -66,7 +78,7 @@ int complete_roster(const PublishedCapture& capture) {
             continue;
         }
         mark_author(*candidate, capture.recording_folder, false);
-        if (!replace_published_players_file(capture.players_file, *candidate)) {
+        if (!replace_published_players_file(state, capture.players_file, *candidate)) {
             ::DeleteFileW(candidate->c_str());
             break; // a later capture has published its own players file
         }

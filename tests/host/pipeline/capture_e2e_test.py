@@ -18,7 +18,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "host" / "ui"))
+sys.path.insert(0, str(ROOT / "tests" / "host" / "startup"))
 sys.path.insert(0, str(ROOT / "tests" / "core" / "export"))
 sys.path.insert(0, str(ROOT / "tests" / "support"))
 import console_test as ui  # noqa: E402
