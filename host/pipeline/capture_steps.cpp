@@ -15,8 +15,8 @@
 #include "l10n/localization.h"
 #include "overlay/overlay_launch.h"
 #include "pipeline/pipeline_context.h"
-#include "win32/file_system.h"
 #include "settings/settings.h"
+#include "win32/file_system.h"
 
 namespace kestrova {
 namespace {
@@ -109,8 +109,9 @@ RunningCapture::~RunningCapture() {
     --state_.captures_running;
 }
 
-bool publish_capture(pipeline::RunState& state, const std::wstring& work_folder, const std::wstring& players_file,
-                     const fs::path& copy, const fs::path& recording_folder) {
+bool publish_capture(pipeline::RunState& state, const std::wstring& work_folder,
+                     const std::wstring& players_file, const fs::path& copy,
+                     const fs::path& recording_folder) {
     ::DeleteFileW(copy.c_str()); // gone already is fine
     const std::lock_guard lock(state.publish_mutex);
     if (!win32::is_regular_file(players_file)) {

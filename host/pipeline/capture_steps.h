@@ -70,8 +70,9 @@ private:
 // and, unless another capture runs, the temporary and recording copies; the players file becomes
 // the last players file and the overlay restarts on it. False, with nothing done but deleting the
 // copy, when a later capture has already removed this players file: its own stands.
-bool publish_capture(pipeline::RunState& state, const std::wstring& work_folder, const std::wstring& players_file,
-                     const std::filesystem::path& copy, const std::filesystem::path& recording_folder);
+bool publish_capture(pipeline::RunState& state, const std::wstring& work_folder,
+                     const std::wstring& players_file, const std::filesystem::path& copy,
+                     const std::filesystem::path& recording_folder);
 
 // Under the publish lock, replaces the published `players_file` by `replacement` (renamed over it,
 // so the overlay's watcher shows the new rows). False, leaving both alone, when players_file is no
