@@ -79,8 +79,10 @@ int complete_roster(pipeline::RunState& state, const PublishedCapture& capture, 
         }
         mark_author(*candidate, capture.recording_folder, false);
         if (!replace_published_players_file(state, capture.players_file, *candidate)) {
+            // a later capture has published its own players file (the next round stops), or the
+            // file was held for a moment: the next export tries again
             ::DeleteFileW(candidate->c_str());
-            break; // a later capture has published its own players file
+            continue;
         }
         shown = found;
     }
