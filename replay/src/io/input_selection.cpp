@@ -50,7 +50,7 @@ bool is_plain_stream_name(const std::filesystem::path& path) {
     return false;
 }
 
-// `read` takes a source and says whether its strict read succeeded.
+// `read` gives the strict read of a source: nothing when it succeeded, else its error.
 template <class Read>
 bool read_plain(const std::filesystem::path& path, Read& read) {
     auto file = ReadOnlyFile::open(path);
@@ -58,11 +58,11 @@ bool read_plain(const std::filesystem::path& path, Read& read) {
         return false;
     }
     FileByteSource source(*file);
-    return read(source);
+    return read(source).has_value();
 }
 
 template <class Read>
-bool read_archive_entry(ReadOnlyFile& file, Read& read) {
+bool read_archive_entry(ReadOnlyFile& file, Read& read, std::string& problem) {
     auto size = file.size();
     if (!size) {
         return false;
@@ -74,14 +74,20 @@ bool read_archive_entry(ReadOnlyFile& file, Read& read) {
     }
     auto reader = zip::EntryReader::open(input, **entry);
     if (!reader) {
+        problem = reader.error().message();
         return false;
     }
-    return read(*reader);
+    if (auto read_entry = read(*reader); !read_entry) {
+        problem = read_entry.error().message();
+        return false;
+    }
+    return true;
 }
 
 // Picks plain stream or archive entry by the file name, and falls back on the plain stream.
 template <class Read>
-bool read_input(const std::filesystem::path& path, Read read) {
+bool read_input(const std::filesystem::path& path, Read read, std::string& archive_problem) {
+    archive_problem.clear();
     if (is_plain_stream_name(path)) {
         return read_plain(path, read);
     }
@@ -90,7 +96,7 @@ bool read_input(const std::filesystem::path& path, Read read) {
         if (!archive) {
             return false;
         }
-        if (read_archive_entry(*archive, read)) {
+        if (read_archive_entry(*archive, read, archive_problem)) {
             return true;
         }
     } // the archive is closed before the file is opened again as a plain stream
@@ -100,19 +106,28 @@ bool read_input(const std::filesystem::path& path, Read read) {
 } // namespace
 
 std::optional<ReplayData> open_replay_input(const std::filesystem::path& path) {
+    std::string ignored;
+    return open_replay_input(path, ignored);
+}
+
+std::optional<ReplayData> open_replay_input(const std::filesystem::path& path, std::string& archive_problem) {
     std::optional<ReplayData> out;
-    read_input(path, [&](ByteSource& source) {
-        auto data = read_replay_data(source);
-        if (data) {
+    read_input(
+        path,
+        [&](ByteSource& source) -> std::expected<void, ReplayError> {
+            auto data = read_replay_data(source);
+            if (!data) {
+                return std::unexpected(std::move(data.error()));
+            }
             out = std::move(*data);
-        }
-        return data.has_value();
-    });
+            return {};
+        },
+        archive_problem);
     return out;
 }
 
-bool open_replay_input(const std::filesystem::path& path, PacketSink& sink) {
-    return read_input(path, [&](ByteSource& source) { return read_replay_data(source, sink).has_value(); });
+bool open_replay_input(const std::filesystem::path& path, PacketSink& sink, std::string& archive_problem) {
+    return read_input(path, [&](ByteSource& source) { return read_replay_data(source, sink); }, archive_problem);
 }
 
 } // namespace kestrova::replay
