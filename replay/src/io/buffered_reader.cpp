@@ -49,8 +49,11 @@ void BufferedReader::make_room(std::size_t length) {
     if (blocks_ == Blocks::kWindow) {
         capacity = std::max(capacity, 2 * request_); // the unread end of one request moves down rarely
     }
-    if (block_ && block_->is_unique() && block_->capacity() >= capacity) {
+    if (block_ && block_->is_unique()) {
         std::memmove(block_->data(), block_->data() + pos_, have);
+        if (block_->capacity() < capacity) {
+            block_ = SharedBlock::grow(block_, capacity);
+        }
     } else {
         SharedBlock* next = SharedBlock::make(capacity);
         if (have != 0) {

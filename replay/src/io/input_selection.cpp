@@ -127,7 +127,8 @@ std::optional<ReplayData> open_replay_input(const std::filesystem::path& path, s
 }
 
 bool open_replay_input(const std::filesystem::path& path, PacketSink& sink, std::string& archive_problem) {
-    return read_input(path, [&](ByteSource& source) { return read_replay_data(source, sink); }, archive_problem);
+    return read_input(
+        path, [&](ByteSource& source) { return read_replay_data(source, sink); }, archive_problem);
 }
 
 } // namespace kestrova::replay

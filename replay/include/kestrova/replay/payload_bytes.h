@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <span>
@@ -17,25 +18,38 @@ class SharedBlock {
 public:
     // A block of `capacity` bytes whose values are left for the reader to write, held once.
     static SharedBlock* make(std::size_t capacity) {
-        void* memory = ::operator new(sizeof(SharedBlock) + capacity);
+        void* memory = std::malloc(sizeof(SharedBlock) + capacity);
+        if (memory == nullptr) {
+            throw std::bad_alloc();
+        }
         return ::new (memory) SharedBlock(capacity);
     }
-    void acquire() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+    // The unique block `block` made at least `capacity` bytes long, its bytes kept: in place where
+    // the system can, so that a long payload that arrives piece by piece is not held twice.
+    static SharedBlock* grow(SharedBlock* block, std::size_t capacity) {
+        void* memory = std::realloc(block, sizeof(SharedBlock) + capacity);
+        if (memory == nullptr) {
+            throw std::bad_alloc();
+        }
+        auto* grown = static_cast<SharedBlock*>(memory); // plain data: the moved bytes are the block
+        grown->capacity_ = capacity;
+        return grown;
+    }
+    void acquire() noexcept { std::atomic_ref(refs_).fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept {
-        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            this->~SharedBlock();
-            ::operator delete(this);
+        if (std::atomic_ref(refs_).fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            std::free(this);
         }
     }
     // No packet holds a slice: the holder may write over the whole block.
-    bool is_unique() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
+    bool is_unique() noexcept { return std::atomic_ref(refs_).load(std::memory_order_acquire) == 1; }
     std::uint8_t* data() noexcept { return reinterpret_cast<std::uint8_t*>(this + 1); }
     std::size_t capacity() const noexcept { return capacity_; }
 
 private:
     explicit SharedBlock(std::size_t capacity) : capacity_(capacity) {}
 
-    std::atomic<std::size_t> refs_{1};
+    alignas(std::atomic_ref<std::size_t>::required_alignment) std::size_t refs_ = 1;
     std::size_t capacity_;
 };
 
