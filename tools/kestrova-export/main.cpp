@@ -87,7 +87,7 @@ int run(const std::vector<std::u16string>& args) {
     if (!exported) {
         // a failure is told even with --quiet: the exit code alone does not say what to fix
         tell(kestrova::tools::utf8_for_display(parsed->recording) + " -> " +
-             kestrova::tools::utf8_for_display(parsed->players) + ": " + exported.error());
+             kestrova::tools::utf8_for_display(parsed->players) + ": " + exported.error().message);
         return 1;
     }
     if (!parsed->quiet) {
