@@ -3,6 +3,7 @@
 
 add_library(kestrova_host_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/menus/about_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menus/application_id_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menus/display_fields_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menus/language_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menus/main_menu.cpp

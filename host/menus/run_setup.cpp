@@ -1,3 +1,5 @@
+#include <kestrova/core.h>
+
 #include <array>
 #include <filesystem>
 
@@ -8,6 +10,7 @@
 #include "menus/menus.h"
 #include "overlay/overlay_messages.h"
 #include "overlay/overlay_thread.h"
+#include "settings/application_ids.h"
 #include "settings/settings.h"
 
 namespace kestrova {
@@ -39,7 +42,7 @@ void report_missing_replays_folder() {
 
 } // namespace
 
-bool run_setup(PipelineContext& context) {
+RunSetup run_setup(PipelineContext& context) {
     const std::int32_t kind = ask_client_kind();
     show_header();
 
@@ -51,10 +54,16 @@ bool run_setup(PipelineContext& context) {
         }
     }
 
+    // asked here, once the publisher (and its region's service) is known, so the check reaches it
+    const std::uint8_t publisher = kind == client_kind::lesta ? lesta_publisher : wargaming_publisher;
+    if (core_has_application_ids(publisher) == 0 && !application_id_screen(publisher)) {
+        return RunSetup::back_to_menu;
+    }
+
     locate_replays_folder(kind, context);
     if (context.monitored_folder.empty()) {
         report_missing_replays_folder();
-        return false;
+        return RunSetup::no_replays_folder;
     }
 
     std::error_code ignored;
@@ -69,7 +78,7 @@ bool run_setup(PipelineContext& context) {
     if (const auto nick_chars = usable_nick_chars(read_config_string(config_keys::max_nick_chars))) {
         overlay::post_to_overlay(overlay::msg_nick_length, static_cast<WPARAM>(*nick_chars));
     }
-    return true;
+    return RunSetup::ready;
 }
 
 } // namespace kestrova

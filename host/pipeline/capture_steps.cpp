@@ -11,6 +11,7 @@
 #include "l10n/localization.h"
 #include "overlay/overlay_launch.h"
 #include "overlay/overlay_thread.h"
+#include "settings/application_ids.h"
 #include "settings/settings.h"
 #include "startup/pipeline_context.h"
 #include "win32/handles.h"
@@ -60,13 +61,38 @@ std::wstring players_file_path(const std::wstring& work_folder) {
     return (fs::path(work_folder) / (L"players_" + millisecond_stamp() + L".json")).wstring();
 }
 
-bool export_recording(const std::wstring& copy, const std::wstring& players_file, std::int32_t client_kind) {
+ExportOutcome export_recording(const std::wstring& copy, const std::wstring& players_file,
+                               std::int32_t client_kind) {
     if (copy.empty() || players_file.empty()) {
-        return false;
+        return {};
     }
     const std::uint8_t publisher = client_kind == client_kind::lesta ? 1 : 0;
     core_set_tank_db_realm(publisher);
-    return core_export_players(as_utf16(copy), as_utf16(players_file), publisher) == 0;
+    core_export_cause cause{};
+    const std::int32_t result =
+        core_export_players_with_cause(as_utf16(copy), as_utf16(players_file), publisher, &cause);
+    if (result == 0) {
+        return {0, {}};
+    }
+    const auto* ids = reinterpret_cast<const wchar_t*>(cause.refused_ids);
+    return {cause.kind == CORE_EXPORT_OK ? CORE_EXPORT_FAILED : cause.kind, std::wstring(ids)};
+}
+
+FailureAdvice failure_advice(const ExportOutcome& outcome) {
+    switch (outcome.kind) {
+    case CORE_EXPORT_ID_REFUSED: {
+        std::wstring line = tr(key::app_id_refused_what_to_do);
+        const std::wstring ids = refused_ids_text(outcome.refused_ids);
+        if (const auto at = line.find(L"{ids}"); at != std::wstring::npos) {
+            line.replace(at, 5, ids);
+        }
+        return {std::move(line), tr(key::app_id_refused_status)};
+    }
+    case CORE_EXPORT_NO_ID:
+        return {tr(key::app_id_missing_what_to_do), tr(key::app_id_refused_status)};
+    default:
+        return {};
+    }
 }
 
 bool has_statistics(std::string_view players_json) {
@@ -97,12 +123,12 @@ void restart_overlay(const std::wstring& players_file, const fs::path& recording
     overlay::overlay_restarting().exchange(0);
 }
 
-void show_fetch_failed_overlay(const fs::path& recording_folder) {
+void show_fetch_failed_overlay(const fs::path& recording_folder, const std::wstring& status) {
     stop_current_overlay();
     overlay::OverlayLaunch launch;
     launch.recording_folder = recording_folder.wstring();
     launch.settings_file = config_path();
-    launch.status_message = tr(key::fetch_failed);
+    launch.status_message = status.empty() ? tr(key::fetch_failed) : status;
     overlay::start_overlay(launch);
 }
 
