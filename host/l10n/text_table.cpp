@@ -80,7 +80,7 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::settings_application_ids, L"Application ids", L"Идентификаторы приложений (application id)", L"Ідентифікатори застосунків (application id)"},
     {key::settings_back, L"Back", L"Назад", L"Назад"},
     // names the six choices the settings menu offers
-    {key::enter_choice, L"Enter 1..6 and press Enter:", L"Введите 1..6 и нажмите Enter:", L"Введіть 1..6 та натисніть Enter:"},
+    {key::enter_choice, L"Enter 1..7 and press Enter:", L"Введите 1..7 и нажмите Enter:", L"Введіть 1..7 та натисніть Enter:"},
     {key::sort_mode_title, L"Sort mode:", L"Режим сортировки:", L"Режим сортування:"},
     {key::sort_mode_client, L"  [1] Like in game", L"  [1] Как в игре", L"  [1] Як у грі"},
     {key::sort_mode_winrate, L"  [2] By win rate", L"  [2] По проценту побед", L"  [2] За відсотком перемог"},
