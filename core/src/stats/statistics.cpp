@@ -50,6 +50,9 @@ std::expected<Endpoint, Failure> endpoint_for(Publisher publisher) {
 std::expected<void, Failure> fetch_statistics(std::vector<PlayerRecord>& records, Publisher publisher,
                                               FetchObserver* observer, const RetryPause& pause) {
     const StatisticsService& service = statistics_service(publisher);
+    if (records.empty()) {
+        return {}; // nothing to ask, so no id is needed either
+    }
     auto endpoint = endpoint_for(publisher);
     if (!endpoint) {
         // the one place a user can learn which setting to mend; it never holds an id
