@@ -1,7 +1,7 @@
-#include <kestrova/core.h>
-
 #include <array>
 #include <filesystem>
+
+#include <kestrova/core.h>
 
 #include "capture/replays_folder.h"
 #include "log/host_log.h"

@@ -135,8 +135,10 @@ Colour tank_color(const PlayerRow& row, bool tank_only, std::wstring_view highli
     return tank_only && is_highlighted(row, highlight) ? colours::rainbow : colours::tank_grey;
 }
 
-Colour status_color(std::wstring_view message, std::initializer_list<std::wstring_view> failure_texts) noexcept {
-    return std::ranges::find(failure_texts, message) != failure_texts.end() ? colours::red : colours::header_grey;
+Colour status_color(std::wstring_view message,
+                    std::initializer_list<std::wstring_view> failure_texts) noexcept {
+    return std::ranges::find(failure_texts, message) != failure_texts.end() ? colours::red
+                                                                            : colours::header_grey;
 }
 
 } // namespace kestrova::overlay

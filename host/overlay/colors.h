@@ -5,8 +5,8 @@
 // scales stay pure.
 
 #include <cstdint>
-#include <optional>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 namespace kestrova::overlay {
@@ -67,6 +67,7 @@ Colour nickname_color(const PlayerRow& row, std::wstring_view cell_text, std::ws
 Colour tank_color(const PlayerRow& row, bool tank_only, std::wstring_view highlight);
 // Red for the texts of a failure (a failed fetch, a refused application id), header grey for any
 // other status.
-Colour status_color(std::wstring_view message, std::initializer_list<std::wstring_view> failure_texts) noexcept;
+Colour status_color(std::wstring_view message,
+                    std::initializer_list<std::wstring_view> failure_texts) noexcept;
 
 } // namespace kestrova::overlay

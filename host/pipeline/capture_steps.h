@@ -58,6 +58,7 @@ void restart_overlay(const std::wstring& players_file, const std::filesystem::pa
 
 // Replaces the overlay by one that shows only `status` ("Failed to fetch players" when empty) for the
 // folder.
-void show_fetch_failed_overlay(const std::filesystem::path& recording_folder, const std::wstring& status = {});
+void show_fetch_failed_overlay(const std::filesystem::path& recording_folder,
+                               const std::wstring& status = {});
 
 } // namespace kestrova

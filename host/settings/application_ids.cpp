@@ -45,7 +45,8 @@ struct IdList {
     const wchar_t* publisher;
 };
 
-constexpr IdList wargaming_list{config_keys::wg_application_ids, L"KESTROVA_WG_APPLICATION_IDS", L"Wargaming"};
+constexpr IdList wargaming_list{config_keys::wg_application_ids, L"KESTROVA_WG_APPLICATION_IDS",
+                                L"Wargaming"};
 constexpr IdList lesta_list{config_keys::lesta_application_ids, L"KESTROVA_LESTA_APPLICATION_IDS", L"Lesta"};
 
 const IdList& list_of(std::uint8_t publisher) {
@@ -156,7 +157,8 @@ void store_application_id(std::uint8_t publisher, std::string_view id) {
     const IdList& list = list_of(publisher);
     write_config_string(list.key, id);
     set_environment(list, id);
-    log_to_file(std::wstring(list.publisher) + L" application id set by the player: " + masked_application_ids(id));
+    log_to_file(std::wstring(list.publisher) + L" application id set by the player: " +
+                masked_application_ids(id));
 }
 
 void clear_application_ids(std::uint8_t publisher) {

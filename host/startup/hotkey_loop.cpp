@@ -55,7 +55,8 @@ int run_hotkey_loop(const HotkeyHandlers& handlers) {
     DWORD mode = 0;
     const bool console = input != nullptr && input != INVALID_HANDLE_VALUE && ::GetConsoleMode(input, &mode);
     for (;;) {
-        const DWORD woken = ::MsgWaitForMultipleObjects(console ? 1 : 0, &input, FALSE, INFINITE, QS_ALLINPUT);
+        const DWORD woken =
+            ::MsgWaitForMultipleObjects(console ? 1 : 0, &input, FALSE, INFINITE, QS_ALLINPUT);
         if (console && woken == WAIT_OBJECT_0) {
             handle_console_keys(input, handlers);
             continue;

@@ -26,10 +26,10 @@ int32_t core_export_players(const char16_t* recording_path, const char16_t* play
 // Why an export failed, for a host that tells the player what to do about it.
 enum {
     CORE_EXPORT_OK = 0,
-    CORE_EXPORT_FAILED = 1,          // anything not named below (recording, output folder, service error)
-    CORE_EXPORT_ID_REFUSED = 2,      // the service refused every application id it was given
-    CORE_EXPORT_NO_ID = 3,           // no usable application id is configured for the publisher
-    CORE_EXPORT_SERVICE_DOWN = 4,    // the statistics requests ran out of retries
+    CORE_EXPORT_FAILED = 1,       // anything not named below (recording, output folder, service error)
+    CORE_EXPORT_ID_REFUSED = 2,   // the service refused every application id it was given
+    CORE_EXPORT_NO_ID = 3,        // no usable application id is configured for the publisher
+    CORE_EXPORT_SERVICE_DOWN = 4, // the statistics requests ran out of retries
 };
 
 typedef struct core_export_cause {

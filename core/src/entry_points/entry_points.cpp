@@ -7,9 +7,9 @@
 
 #include <kestrova/core.h>
 
+#include "config/service_settings.h"
 #include "entry_points/native_path.h"
 #include "export/export_players.h"
-#include "config/service_settings.h"
 #include "publisher.h"
 #include "stats/statistics.h"
 #include "tank_db/tank_database.h"

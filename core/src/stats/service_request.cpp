@@ -24,7 +24,8 @@ void sleep_for_retry(std::chrono::milliseconds pause) {
 }
 
 std::string id_tail(std::string_view application_id) {
-    return std::string(application_id.substr(application_id.size() - std::min<std::size_t>(4, application_id.size())));
+    return std::string(
+        application_id.substr(application_id.size() - std::min<std::size_t>(4, application_id.size())));
 }
 
 IdRotation::IdRotation(std::vector<std::string> ids) : ids_(std::move(ids)), refused_(ids_.size(), false) {}
@@ -65,8 +66,9 @@ std::expected<void, Failure> send_with_rotation(HttpClient& client, const Statis
         const auto index = ids.pick(turn);
         if (!index) {
             const std::string tails = ids.refused_tails();
-            return std::unexpected(Failure(std::string(service.api_name) + " refused the application id " + tails,
-                                           FailureCause::application_id_refused, tails));
+            return std::unexpected(
+                Failure(std::string(service.api_name) + " refused the application id " + tails,
+                        FailureCause::application_id_refused, tails));
         }
         step.attempt = attempt;
         if (observer != nullptr) {
@@ -90,13 +92,15 @@ std::expected<void, Failure> send_with_rotation(HttpClient& client, const Statis
                 return {};
             case AnswerKind::refused_id:
                 // another id of the rotation may still be good; this one never will be in this export
-                core_log(tag + "application id ***" + id_tail(ids.id(*index)) + " refused (INVALID_APPLICATION_ID)");
+                core_log(tag + "application id ***" + id_tail(ids.id(*index)) +
+                         " refused (INVALID_APPLICATION_ID)");
                 ids.refuse(*index);
                 --attempt; // a refusal is not an attempt at the request: the next id gets the same number
                 continue;
             case AnswerKind::request_limit:
             case AnswerKind::source_unavailable:
-                core_log(tag + std::string(answer_kind_name(kind)) + " for " + shown_url + attempt_suffix(attempt));
+                core_log(tag + std::string(answer_kind_name(kind)) + " for " + shown_url +
+                         attempt_suffix(attempt));
                 reason = "the service answered " + std::string(answer_kind_name(kind));
                 break;
             case AnswerKind::refused:

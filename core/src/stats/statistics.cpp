@@ -74,14 +74,14 @@ std::expected<void, Failure> fetch_statistics(std::vector<PlayerRecord>& records
     for (std::size_t first = 0, batch = 0; first < all.size(); first += batch_size, ++batch) {
         const auto batch_ids = all.subspan(first, std::min(batch_size, all.size() - first));
         std::optional<StatisticsAnswer> document;
-        const ServiceRequest request{
-            [&](std::string_view application_id) {
-                return request_url(endpoint->base_url, application_id, batch_ids);
-            },
-            [&](std::string_view body) -> std::optional<AnswerHeader> {
-                document = parse_statistics_body(body, all);
-                return document ? std::optional<AnswerHeader>(*document) : std::nullopt;
-            }};
+        const ServiceRequest request{[&](std::string_view application_id) {
+                                         return request_url(endpoint->base_url, application_id, batch_ids);
+                                     },
+                                     [&](std::string_view body) -> std::optional<AnswerHeader> {
+                                         document = parse_statistics_body(body, all);
+                                         return document ? std::optional<AnswerHeader>(*document)
+                                                         : std::nullopt;
+                                     }};
         const FetchStep step{batch + 1, (all.size() + batch_size - 1) / batch_size, batch_ids.size(), 0,
                              max_attempts};
         if (auto sent = send_with_rotation(*client, service, rotation, batch, request, step, observer, pause);
@@ -95,7 +95,8 @@ std::expected<void, Failure> fetch_statistics(std::vector<PlayerRecord>& records
 
 IdCheck check_application_id(std::string_view application_id, Publisher publisher) {
     const StatisticsService& service = statistics_service(publisher);
-    const std::string base = publisher == Publisher::Lesta ? lesta_api_host() : wg_api_host(current_wg_region());
+    const std::string base =
+        publisher == Publisher::Lesta ? lesta_api_host() : wg_api_host(current_wg_region());
     const std::uint32_t account = 1;
     const std::string shown = request_url(base, "***", std::span(&account, 1));
     core_log(std::string(service.log_tag) + "checking application id ***" + id_tail(application_id) +
@@ -109,7 +110,7 @@ IdCheck check_application_id(std::string_view application_id, Publisher publishe
                             ? parse_statistics_body(*response->body, std::span(&account, 1))
                             : std::nullopt;
     const AnswerKind kind = answer ? classify_answer(service, *answer) : AnswerKind::refused;
-    const IdCheck result = !answer                         ? IdCheck::unchecked
+    const IdCheck result = !answer                          ? IdCheck::unchecked
                            : kind == AnswerKind::ok         ? IdCheck::accepted
                            : kind == AnswerKind::refused_id ? IdCheck::refused
                                                             : IdCheck::unchecked;

@@ -36,7 +36,7 @@ struct StatisticsAnswer : AnswerHeader {
         std::optional<Counts> all;           // "statistics" is an object whose "all" is an object
     };
 
-    bool has_data = false;             // "data" is an object
+    bool has_data = false; // "data" is an object
     // the accounts of "data" that the export asked about, by account id
     std::unordered_map<std::uint32_t, Account> accounts;
 };

@@ -28,10 +28,14 @@ std::optional<std::string> lesta_document_error(const AnswerHeader& answer) {
     return std::string("lesta api status not ok");
 }
 
-constexpr StatisticsService wargaming{"[wg] ", "wg api", "wg api client builder failed", "wg api retries exhausted",
-                                      &wg_document_error, false};
-constexpr StatisticsService lesta{"[lesta] ", "lesta api", "lesta api client builder failed",
-                                  "lesta api retries exhausted", &lesta_document_error, true};
+constexpr StatisticsService wargaming{
+    "[wg] ", "wg api", "wg api client builder failed", "wg api retries exhausted", &wg_document_error, false};
+constexpr StatisticsService lesta{"[lesta] ",
+                                  "lesta api",
+                                  "lesta api client builder failed",
+                                  "lesta api retries exhausted",
+                                  &lesta_document_error,
+                                  true};
 
 } // namespace
 

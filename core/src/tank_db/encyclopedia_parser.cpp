@@ -1,9 +1,8 @@
 #include "tank_db/encyclopedia_parser.h"
 
 #include <algorithm>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace kestrova::core {
 
@@ -20,7 +19,8 @@ std::optional<AnswerText> text_of(const json& object, const char* key) {
 }
 
 std::optional<std::uint16_t> vehicle_id(std::string_view key) {
-    if (key.empty() || key.size() > 5 || !std::ranges::all_of(key, [](char c) { return c >= '0' && c <= '9'; })) {
+    if (key.empty() || key.size() > 5 ||
+        !std::ranges::all_of(key, [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     const unsigned long id = std::stoul(std::string(key));
@@ -56,7 +56,8 @@ std::optional<EncyclopediaAnswer> parse_encyclopedia_answer(std::string_view bod
             continue;
         }
         answer.vehicles.insert_or_assign(
-            *id, TankInfoOwned{static_cast<std::uint8_t>(tier->get<std::uint64_t>()), name->get<std::string>()});
+            *id,
+            TankInfoOwned{static_cast<std::uint8_t>(tier->get<std::uint64_t>()), name->get<std::string>()});
     }
     return answer;
 }
@@ -74,8 +75,8 @@ std::string tank_database_text(const TankDatabase& vehicles) {
         json entry = json::object();
         entry["level"] = tank.level;
         entry["short"] = tank.short_name;
-        text += (text.size() > 2 ? ",\n  \"" : "  \"") + std::to_string(id) + "\": " +
-                entry.dump(-1, ' ', false, json::error_handler_t::replace);
+        text += (text.size() > 2 ? ",\n  \"" : "  \"") + std::to_string(id) +
+                "\": " + entry.dump(-1, ' ', false, json::error_handler_t::replace);
     }
     text += "\n}\n";
     return text;

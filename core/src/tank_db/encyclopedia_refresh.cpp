@@ -73,7 +73,8 @@ std::string list_name(Publisher publisher) {
 }
 
 fs::path cache_file(const fs::path& folder, Publisher publisher) {
-    return folder / (publisher == Publisher::Lesta ? "encyclopedia_lesta.json" : "encyclopedia_wargaming.json");
+    return folder /
+           (publisher == Publisher::Lesta ? "encyclopedia_lesta.json" : "encyclopedia_wargaming.json");
 }
 
 void adopt(Publisher publisher, TankDatabase vehicles, std::string_view origin) {
@@ -97,7 +98,8 @@ Cache read_cache(const fs::path& file) {
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     Cache cache{parse_tank_database(text), false};
     if (!cache.vehicles) {
-        core_log("[tank_db] encyclopedia cache " + file.filename().string() + " is unreadable; it will be replaced");
+        core_log("[tank_db] encyclopedia cache " + file.filename().string() +
+                 " is unreadable; it will be replaced");
         return {};
     }
     std::error_code ec;
@@ -128,7 +130,8 @@ bool write_cache(const fs::path& file, const TankDatabase& vehicles) {
     return true;
 }
 
-void refresh(Publisher publisher, const std::string& url, const std::string& shown_url, const fs::path& file) {
+void refresh(Publisher publisher, const std::string& url, const std::string& shown_url,
+             const fs::path& file) {
     // every line starts alike: they come from a thread of their own, in no fixed order with the export's
     const std::string tag = "[tank_db] encyclopedia ";
     core_log(tag + "GET " + shown_url);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -21,8 +21,8 @@ void init_tank_databases();
 
 // Vehicles of the publisher's encyclopedia; a lookup uses them for ids the loaded list lacks. Replaces
 // the earlier set; safe while exports look tanks up.
-void set_encyclopedia_vehicles(Publisher publisher,
-                               std::shared_ptr<const std::unordered_map<std::uint16_t, TankInfoOwned>> vehicles);
+void set_encyclopedia_vehicles(
+    Publisher publisher, std::shared_ptr<const std::unordered_map<std::uint16_t, TankInfoOwned>> vehicles);
 
 // The selector byte: 1 chooses the Lesta database, anything else the Wargaming one.
 void set_tank_db_selector(std::uint8_t selector) noexcept;

@@ -175,10 +175,12 @@ TEST_F(EntryPoints, TheExportTellsItsCause) {
     const TempFolder server_dir("entry-cause");
     const StatsServer server(
         server_dir,
-        nlohmann::json{{"paths",
-                        {{"/refused/wotb/account/info/",
-                          {{{"raw", R"({"status": "error", "error": {"code": 407, "message": "INVALID_APPLICATION_ID"}})"}}}},
-                         {"/ok/wotb/account/info/", {{{"raw", R"({"status": "ok", "data": {}})"}}}}}}});
+        nlohmann::json{
+            {"paths",
+             {{"/refused/wotb/account/info/",
+               {{{"raw",
+                  R"({"status": "error", "error": {"code": 407, "message": "INVALID_APPLICATION_ID"}})"}}}},
+              {"/ok/wotb/account/info/", {{{"raw", R"({"status": "ok", "data": {}})"}}}}}}});
     const ScopedEnv tanks("KESTROVA_TANKS_DB_BASE", "");
     const ScopedEnv region("KESTROVA_WG_REGION", "eu");
     const std::u16string recording = utf16(fixture("entry_two_tanks.wotreplay"));
@@ -218,11 +220,14 @@ TEST_F(EntryPoints, AnApplicationIdIsCheckedWithOneRequest) {
     const TempFolder server_dir("entry-check");
     const StatsServer server(
         server_dir,
-        nlohmann::json{{"paths",
-                        {{"/wotb/account/info/",
-                          {{{"times", 1}, {"raw", R"({"status": "error", "error": {"message": "INVALID_APPLICATION_ID"}})"}},
-                           {{"times", 1}, {"raw", R"({"status": "error", "error": {"message": "REQUEST_LIMIT_EXCEEDED"}})"}},
-                           {{"raw", R"({"status": "ok", "meta": {"count": 1}, "data": {"1": null}})"}}}}}}});
+        nlohmann::json{
+            {"paths",
+             {{"/wotb/account/info/",
+               {{{"times", 1},
+                 {"raw", R"({"status": "error", "error": {"message": "INVALID_APPLICATION_ID"}})"}},
+                {{"times", 1},
+                 {"raw", R"({"status": "error", "error": {"message": "REQUEST_LIMIT_EXCEEDED"}})"}},
+                {{"raw", R"({"status": "ok", "meta": {"count": 1}, "data": {"1": null}})"}}}}}}});
     const ScopedEnv lesta_host("KESTROVA_LESTA_API_HOST", server.base_url());
     const std::u16string id = u"0123456789ABCDEF0123456789abcdef";
     EXPECT_EQ(core_check_application_id(id.c_str(), 1), 1);
@@ -237,8 +242,9 @@ TEST_F(EntryPoints, AnApplicationIdIsCheckedWithOneRequest) {
         const ScopedEnv down("KESTROVA_LESTA_API_HOST", "http://127.0.0.1:1");
         EXPECT_EQ(core_check_application_id(id.c_str(), 1), 2);
     }
-    for (const char16_t* malformed : {u"", u"0123456789abcdef0123456789abcde", u"0123456789abcdef0123456789abcdeg",
-                                      u"0123456789abcdef0123456789abcd\u0130f", u" 123456789abcdef0123456789abcdef"}) {
+    for (const char16_t* malformed :
+         {u"", u"0123456789abcdef0123456789abcde", u"0123456789abcdef0123456789abcdeg",
+          u"0123456789abcdef0123456789abcd\u0130f", u" 123456789abcdef0123456789abcdef"}) {
         EXPECT_EQ(core_check_application_id(malformed, 1), -1);
     }
     EXPECT_EQ(core_check_application_id(nullptr, 0), -1);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "stats_server.h"
 #include "config/service_settings.h"
+#include "stats_server.h"
 #include "tank_db/tank_database.h"
 #include "tank_db/tank_db_loader.h"
 #include "test_env.h"
@@ -127,8 +127,9 @@ TEST(TankDatabase, InitialisesOnceAndLooksUpBySelector) {
                   "[tank_db] fetch " + b + "/tanks_wargaming.json", "[tank_db] ok, loaded 2 entries",
                   "[tank_db] fetch " + b + "/tanks_lesta.json",
                   "[tank_db] http status 404 for " + b + "/tanks_lesta.json",
-                  "[tank_db] remote Lesta load failed; using the built-in list (625 entries)", "[tank_db] initialization complete",
-                  "[tank_db] initializing all databases at startup", "[tank_db] initialization complete"}));
+                  "[tank_db] remote Lesta load failed; using the built-in list (625 entries)",
+                  "[tank_db] initialization complete", "[tank_db] initializing all databases at startup",
+                  "[tank_db] initialization complete"}));
     EXPECT_EQ(server.requests().size(), 2u) << "the second initialisation downloads nothing";
 
     const auto t1 = lookup_tank(1);
