@@ -7,13 +7,9 @@ an unavailable source: retried until the battle's players arrive), for both publ
 
 Run as battle_test.py is: one scenario per ctest entry, alone on the Wine desktop."""
 
-import argparse
-import json
 import os
-import subprocess
 import sys
 import time
-from pathlib import Path
 
 import kestrova_e2e as k
 from kestrova_e2e import capture, harness, ui
@@ -60,8 +56,8 @@ def id_screen_then_first_capture(args):
             s.answer("1", ID_PROMPT)
             s.save_screen("id-screen")
             lines = [line for line in s.screen().splitlines() if line.strip()]
-            first = next(i for i, line in enumerate(lines) if "Kestrova needs" in line)
-            expect("application id" in lines[first], f"the screen's first line: {lines[first]!r}")
+            first = next((line for line in lines if "Kestrova needs" in line), None)
+            expect(first is not None and "application id" in first, f"the screen's first line: {first!r}")
             expect(any("developer room" in line and "standalone" in line for line in lines),
                    "the screen does not say where to get an id")
             s.answer("not-an-id", MALFORMED)
@@ -227,25 +223,9 @@ def service_answers_lesta(args):
     service_answers(args, lesta=True)
 
 
-SCENARIOS = [id_screen_then_first_capture, id_screen_without_the_service, settings_replace_and_clear,
-             service_answers_wargaming, service_answers_lesta]
-
-
 def main():
-    parser = argparse.ArgumentParser()
-    for option in ("--exe", "--fake-game", "--press-key", "--wine-run", "--artifacts"):
-        parser.add_argument(option, required=True)
-    parser.add_argument("scenario", choices=[s.__name__ for s in SCENARIOS])
-    args = parser.parse_args()
-    k.in_scratch(args)
-    started = time.monotonic()
-    try:
-        globals()[args.scenario](args)
-    except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired, RuntimeError, StopIteration) as failure:
-        print(f"FAIL {args.scenario}: {failure}")
-        return 1
-    print(f"ok   {args.scenario} ({time.monotonic() - started:.1f} s)")
-    return 0
+    return k.run_one([id_screen_then_first_capture, id_screen_without_the_service, settings_replace_and_clear,
+                      service_answers_wargaming, service_answers_lesta])
 
 
 if __name__ == "__main__":
