@@ -12,13 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!answer) {
         return 0;
     }
-    const auto cached = kestrova::core::parse_tank_database(kestrova::core::tank_database_text(answer->vehicles));
+    const auto cached =
+        kestrova::core::parse_tank_database(kestrova::core::tank_database_text(answer->vehicles));
     if (!cached || cached->size() != answer->vehicles.size()) {
         __builtin_trap();
     }
     for (const auto& [id, tank] : answer->vehicles) {
         const auto it = cached->find(id);
-        if (it == cached->end() || it->second.level != tank.level || it->second.short_name != tank.short_name) {
+        if (it == cached->end() || it->second.level != tank.level ||
+            it->second.short_name != tank.short_name) {
             __builtin_trap();
         }
     }

@@ -1,10 +1,12 @@
 #pragma once
 
-// The console screens shown before the hotkey loop: all on the main thread.
+// The console screens shown before the hotkey loop: all on the main thread. Screens that change
+// what the overlay shows tell the Run's overlay thread, when one runs.
 
 #include <cstdint>
 
-#include "startup/pipeline_context.h"
+#include "overlay/overlay_thread.h"
+#include "pipeline/pipeline_context.h"
 
 namespace kestrova {
 
@@ -20,7 +22,7 @@ enum class RunSetup {
 };
 // Client kind, region, the application id when the publisher has none, replays folder and the
 // hotkey help; fills the context.
-RunSetup run_setup(PipelineContext& context);
+RunSetup run_setup(PipelineContext& context, overlay::OverlayThread& overlay);
 
 // Asks for the publisher's application id (0 Wargaming, 1 Lesta) until the service accepts one or
 // cannot be asked; stores it for this run and later ones. False when the player leaves with an empty
@@ -29,12 +31,12 @@ bool application_id_screen(std::uint8_t publisher);
 // Settings: the ids in use by their last four characters; replace or clear them.
 void application_ids_screen();
 // Returns only after a successful Run; Exit ends the process with code 0.
-void main_menu(PipelineContext& context);
+void main_menu(PipelineContext& context, overlay::OverlayThread& overlay);
 
-void settings_menu(PipelineContext& context);
-void sort_mode_screen(PipelineContext& context);
-void nick_length_screen();
-void display_fields_screen();
+void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay);
+void sort_mode_screen(PipelineContext& context, overlay::OverlayThread& overlay);
+void nick_length_screen(overlay::OverlayThread& overlay);
+void display_fields_screen(overlay::OverlayThread& overlay);
 void about_screen();
 
 } // namespace kestrova

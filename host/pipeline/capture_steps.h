@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "capture/client_kind.h"
+#include "overlay/overlay_thread.h"
+
 namespace kestrova {
 
 struct WatchedFolder {
@@ -34,7 +37,7 @@ struct ExportOutcome {
 // Exports the copy through the core for the client's publisher. Empty paths fail without calling
 // the core.
 ExportOutcome export_recording(const std::wstring& copy, const std::wstring& players_file,
-                               std::int32_t client_kind);
+                               ClientKind client_kind);
 
 // For a failure the player can mend: the one console line that says how, and the overlay's status.
 // Both empty otherwise (an outage keeps the usual texts).
@@ -54,11 +57,12 @@ void tidy_work_folder(const std::wstring& work_folder, const std::wstring& playe
                       const std::filesystem::path& copy);
 
 // Replaces the overlay by one on the new players file; F2 waits meanwhile.
-void restart_overlay(const std::wstring& players_file, const std::filesystem::path& recording_folder);
+void restart_overlay(overlay::OverlayThread& overlay, const std::wstring& players_file,
+                     const std::filesystem::path& recording_folder);
 
 // Replaces the overlay by one that shows only `status` ("Failed to fetch players" when empty) for the
 // folder.
-void show_fetch_failed_overlay(const std::filesystem::path& recording_folder,
+void show_fetch_failed_overlay(overlay::OverlayThread& overlay, const std::filesystem::path& recording_folder,
                                const std::wstring& status = {});
 
 } // namespace kestrova
