@@ -20,7 +20,7 @@ ID_PROMPT = "Paste the id and press Enter (an empty line returns to the main men
 MALFORMED = "That is not an application id: it has 32 characters, each 0-9 or a-f. Try again."
 REFUSED = ("The statistics service refused this id. Copy the id of an application of the standalone kind "
            "and try again.")
-UNCHECKED = "⚠ The id could not be checked now (the service did not answer); it is kept and used."
+UNCHECKED = "⚠ The id could not be checked now (no answer from the service, or another error); it is kept and used."
 ACCEPTED = "The id is accepted and kept."
 APP_IDS_PROMPT = "Enter 1 to 5 and press Enter:"
 PLAYER_ID = "5f3c0ffee5f3c0ffee5f3c0ffee51a2b"
