@@ -60,11 +60,14 @@ Environment (an unset or empty value uses the compiled-in default):
   KESTROVA_LESTA_API_HOST         Lesta account service
   KESTROVA_WG_APPLICATION_IDS     comma-separated Wargaming application ids, used in rotation
   KESTROVA_LESTA_APPLICATION_IDS  comma-separated Lesta application ids, used in rotation
-                                  (32 hexadecimal digits each; spaces and empty items are ignored)
+                                  (32 hexadecimal digits each; spaces and empty items are ignored;
+                                  the publishers' developer rooms hand them out)
   KESTROVA_TANKS_DB_BASE          address of the folder that holds tanks_wargaming.json and
-                                  tanks_lesta.json (used as given)
-  LOCALAPPDATA                    the log goes to LOCALAPPDATA/Kestrova/log.txt; without it the
-                                  core logs nothing
+                                  tanks_lesta.json to download (used as given); empty or unset
+                                  with no compiled-in address: the built-in tank lists
+  LOCALAPPDATA                    the log goes to LOCALAPPDATA/Kestrova/log.txt, and the
+                                  publisher's vehicle list is kept there for a day; without it
+                                  the core logs nothing and keeps nothing
 )";
 
 int run(const std::vector<std::u16string>& args) {
