@@ -107,7 +107,26 @@ def players_files(session):
 
 
 def alive(session):
-    return not session.exit_file.exists()
+    """kestrova.exe still runs and has not crashed. Under Wine a crash starts winedbg, which (with the
+    crash dialog off in the prefix) prints its backtrace and ends the program; while it does, the
+    process is still there, so winedbg's presence counts as the end too."""
+    if session.exit_file.exists() or not capture.running_instances(session.args.exe):
+        return False
+    return not prefix_processes("winedbg")
+
+
+def prefix_processes(name):
+    """Unix processes of this Wine prefix whose command line names `name`."""
+    prefix = f"WINEPREFIX={os.environ.get('WINEPREFIX', ROOT / 'build' / 'wineprefix')}".encode()
+    found = []
+    for entry in Path("/proc").iterdir():
+        try:
+            if entry.name.isdigit() and name.encode() in (entry / "cmdline").read_bytes().lower() and \
+                    prefix in (entry / "environ").read_bytes().split(b"\0"):
+                found.append(int(entry.name))
+        except OSError:
+            pass
+    return found
 
 
 def visible_window(title):
