@@ -16,7 +16,7 @@ import sys
 import time
 
 import kestrova_e2e as k
-from kestrova_e2e import Failure, OverlayShot, capture, expect, harness, ui
+from kestrova_e2e import Failure, OverlayShot, capture, expect, harness, overlay_rows, ui
 
 # the allies table's first row is the author's in this recording's in-game order
 AUTHOR = "ТанкИСТ_Ёж"
@@ -55,14 +55,8 @@ def stored(session, member):
     return ((session.config() or {}).get("overlay_positions") or {}).get(member)
 
 
-def expect_tables(shot, what):
-    expect(shot.allies and shot.enemies, f"{what}: both overlay windows should show (allies {shot.allies}, "
-                                          f"enemies {shot.enemies})")
-    # rows bring the win-rate scale's colours: 55 % and 60 % stand in both teams' tables
-    for name, rect in (("allies", shot.allies), ("enemies", shot.enemies)):
-        for colour in (k.GREEN, k.LIGHT_BLUE):
-            expect(shot.colour_count(rect, colour, 8) > 20, f"{what}: the {name} table shows no rows "
-                                                             f"(no pixels of {colour})")
+def table_problems(shot, records, scale):
+    return overlay_rows.table_problems(shot.shot, {"allies": shot.allies, "enemies": shot.enemies}, records, scale)
 
 
 def wargaming_battle(args):
@@ -89,7 +83,7 @@ def wargaming_battle(args):
             records = json.loads(players.read_text(encoding="utf-8"))
             expect([r.get("nickname") for r in records if r.get("is_author")] == [AUTHOR], "the author is not marked")
 
-            shot = k.wait_for("both tables with rows", _tables_or_none, timeout=10)
+            shot = wait_tables("both tables with rows", records, 1.0)
             shot.save(args.artifacts, "wg-f1")
             s.save_screen("e2e-wg-f1")
             expect(shot.allies[:2] == (8, 60), f"the allies window is not at its default place: {shot.allies}")
@@ -104,14 +98,17 @@ def wargaming_battle(args):
             after = OverlayShot.take()
             players.write_text(json.dumps(records, ensure_ascii=False), encoding="utf-8")
             after.save(args.artifacts, "wg-author-moved")
-            rows = bands(changed_lines(shot.shot, after.shot, shot.allies))
-            expect(len(rows) == 2, f"moving the author mark changed {len(rows)} row bands: {rows}")
+            changed = bands(changed_lines(shot.shot, after.shot, shot.allies))
             expect(not changed_lines(shot.shot, after.shot, shot.enemies), "moving the author mark changed enemies")
-            first_row_top = rows[0][0]
-            expect(rows[1][0] - first_row_top < 30, f"the author's and the next row are not neighbours: {rows}")
+            # exactly the two rows where the players file puts those players
+            order = [nickname for nickname, _ in overlay_rows.expected_table(records, allies=True)[0]]
+            places, _ = overlay_rows.row_bands(shot.allies, len(order), 1.0)
+            wanted = [places[order.index(AUTHOR)], places[order.index(FIRST_ALLY_AFTER_AUTHOR)]]
+            expect(len(changed) == 2 and all(row[0] <= band[0] and band[1] < row[1] for band, row in zip(changed, wanted)),
+                   f"moving the author mark changed the lines {changed}, not those of rows {wanted}")
             time.sleep(1.0)
 
-            hotkeys(args, s, shot)
+            hotkeys(args, s, shot, records)
 
             # the battle ends: tables empty at once, the file goes about 3 s later
             games[-1].wait_ended()
@@ -128,7 +125,8 @@ def wargaming_battle(args):
                                     hold_seconds=8))
             games[-1].started()
             s.wait("the automatic capture", lambda: "[auto] Players list received" in s.log_messages())
-            shot = k.wait_for("both tables after the automatic capture", _tables_or_none, timeout=10)
+            records = json.loads((s.data / k.players_files(s)[0]).read_text(encoding="utf-8"))
+            shot = wait_tables("both tables after the automatic capture", records, stored(s, "scale"))
             shot.save(args.artifacts, "wg-auto")
             s.save_screen("e2e-wg-auto")
             expect(s.count("Capture hotkey pressed: starting export") == 1, "F1 ran more than once")
@@ -140,7 +138,7 @@ def wargaming_battle(args):
             capture.end_session(s)
 
 
-def hotkeys(args, s, shot):
+def hotkeys(args, s, shot, records):
     """F3/F4 change the windows' opacity, Ctrl with minus/plus their size, each stored; F2 hides
     and shows both windows."""
     start = window_opacity(k.ALLIES_TITLE)
@@ -165,7 +163,7 @@ def hotkeys(args, s, shot):
     hidden = k.wait_for("hidden windows", _hidden_or_none, timeout=5)
     hidden.save(args.artifacts, "wg-hidden")
     k.press(args, "F2")
-    k.wait_for("shown windows", _tables_or_none, timeout=5).save(args.artifacts, "wg-shown")
+    wait_tables("shown windows", records, stored(s, "scale"), timeout=5).save(args.artifacts, "wg-shown")
     expect(s.count("Overlay toggled (visibility)") == 2, "the two F2 presses were not logged")
 
 
@@ -173,13 +171,19 @@ def _close(value, target):
     return isinstance(value, (int, float)) and abs(value - target) < 0.001
 
 
-def _tables_or_none():
-    shot = OverlayShot.take()
+def wait_tables(what, records, scale, timeout=10):
+    """The first screenshot whose two tables show every row as the players file says; on a timeout
+    the last screenshot's differences are the failure."""
+    last = []
+
+    def shown():
+        shot = OverlayShot.take()
+        last[:] = table_problems(shot, records, scale)
+        return None if last else shot
     try:
-        expect_tables(shot, "")
+        return k.wait_for(what, shown, timeout=timeout)
     except Failure:
-        return None
-    return shot
+        raise Failure(f"timed out waiting for {what}: " + "; ".join(last)) from None
 
 
 def _empty_or_none():
@@ -248,11 +252,11 @@ def tanks_blitz_outage(args):
             time.sleep(1.2)
             capture.press_f1(args, s)
             s.wait("the players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
-            shot = k.wait_for("both tables once the service is back", _tables_or_none, timeout=10)
+            records = json.loads((s.data / k.players_files(s)[0]).read_text(encoding="utf-8"))
+            shot = wait_tables("both tables once the service is back", records, 1.0)
             shot.save(args.artifacts, "lesta-back")
             s.save_screen("e2e-lesta-back")
             expect(shot.colour_count(shot.allies, k.RED, 0) == 0, "the failure still shows")
-            records = json.loads((s.data / k.players_files(s)[0]).read_text(encoding="utf-8"))
             expect(any(r.get("battles") for r in records), "no statistics once the service is back")
         finally:
             k.keep_artefacts(args, s, "lesta")

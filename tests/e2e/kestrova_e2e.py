@@ -21,6 +21,7 @@ for folder in ("tests/host/ui", "tests/host/pipeline", "tests/core/export", "tes
 import capture_e2e_test as capture  # noqa: E402
 import console_test as ui  # noqa: E402
 import export_harness as harness  # noqa: E402
+import overlay_rows  # noqa: E402
 import screen  # noqa: E402
 
 DATA = ROOT / "tests" / "data" / "core"
@@ -30,8 +31,8 @@ LESTA_RECORDING = DATA / "lesta.wotreplay"
 # the overlay's palette, as the screen shows it
 BACKGROUND = (32, 32, 32)
 RED = (255, 68, 68)
-GREEN = (102, 187, 106)
-LIGHT_BLUE = (79, 195, 247)
+GREEN = overlay_rows.GREEN
+LIGHT_BLUE = overlay_rows.LIGHT_BLUE
 ALLIES_TITLE = "Союзники"
 ENEMIES_TITLE = "Противники"
 
