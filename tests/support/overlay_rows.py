@@ -12,7 +12,8 @@ LIGHT_BLUE = (79, 195, 247)
 PURPLE = (181, 107, 255)
 # white, the greys and the rainbow are never confused with these at the tolerance below
 SCALE_COLOURS = {"green": GREEN, "light blue": LIGHT_BLUE, "purple": PURPLE}
-TEXT = [(255, 255, 255), (221, 221, 221), (187, 187, 187)]  # nicknames, tank names, missing numbers
+# nicknames, tank names, the averages label, missing numbers
+TEXT = [(255, 255, 255), (221, 221, 221), (204, 204, 204), (187, 187, 187)]
 TOLERANCE = 8
 
 
