@@ -18,6 +18,9 @@ import time
 import kestrova_e2e as k
 from kestrova_e2e import Failure, OverlayShot, capture, expect, harness, overlay_rows, ui
 
+ROOT = k.ROOT
+# the Tanks Blitz battle's two tanks, named apart from the Wargaming database's "IS" and "T-34"
+LESTA_TANK_NAMES = {"513": "ИС", "1": "Т-34"}
 # the allies table's first row is the author's in this recording's in-game order
 AUTHOR = "ТанкИСТ_Ёж"
 FIRST_ALLY_AFTER_AUTHOR = "Solo"
@@ -219,6 +222,10 @@ def tanks_blitz_outage(args):
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"status": 503, "raw": "Service Unavailable", "times": 10},
                                     {"accounts": lesta_accounts}]
+    # the Tanks Blitz database names these tanks in Cyrillic, the Wargaming one in Latin letters
+    lesta_tanks = json.loads((ROOT / "data" / "tanks_lesta.json").read_text(encoding="utf-8"))
+    lesta_tanks.update({tank: dict(lesta_tanks[tank], short=name) for tank, name in LESTA_TANK_NAMES.items()})
+    paths["/tanks_lesta.json"] = [{"body": lesta_tanks}]
     with k.LestaDocuments(args.scratch) as replays, harness.StatsServer(args.scratch, paths) as server:
         s = capture.new_session(args, "e2e-lesta", config={"lang": "en"}, environment=k.environment(server, replays))
         games = []
@@ -258,11 +265,131 @@ def tanks_blitz_outage(args):
             s.save_screen("e2e-lesta-back")
             expect(shot.colour_count(shot.allies, k.RED, 0) == 0, "the failure still shows")
             expect(any(r.get("battles") for r in records), "no statistics once the service is back")
+            tanks = {str(r["account_id"]): r.get("tank_short") for r in records if r.get("tank_id") is not None}
+            expect(tanks == {"3001": LESTA_TANK_NAMES["513"], "3004": LESTA_TANK_NAMES["1"]},
+                   f"the tanks are not named by the Tanks Blitz database: {tanks}")
         finally:
             k.keep_artefacts(args, s, "lesta")
             for game in games:
                 game.kill()
             capture.end_session(s)
+
+
+COPY_FAILED_LINES = ["❌ Failed to copy data.wotreplay", "  Check:", "  • Are you in an active battle?",
+                     "  • Is the file locked by the game?", "  • Do you have permissions to read the file?"]
+BAD_MAGIC = k.DATA / "bad_magic.wotreplay"
+
+
+def failure_paths(args):
+    """What the player sees when a capture fails: F1 on a recording that cannot be copied (the five
+    explanatory lines), F1 answered without statistics (the red status in both windows), then, once
+    armed, the monitor meeting an export error (the overlay left as it was) and a recording it
+    cannot copy (twenty attempts 700 ms apart)."""
+    unknown = {a: None for a in capture.ACCOUNTS}
+    refusal = {"status": "error", "error": {"code": 407, "message": "REQUEST_LIMIT_EXCEEDED"}}
+    paths = harness.tank_db_steps()
+    paths["/wotb/account/info/"] = [{"accounts": unknown}, {"accounts": k.wg_answers()}, {"body": refusal}]
+    with capture.WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
+        s = capture.new_session(args, "e2e-failures", config={"lang": "en", "wg_region": "eu"},
+                                environment=k.environment(server))
+        games = []
+
+        def battle(recording, hold_seconds):
+            games.append(k.FakeGame(args, replays.windows, capture.NICK, recording, write_seconds=0.2,
+                                    hold_seconds=hold_seconds))
+            games[-1].started()
+            time.sleep(0.5)
+
+        def battle_over():
+            games[-1].wait_ended()
+            time.sleep(2.5)  # six empty polls release the monitor's latch
+
+        try:
+            capture.run_to_hotkeys(s, first_start=False)
+            # F1 on a live file that is not a recording: no copy, five lines that say what to check
+            battle(BAD_MAGIC, hold_seconds=3)
+            capture.press_f1(args, s)
+            s.wait("the copy to fail", lambda: COPY_FAILED_LINES[-1] in s.log_messages())
+            log = s.log_messages()
+            first = log.index(COPY_FAILED_LINES[0])
+            expect(log[first:first + 5] == COPY_FAILED_LINES, f"the copy failure lines: {log[first:first + 5]}")
+            for line in COPY_FAILED_LINES:
+                expect(line.strip() in s.screen(), f"{line!r} not on the console")
+            expect(not k.players_files(s) and capture.work_files(s, "data_", ".wotreplay") == [], "a copy was kept")
+            battle_over()
+
+            # F1 answered without statistics: both windows say so in red, nothing is kept
+            battle(k.WG_RECORDING, hold_seconds=6)
+            capture.press_f1(args, s)
+            shot = k.wait_for("the red failure status", _failed_status_or_none, timeout=20)
+            shot.save(args.artifacts, "failures-no-statistics")
+            expect(shot.colour_count(shot.enemies, k.RED, 0) > 30, "the enemies window does not show the failure")
+            expect(k.players_files(s) == [], "a players file without statistics was kept")
+            battle_over()
+
+            # F1 with statistics arms the monitor
+            battle(k.WG_RECORDING, hold_seconds=4)
+            capture.press_f1(args, s)
+            s.wait("the players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
+            battle_over()
+            k.wait_for("the players file to go after the battle", lambda: not k.players_files(s), timeout=10)
+
+            # the monitor's export fails: it says so and leaves the overlay it found
+            windows = overlay_window_ids()
+            expect(all(windows.values()), f"no overlay windows before the automatic capture: {windows}")
+            battle(k.WG_RECORDING, hold_seconds=4)
+            s.wait("the automatic export to fail", lambda: "[auto] Export finished with error" in s.log_messages())
+            expect(overlay_window_ids() == windows, "the overlay was replaced after a failed automatic export")
+            expect(k.players_files(s) == [], f"players files after a failed export: {k.players_files(s)}")
+            battle_over()
+            expect(overlay_window_ids() == windows, "the overlay was replaced after a failed automatic export")
+
+            # the monitor cannot copy the recording: twenty attempts, 700 ms apart, then it gives up
+            tail = LogTail(s)
+            battle(BAD_MAGIC, hold_seconds=20)
+            detected = k.wait_for("the battle to be detected",
+                                  lambda: tail.seen("[auto] New battle detected — fetching players..."), timeout=10)
+            gave_up = k.wait_for("the monitor to give up the copy",
+                                 lambda: tail.seen("[auto] Failed to copy data.wotreplay"), timeout=30)
+            attempts = tail.count("Trying to open file:")
+            expect(attempts == 20, f"{attempts} copy attempts, expected 20")
+            expect(gave_up - detected >= 19 * 0.7, f"twenty attempts took {gave_up - detected:.1f} s")
+            expect(k.alive(s), "kestrova.exe ended")
+            s.save_screen("e2e-failures")
+        finally:
+            k.keep_artefacts(args, s, "failures")
+            for game in games:
+                game.kill()
+            capture.end_session(s)
+
+
+class LogTail:
+    """The session's log lines from now on, with the moment each was first seen."""
+
+    def __init__(self, session):
+        self.session = session
+        self.start = len(session.log_messages())
+        self.lines = []
+
+    def poll(self):
+        messages = self.session.log_messages()[self.start:]
+        now = time.monotonic()
+        self.lines += [(line, now) for line in messages[len(self.lines):]]
+        return self.lines
+
+    def seen(self, message):
+        return next((at for line, at in self.poll() if line == message), None)
+
+    def count(self, message):
+        return sum(1 for line, _ in self.poll() if line.startswith(message))
+
+
+def overlay_window_ids():
+    """The X windows of the two overlay windows: a new overlay thread makes new ones."""
+    def ids(title):
+        return subprocess.run(["xdotool", "search", "--name", f"^{title}$"], capture_output=True,
+                              text=True).stdout.split()
+    return {title: ids(title) for title in (k.ALLIES_TITLE, k.ENEMIES_TITLE)}
 
 
 def _failed_status_or_none():
@@ -277,7 +404,7 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("--exe", "--fake-game", "--press-key", "--wine-run", "--artifacts"):
         parser.add_argument(option, required=True)
-    parser.add_argument("scenario", choices=["wargaming_battle", "tanks_blitz_outage"])
+    parser.add_argument("scenario", choices=["wargaming_battle", "tanks_blitz_outage", "failure_paths"])
     args = parser.parse_args()
     k.in_scratch(args)
     started = time.monotonic()
