@@ -228,6 +228,9 @@ def latency_and_idle(args, runs, idle_seconds):
             rows = RowsOnScreen()
             latencies = []
             for _ in range(runs):
+                # a battle that starts while the last one's players file is still there shows its rows
+                # again at once: the end point must be the new capture's
+                k.wait_for("the last battle's players file to go", lambda: not k.players_files(s), timeout=10)
                 if rows():
                     raise k.Failure("rows of the last battle still on screen")
                 game = k.FakeGame(args, replays.windows, capture.NICK, RECORDING, write_seconds=0.05,
@@ -417,26 +420,29 @@ class NativeExport:
 
 
 class WindowsExport:
-    """kestrova-export.exe under Wine, over HTTPS through WinHTTP, trusting the test CA from the
-    prefix's machine Root store, as a player's Windows does."""
-
-    name = "Windows under Wine, WinHTTP, HTTPS"
+    """kestrova-export.exe under Wine through WinHTTP, over HTTPS trusting the test CA from the
+    prefix's machine Root store, as a player's Windows does. When this prefix cannot be made to trust
+    the test CA, the same runs go over HTTP (WinHTTP's retries and timeouts are the same) and the
+    figure says so."""
 
     def __init__(self, args):
         self.exe, self.wine_run = args.export_windows, args.wine_run
         self.tls_dir = Path(args.test_ca_dir)
+        self.name = "Windows under Wine, WinHTTP, HTTPS"
         # puts the test CA of tls_dir into the prefix's Root store (and shows WinHTTP refusing it before)
         setup = subprocess.run([args.wine_run, args.test_ca_setup], stdin=subprocess.DEVNULL, capture_output=True,
-                               text=True, timeout=120,
-                               env=dict(os.environ, KESTROVA_TEST_CA_DIR=ui.windows_path(self.tls_dir)))
+                               text=True, timeout=120)
         if setup.returncode != 0:
-            raise k.Failure(f"test_ca_setup failed: {setup.stdout[-400:]}")
+            reason = (setup.stdout.strip().splitlines() or ["no output"])[-1]
+            print(f"outages: the test CA is not trusted in this prefix ({reason}); WinHTTP runs over HTTP")
+            self.tls_dir = None
+            self.name = "Windows under Wine, WinHTTP, HTTP"
 
     def server(self, folder, paths):
-        return harness.StatsServer(str(folder), paths, tls_dir=str(self.tls_dir))
+        return harness.StatsServer(str(folder), paths, tls_dir=str(self.tls_dir) if self.tls_dir else None)
 
     def unused_url(self):
-        return f"https://localhost:{closed_port()}"
+        return f"{'https://localhost' if self.tls_dir else 'http://127.0.0.1'}:{closed_port()}"
 
     def run(self, folder, stats_url, tank_url, timeout):
         environment = export_environment(tank_url, folder, stats_url)
