@@ -97,8 +97,9 @@ def wargaming_battle(args):
             # those two rows and nothing in the enemies table
             moved = [dict(r, is_author=(r.get("nickname") == FIRST_ALLY_AFTER_AUTHOR)) for r in records]
             players.write_text(json.dumps(moved, ensure_ascii=False), encoding="utf-8")
-            time.sleep(1.2)
-            after = OverlayShot.take()
+            # the watcher reads the file again and both windows repaint from that one read
+            after = k.wait_for("the author mark to move", lambda: (lambda a: a if changed_lines(
+                shot.shot, a.shot, shot.allies) else None)(OverlayShot.take()), timeout=10)
             players.write_text(json.dumps(records, ensure_ascii=False), encoding="utf-8")
             after.save(args.artifacts, "wg-author-moved")
             changed = bands(changed_lines(shot.shot, after.shot, shot.allies))
@@ -109,7 +110,8 @@ def wargaming_battle(args):
             wanted = [places[order.index(AUTHOR)], places[order.index(FIRST_ALLY_AFTER_AUTHOR)]]
             expect(len(changed) == 2 and all(row[0] <= band[0] and band[1] < row[1] for band, row in zip(changed, wanted)),
                    f"moving the author mark changed the lines {changed}, not those of rows {wanted}")
-            time.sleep(1.0)
+            k.wait_for("the author mark back in place", lambda: not changed_lines(
+                shot.shot, OverlayShot.take().shot, shot.allies), timeout=10)
 
             hotkeys(args, s, shot, records)
 
