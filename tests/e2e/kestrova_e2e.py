@@ -16,7 +16,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parents[1]
-for folder in ("tests/host/ui", "tests/host/pipeline", "tests/core/export", "tests/support"):
+for folder in ("tests/host/startup", "tests/host/pipeline", "tests/core/export", "tests/support"):
     sys.path.insert(0, str(ROOT / folder))
 import capture_e2e_test as capture  # noqa: E402
 import console_test as ui  # noqa: E402

@@ -16,7 +16,7 @@ import zipfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "host" / "ui"))
+sys.path.insert(0, str(ROOT / "tests" / "host" / "startup"))
 
 LICENCES = {
     "LICENSES/mingw-w64-runtime-and-winpthreads.txt": "winpthreads",

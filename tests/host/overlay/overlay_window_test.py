@@ -182,7 +182,6 @@ def test_tables(args):
         # enemies Alpha, Bravo, Charlie, Delta (75 %, 3000)
         problems = overlay_rows.table_problems(shot, rects, battle(), 1.0)
         check(not problems, "; ".join(problems))
-        enemy_rows = {"Alpha": 0, "Bravo": 1, "Charlie": 2, "Delta": 3}
         # platoon shields: white-ish pixels at the right end of the enemies' nickname column
         check(shot.count((255, 255, 255), (enemies[2] - 40, row_band(enemies, 2)[1], enemies[2],
                                            row_band(enemies, 3)[3]), tolerance=10) >= 20,
