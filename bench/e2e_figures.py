@@ -383,8 +383,8 @@ def outage(rng):
             [dict(good, delay=answer)]
         return OutagePlan(kind, steps, True, timeouts + 1, timeouts, timeouts * REQUEST_TIMEOUT + answer)
     if kind == "error document":
-        # the service refuses the request itself: no attempt can mend that, so no retry
-        steps = [{"body": {"status": "error", "error": {"code": 407, "message": "REQUEST_LIMIT_EXCEEDED"}}}]
+        # the service refuses the request itself (not the id, not a passing limit): no retry mends that
+        steps = [{"body": {"status": "error", "error": {"code": 402, "message": "ACCOUNT_ID_LIST_LIMIT_EXCEEDED"}}}]
         return OutagePlan(kind, steps, False, 1, 0, 0)
     if kind == "huge body":
         times = rng.randint(1, 2)  # each one is 80 MB over the loopback

@@ -287,7 +287,7 @@ def failure_paths(args):
     armed, the monitor meeting an export error (the overlay left as it was) and a recording it
     cannot copy (twenty attempts 700 ms apart)."""
     unknown = {a: None for a in capture.ACCOUNTS}
-    refusal = {"status": "error", "error": {"code": 407, "message": "REQUEST_LIMIT_EXCEEDED"}}
+    refusal = {"status": "error", "error": {"code": 402, "message": "ACCOUNT_ID_LIST_LIMIT_EXCEEDED"}}
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"accounts": unknown}, {"accounts": k.wg_answers()}, {"body": refusal}]
     with capture.WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
