@@ -55,7 +55,7 @@ bench: bench-build
 # the whole product's figures under Wine and Xvfb (several minutes; not part of make test)
 bench-e2e: deps
 	@cmake --preset windows >/dev/null
-	@cmake --build --preset windows -j $(JOBS) --target kestrova fake-game press-key
+	@cmake --build --preset windows -j $(JOBS) --target kestrova fake-game press-key kestrova-export test_ca_setup
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench -j $(JOBS) --target kestrova-export bench_write_recording
 	@scripts/run-bench-e2e

@@ -1,24 +1,30 @@
 #!/usr/bin/env python3
-"""The product's figures, measured in one run and printed as ratios against their goals:
+"""The product's figures, measured in one run and printed as ratios against their goals. A figure
+whose runs end otherwise than planned prints FAILED and the run exits with status 1.
 
-  latency   the fake game creates the live file -> the first overlay paint with rows (the
-            overlay's "Drew squad icon" line, written once per overlay thread at its first paint of
-            a platoon row), against two 300 ms polls plus one request that the server answers
-            after 50 ms
-  idle      CPU time of kestrova.exe (and of the prefix's wineserver) over 60 s with an overlay
-            shown during a battle, then over 60 s after the battle
+  latency   the fake game creates the live file -> the allies window's rows on the screen (read from
+            the X server), against the monitor's polls (one, 1.5 on average, two at worst, of 300 ms)
+            plus one request that the server answers after 50 ms
+  idle      CPU time of kestrova.exe and of the prefix's wineserver over 60 s with an overlay shown
+            during a battle, hidden, and after the battle
   memory    peak resident set of kestrova-export (release build, Linux, wait4's ru_maxrss) while
             exporting a 20 MB recording, against the recording's size
-  outages   exports through kestrova-export against statistics outages of random kinds
+  outages   exports against statistics outages of random kinds, each with the outcome, the number
+            of attempts and the time its plan allows: through kestrova-export on Linux (libcurl,
+            HTTP) and through kestrova-export.exe under Wine (WinHTTP, HTTPS with the test CA)
   captures  automatic captures by kestrova.exe of fake-game battles whose recordings are cut,
-            corrupted or whose writer dies mid-write
+            corrupted or whose writer dies mid-write; a battle the monitor does not see, a capture
+            that never ends, a bad players file or a crash is a fault
 
 Needs an X display (scripts/run-bench-e2e gives it one) and the Windows and bench builds.
 """
 
 import argparse
 import concurrent.futures
+import ctypes
+import ctypes.util
 import json
+import math
 import os
 import random
 import shutil
@@ -41,6 +47,8 @@ PAINT_LINE = "Drew squad icon"
 RECORDING = k.WG_RECORDING
 # one batch's worst case: ten 8 s timeouts and the nine waits between them
 EXPORT_BOUND = 10 * 8 + 18
+# figures whose runs ended otherwise than planned: the run as a whole then fails
+FAILED = []
 # the monitor's 20 copy attempts, each waiting up to 15 s for a header and 0.7 s after, then one export
 CAPTURE_BOUND = 20 * (15 + 0.7) + EXPORT_BOUND
 
@@ -149,6 +157,59 @@ def armed_session(args, server, replays, name, before_arming=None):
     return s
 
 
+class RowsOnScreen:
+    """Whether the allies window's rows have reached the screen: the win-rate colours of its 55 % and
+    60 % players in the left half of the root window, read straight from the X server (XGetImage, a few
+    milliseconds; a full `import` takes 0.4 s, too coarse to time a paint by)."""
+
+    class XImage(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_char)), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                    ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+    def __init__(self):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.POINTER(self.XImage)
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(None)
+        if not self.display:
+            raise k.Failure("cannot open the X display")
+        self.root = self.x.XDefaultRootWindow(self.display)
+        self.grabs, self.grab_seconds = 0, 0.0
+
+    def __call__(self):
+        started = time.monotonic()
+        image = self.x.XGetImage(self.display, self.root, 0, 0, 800, 1000, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            raise k.Failure("XGetImage failed")
+        try:
+            bgr = image.contents
+            if bgr.bits_per_pixel != 32 or bgr.byte_order != 0:
+                raise k.Failure("expected a 32-bit little-endian screen")
+            data = ctypes.string_at(bgr.data, bgr.bytes_per_line * bgr.height)
+        finally:
+            self.x.XFree(ctypes.cast(image.contents.data, ctypes.c_void_p))
+            self.x.XFree(ctypes.cast(image, ctypes.c_void_p))
+        self.grabs += 1
+        self.grab_seconds += time.monotonic() - started
+        return all(data.count(bytes(reversed(colour))) > 20 for colour in (k.GREEN, k.LIGHT_BLUE))
+
+    def wait(self, timeout):
+        """The moment a grab first showed the rows."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self():
+                return time.monotonic()
+        raise k.Failure("the rows did not reach the screen")
+
+
 def latency_and_idle(args, runs, idle_seconds):
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"accounts": k.wg_answers(), "delay": SERVER_DELAY}]
@@ -164,27 +225,21 @@ def latency_and_idle(args, runs, idle_seconds):
         s = armed_session(args, server, replays, "fig-latency", monitor_only)
         try:
             tail = LogTail(s)
+            rows = RowsOnScreen()
             latencies = []
             for _ in range(runs):
-                painted = tail.count(PAINT_LINE)
+                # a battle that starts while the last one's players file is still there shows its rows
+                # again at once: the end point must be the new capture's
+                k.wait_for("the last battle's players file to go", lambda: not k.players_files(s), timeout=10)
+                if rows():
+                    raise k.Failure("rows of the last battle still on screen")
                 game = k.FakeGame(args, replays.windows, capture.NICK, RECORDING, write_seconds=0.05,
                                   hold_seconds=2)
                 game.started()
-                latencies.append(tail.wait_count(PAINT_LINE, painted + 1, timeout=30) - game.started_at)
+                latencies.append(rows.wait(timeout=30) - game.started_at)
                 game.wait_ended()
                 time.sleep(6 * POLL + 0.5)
-            floor = 2 * POLL + SERVER_DELAY
-            # the first poll falls anywhere in the 300 ms after the file appears
-            mean_floor = 1.5 * POLL + SERVER_DELAY
-            median = statistics.median(latencies)
-            print(f"latency: live file -> first paint with rows over {runs} battles: median {median:.3f} s, "
-                  f"min {min(latencies):.3f} s, max {max(latencies):.3f} s")
-            print(f"latency: floor (two {POLL * 1000:.0f} ms polls + one request answered after "
-                  f"{SERVER_DELAY * 1000:.0f} ms) {floor:.3f} s; median / floor = {median / floor:.2f}x, "
-                  f"median - floor = {median - floor:+.3f} s (goal <= +0.300 s), "
-                  f"worst - floor = {max(latencies) - floor:+.3f} s; against the floor with the first "
-                  f"poll's phase averaged ({mean_floor:.3f} s): mean - that = "
-                  f"{statistics.mean(latencies) - mean_floor:+.3f} s")
+            print_latency(latencies, rows)
 
             pid, wineserver = kestrova_pid(server), wineserver_pid()
             painted = tail.count(PAINT_LINE)
@@ -201,12 +256,36 @@ def latency_and_idle(args, runs, idle_seconds):
             game.wait_ended()
             time.sleep(5)  # the tables empty and the players file goes
             phases.append(("with no battle", idle_share(pid, wineserver, idle_seconds)))
-            for what, (own, server_share) in phases:
-                print(f"idle: kestrova.exe over {idle_seconds} s {what}: {own:.2f} % of one core (goal < 1 %); "
-                      f"wineserver {server_share:.2f} %")
+            print_idle(phases, idle_seconds)
             s.save_screen("fig-latency")
         finally:
             capture.end_session(s)
+
+
+def print_latency(latencies, rows):
+    # the monitor sees a battle at its second poll with the file there; the first poll falls anywhere
+    # in the 300 ms after the file appears, so one poll is the best case, 1.5 the mean, two the worst
+    best, mean_floor, worst_floor = (polls * POLL + SERVER_DELAY for polls in (1, 1.5, 2))
+    mean, worst = statistics.mean(latencies), max(latencies)
+    print(f"latency: live file -> the allies window's rows on screen over {len(latencies)} battles: mean {mean:.3f} s, "
+          f"median {statistics.median(latencies):.3f} s, min {min(latencies):.3f} s, max {worst:.3f} s "
+          f"(screen read every {rows.grab_seconds / max(rows.grabs, 1) * 1000:.0f} ms)")
+    print(f"latency: mean {mean:.3f} s against the averaged floor {mean_floor:.2f} s (1.5 polls of "
+          f"{POLL * 1000:.0f} ms + the {SERVER_DELAY * 1000:.0f} ms answer): mean - floor = {mean - mean_floor:+.3f} s "
+          f"(goal <= +0.300 s), mean / floor = {mean / mean_floor:.2f}x")
+    print(f"latency: worst {worst:.3f} s against the worst-case floor {worst_floor:.2f} s (two polls + the answer): "
+          f"worst - floor = {worst - worst_floor:+.3f} s; best {min(latencies):.3f} s against the best case "
+          f"{best:.2f} s (one poll + the answer)")
+
+
+def print_idle(phases, idle_seconds):
+    for what, (own, server_share) in phases:
+        total = own + (0.0 if math.isnan(server_share) else server_share)
+        print(f"idle: over {idle_seconds} s {what}: kestrova.exe {own:.2f} % + the prefix's wineserver "
+              f"{server_share:.2f} % = {total:.2f} % of one core (goal < 1 %)")
+    print("idle: under Wine the wineserver does for kestrova.exe what the Windows kernel would (waits, "
+          "messages, timers), so its share is counted with the program's; it also serves Wine's own "
+          "services and the fake game")
 
 
 def memory(args, megabytes):
@@ -259,72 +338,214 @@ def closed_port():
         return s.getsockname()[1]
 
 
+# the statistics client's retry rules: ten attempts, 400 ms x n after failed attempt n, 8 s per request
+ATTEMPTS = 10
+REQUEST_TIMEOUT = 8
+HUGE_BODY = 80 << 20  # past the client's 64 MB cap on an answer
+
+
+def retry_sleeps(failed):
+    """Seconds the client sleeps after `failed` failed attempts (none after the tenth)."""
+    return sum(0.4 * n for n in range(1, min(failed, ATTEMPTS - 1) + 1))
+
+
+class OutagePlan:
+    """One outage as the account service plays it, and what the export must then do: export after
+    `attempts` requests, or fail after them; `network_errors` of those attempts get no answer in time
+    (refused or timed out); `bound` is the longest the whole export may take."""
+
+    def __init__(self, kind, steps, exports, attempts, network_errors, seconds):
+        self.kind, self.steps, self.exports = kind, steps, exports
+        self.attempts, self.network_errors = attempts, network_errors
+        failed = attempts - 1 if exports else attempts
+        self.bound = seconds + retry_sleeps(failed) + OUTAGE_SLACK
+
+    @property
+    def expected(self):
+        return f"{'exports' if self.exports else 'fails'} after {self.attempts}"
+
+
+# start-up, both tank database downloads and the file: generous, a run past it has hung somewhere
+OUTAGE_SLACK = 6.0
+
+
 def outage(rng):
-    """One random outage: its kind and the account service's script (bad answers, then good ones
-    unless the outage lasts through all ten attempts)."""
-    kind = rng.choice(["refused", "slow", "5xx", "broken JSON", "huge body"])
-    times = rng.choice([rng.randint(1, 4), 10])
+    """One random outage plan."""
+    kind = rng.choice(["refused", "slow", "5xx", "broken JSON", "error document", "huge body"])
     good = {"accounts": k.wg_answers()}
     if kind == "refused":
-        return kind, None
+        return OutagePlan(kind, None, False, ATTEMPTS, ATTEMPTS, 0)
     if kind == "slow":
-        timeouts = rng.randint(0, 1)
-        steps = [{"delay": 9, "accounts": k.wg_answers(), "times": timeouts}] if timeouts else []
-        return kind, steps + [{"delay": round(rng.uniform(0.2, 3.0), 2), "accounts": k.wg_answers()}]
+        # an answer past the 8 s timeout is a network error and one more attempt
+        timeouts = rng.randint(0, 2)
+        answer = round(rng.uniform(0.2, 3.0), 2)
+        steps = ([{"delay": REQUEST_TIMEOUT + 1, "accounts": k.wg_answers(), "times": timeouts}] if timeouts else []) + \
+            [dict(good, delay=answer)]
+        return OutagePlan(kind, steps, True, timeouts + 1, timeouts, timeouts * REQUEST_TIMEOUT + answer)
+    if kind == "error document":
+        # the service refuses the request itself (not the id, not a passing limit): no retry mends that
+        steps = [{"body": {"status": "error", "error": {"code": 402, "message": "ACCOUNT_ID_LIST_LIMIT_EXCEEDED"}}}]
+        return OutagePlan(kind, steps, False, 1, 0, 0)
+    if kind == "huge body":
+        times = rng.randint(1, 2)  # each one is 80 MB over the loopback
+        return OutagePlan(kind, [{"size": HUGE_BODY, "times": times}, good], True, times + 1, 0, 4.0 * times)
+    # a burst of bad answers: shorter than the ten attempts it exports, as long as them it fails
+    times = rng.choice([rng.randint(1, 4), rng.randint(5, 9), ATTEMPTS])
     if kind == "5xx":
         bad = {"status": rng.choice([500, 502, 503, 504]), "raw": "unavailable"}
-    elif kind == "broken JSON":
-        bad = {"raw": rng.choice(['{"status": "ok", "data": {"1001": {"statis', "<html>", "", "{]"])}
     else:
-        bad = {"size": 80 << 20}
-        times = min(times, 2)  # each one is 80 MB over the loopback
-    return kind, [dict(bad, times=times), good]
+        # an unreadable answer is a failed attempt like a bad status, only without a log line
+        bad = {"raw": rng.choice(['{"status": "ok", "data": {"1001": {"statis', "<html>", "", "{]"])}
+    exports = times < ATTEMPTS
+    return OutagePlan(kind, [dict(bad, times=times), good], exports, times + 1 if exports else times, 0, 0)
+
+
+class NativeExport:
+    """kestrova-export of the bench build, over plain HTTP through libcurl."""
+
+    name = "Linux, libcurl, HTTP"
+
+    def __init__(self, args):
+        self.exe = args.export
+
+    def server(self, folder, paths):
+        return harness.StatsServer(str(folder), paths)
+
+    def unused_url(self):
+        return f"http://127.0.0.1:{closed_port()}"
+
+    def run(self, folder, stats_url, tank_url, timeout):
+        command = [self.exe, str(RECORDING), str(folder / "players.json"), "--quiet"]
+        return run_timed(command, export_environment(tank_url, folder, stats_url), timeout)
+
+
+class WindowsExport:
+    """kestrova-export.exe under Wine through WinHTTP, over HTTPS trusting the test CA from the
+    prefix's machine Root store, as a player's Windows does. When this prefix cannot be made to trust
+    the test CA, the same runs go over HTTP (WinHTTP's retries and timeouts are the same) and the
+    figure says so."""
+
+    def __init__(self, args):
+        self.exe, self.wine_run = args.export_windows, args.wine_run
+        self.tls_dir = Path(args.test_ca_dir)
+        self.name = "Windows under Wine, WinHTTP, HTTPS"
+        # puts the test CA of tls_dir into the prefix's Root store (and shows WinHTTP refusing it before)
+        setup = subprocess.run([args.wine_run, args.test_ca_setup], stdin=subprocess.DEVNULL, capture_output=True,
+                               text=True, timeout=120)
+        if setup.returncode != 0:
+            reason = (setup.stdout.strip().splitlines() or ["no output"])[-1]
+            print(f"outages: the test CA is not trusted in this prefix ({reason}); WinHTTP runs over HTTP")
+            self.tls_dir = None
+            self.name = "Windows under Wine, WinHTTP, HTTP"
+
+    def server(self, folder, paths):
+        return harness.StatsServer(str(folder), paths, tls_dir=str(self.tls_dir) if self.tls_dir else None)
+
+    def unused_url(self):
+        return f"{'https://localhost' if self.tls_dir else 'http://127.0.0.1'}:{closed_port()}"
+
+    def run(self, folder, stats_url, tank_url, timeout):
+        environment = export_environment(tank_url, folder, stats_url)
+        # Wine gives a program started from Unix its own LOCALAPPDATA; a child keeps its parent's
+        launcher = folder / "launch.cmd"
+        launcher.write_text(f'@set "LOCALAPPDATA={ui.windows_path(folder)}"\r\n'
+                            f'@"{ui.windows_path(Path(self.exe).resolve())}" %*\r\n@exit /b %errorlevel%\r\n')
+        command = [self.wine_run, "cmd", "/c", ui.windows_path(launcher), ui.windows_path(RECORDING),
+                   ui.windows_path(folder / "players.json"), "--quiet"]
+        return run_timed(command, environment, timeout)
+
+
+def run_timed(command, environment, timeout):
+    """Exit code and seconds of one run; a run past `timeout` is killed and gives None."""
+    started = time.monotonic()
+    try:
+        code = subprocess.run(command, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=timeout).returncode
+    except subprocess.TimeoutExpired:
+        code = None
+    return code, time.monotonic() - started
+
+
+def outage_result(plan, code, seconds, folder, requests):
+    """What went otherwise than the plan says, or an empty list."""
+    wrong = []
+    if code is None:
+        return [f"killed after {seconds:.1f} s"]
+    if seconds > plan.bound:
+        wrong.append(f"took {seconds:.1f} s")
+    if code not in (0, 1):
+        wrong.append(f"crashed ({code})")
+    elif (code == 0) != plan.exports:
+        wrong.append("exported" if code == 0 else "failed")
+    out = folder / "players.json"
+    if plan.exports and code == 0:
+        try:
+            records = json.loads(out.read_text(encoding="utf-8"))
+            if not (isinstance(records, list) and records and all(r.get("battles") for r in records)):
+                wrong.append("a players file without statistics")
+        except (OSError, ValueError, UnicodeDecodeError):
+            wrong.append("no readable players file")
+    elif out.exists():
+        wrong.append("a players file after a failure")
+    log = (folder / "Kestrova" / "log.txt")
+    log = log.read_text(encoding="utf-8", errors="replace") if log.exists() else ""
+    network_errors = log.count("[wg] network error for ")
+    tried = requests if plan.steps is not None else network_errors
+    if tried != plan.attempts:
+        wrong.append(f"{tried} attempts")
+    if network_errors != plan.network_errors:
+        wrong.append(f"{network_errors} network errors")
+    return wrong
 
 
 def outages(args, count, seed, parallel):
     rng = random.Random(seed)
     plans = [outage(rng) for _ in range(count)]
-    folder = Path(tempfile.mkdtemp(prefix="fig-outages-", dir=args.scratch))
-    tally = {}
+    runners = [NativeExport(args)] + ([WindowsExport(args)] if args.export_windows else [])
+    for runner in runners:
+        outages_through(runner, plans, seed, parallel, args.scratch)
+
+
+def outages_through(runner, plans, seed, parallel, scratch):
+    folder = Path(tempfile.mkdtemp(prefix="fig-outages-", dir=scratch))
 
     def one(index, plan):
-        kind, steps = plan
         paths = harness.tank_db_steps()
-        if steps:
-            paths["/wotb/account/info/"] = steps
+        if plan.steps:
+            paths["/wotb/account/info/"] = plan.steps
         work = folder / str(index)
         work.mkdir()
-        with harness.StatsServer(str(work), paths) as server:
-            stats_url = f"http://127.0.0.1:{closed_port()}" if steps is None else server.url
-            out = work / "players.json"
-            started = time.monotonic()
-            code, _ = run_measured([args.export, str(RECORDING), str(out), "--quiet"],
-                                   export_environment(server.url, work, stats_url))
-            seconds = time.monotonic() - started
-        parsed = None
-        if out.exists():
-            try:
-                parsed = isinstance(json.loads(out.read_text(encoding="utf-8")), list)
-            except (ValueError, UnicodeDecodeError):
-                parsed = False
-        return kind, code, seconds, parsed
+        with runner.server(work, paths) as server:
+            stats_url = runner.unused_url() if plan.steps is None else server.url
+            # twice the bound, so that a run past it is measured, not cut at the bound
+            code, seconds = runner.run(work, stats_url, server.url, timeout=2 * plan.bound + 30)
+            requests = len(server.requests("/wotb/account/info/"))
+        return plan, seconds, outage_result(plan, code, seconds, work, requests)
 
+    tally = {}
     with concurrent.futures.ThreadPoolExecutor(parallel) as pool:
-        for kind, code, seconds, parsed in pool.map(lambda p: one(*p), enumerate(plans)):
-            entry = tally.setdefault(kind, {"runs": 0, "exported": 0, "failed": 0, "crashed": 0, "over bound": 0,
-                                            "unparsable file": 0, "max s": 0.0})
+        for plan, seconds, wrong in pool.map(lambda p: one(*p), enumerate(plans)):
+            entry = tally.setdefault(plan.kind, {"runs": 0, "as planned": 0, "otherwise": [], "slowest": 0.0})
             entry["runs"] += 1
-            entry["exported" if code == 0 else "failed" if code == 1 else "crashed"] += 1
-            entry["over bound"] += seconds > EXPORT_BOUND + 5
-            entry["unparsable file"] += parsed is False or (code == 0 and parsed is not True)
-            entry["max s"] = max(entry["max s"], seconds)
+            if wrong:
+                entry["otherwise"].append(f"{plan.expected} in {plan.bound:.0f} s: " + ", ".join(wrong))
+            else:
+                entry["as planned"] += 1
+            entry["slowest"] = max(entry["slowest"], seconds / plan.bound)
     shutil.rmtree(folder, ignore_errors=True)
-    print(f"outages: {count} exports (seed {seed}), bound {EXPORT_BOUND} s per batch")
+    count = len(plans)
+    print(f"outages ({runner.name}): {count} exports (seed {seed}), each bounded by its plan (its requests, "
+          f"timeouts and retry sleeps + {OUTAGE_SLACK:.0f} s)")
     for kind, entry in sorted(tally.items()):
-        print(f"outages:   {kind:12} " + ", ".join(
-            f"{key} {value:.1f}" if isinstance(value, float) else f"{key} {value}" for key, value in entry.items()))
-    bad = sum(e["crashed"] + e["over bound"] + e["unparsable file"] for e in tally.values())
-    print(f"outages: {count - bad} of {count} ended within the bound without a crash or a bad players file")
+        print(f"outages:   {kind:14} runs {entry['runs']}, as planned {entry['as planned']}, "
+              f"slowest {entry['slowest']:.2f}x its bound")
+        for line in sorted(set(entry["otherwise"])):
+            print(f"outages:     OTHERWISE x{entry['otherwise'].count(line)}: {line}")
+    good = sum(e["as planned"] for e in tally.values())
+    print(f"outages ({runner.name}): {good} of {count} ended as their plan says"
+          f"{'' if good == count else ' — FAILED'}")
+    if good != count:
+        FAILED.append(f"outages through {runner.name}")
 
 
 def faulty_recording(rng, folder, index, clean):
@@ -342,62 +563,108 @@ def faulty_recording(rng, folder, index, clean):
     return kind, RECORDING, [], rng.uniform(0.05, 0.6)
 
 
+DETECTED = "[auto] New battle detected — fetching players..."
+CAPTURE_OUTCOMES = {"[auto] Players list received": "captured", "[auto] Export finished with error": "export failed",
+                    "[auto] Failed to copy data.wotreplay": "copy failed"}
+# outcomes of a faulty battle that the product must never give: each one fails the figure
+CAPTURE_FAULTS = ("not seen", "hung", "unparsable players file", "process ended", "folder held")
+
+
 def captures(args, count, seed):
     rng = random.Random(seed)
     clean = RECORDING.read_bytes()
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"accounts": k.wg_answers()}]
-    outcomes = {"[auto] Players list received": "captured", "[auto] Export finished with error": "export failed",
-                "[auto] Failed to copy data.wotreplay": "copy failed"}
     tally = {}
+    untidy = 0
     folder = Path(tempfile.mkdtemp(prefix="fig-captures-", dir=args.scratch))
     with capture.WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
         s = armed_session(args, server, replays, "fig-captures")
         try:
             tail = LogTail(s)
             longest = 0.0
+            played = 0
             for index in range(count):
                 kind, recording, extra, dies_after = faulty_recording(rng, folder, index, clean)
-                detected = tail.count("[auto] New battle detected — fetching players...")
-                ended = sum(tail.count(line) for line in outcomes)
+                detected = tail.count(DETECTED)
+                ended = sum(tail.count(line) for line in CAPTURE_OUTCOMES)
                 game = k.FakeGame(args, replays.windows, capture.NICK, recording, write_seconds=0.8,
                                   hold_seconds=0.8, extra=extra)
                 game.started()
+                played += 1
+                recording_folder = replays.unix / f"recording_{capture.NICK}.wotbreplay"
                 if dies_after is not None:
                     time.sleep(dies_after)
                     game.kill()
                     time.sleep(1.0)
-                    shutil.rmtree(replays.unix / f"recording_{capture.NICK}.wotbreplay", ignore_errors=True)
+                    tidied = remove_folder(recording_folder)
+                elif game_tidied(game):
+                    tidied = True
                 else:
-                    game.wait_ended()
-                # the monitor needs two polls to see the battle; a live file gone sooner is no battle
-                started = time.monotonic()
-                outcome = "not seen"
-                if tail.count("[auto] New battle detected — fetching players...") > detected or \
-                        _wait(lambda: tail.count("[auto] New battle detected — fetching players...") > detected, 1.0):
-                    _wait(lambda: sum(tail.count(line) for line in outcomes) > ended, CAPTURE_BOUND)
-                    seconds = time.monotonic() - started
-                    longest = max(longest, seconds)
-                    finished = [m for m in tail.poll() if m in outcomes]
-                    outcome = outcomes[finished[-1]] if len(finished) > ended else "hung"
-                bad_files = unparsable_players_files(s)
+                    untidy += 1
+                    tidied = remove_folder(recording_folder)
                 entry = tally.setdefault(kind, {})
-                entry[outcome] = entry.get(outcome, 0) + 1
+
+                def count_as(outcome, n=1):
+                    entry[outcome] = entry.get(outcome, 0) + n
+
+                # every battle here keeps its live file for a second or more: past the monitor's two polls
+                if not _wait(lambda: tail.count(DETECTED) > detected, max(0.0, game.started_at + 3 - time.monotonic())):
+                    count_as("not seen")
+                else:
+                    outcome = "hung"
+                    if _wait(lambda: sum(tail.count(line) for line in CAPTURE_OUTCOMES) > ended,
+                             game.started_at + CAPTURE_BOUND - time.monotonic()):
+                        outcome = CAPTURE_OUTCOMES[[m for m in tail.poll() if m in CAPTURE_OUTCOMES][-1]]
+                    longest = max(longest, time.monotonic() - game.started_at)
+                    count_as(outcome)
+                if not tidied:
+                    count_as("folder held")
+                bad_files = unparsable_players_files(s)
                 if bad_files:
-                    entry["unparsable players file"] = entry.get("unparsable players file", 0) + len(bad_files)
+                    count_as("unparsable players file", len(bad_files))
                 if not k.alive(s):
-                    entry["process ended"] = 1
+                    count_as("process ended")
                     break
+                if entry.get("hung") or not tidied:
+                    break  # what follows would only repeat it
                 time.sleep(6 * POLL + 0.4)  # the latch lets go
             alive = k.alive(s)
             s.save_screen("fig-captures")
         finally:
             capture.end_session(s)
     shutil.rmtree(folder, ignore_errors=True)
-    print(f"captures: {count} faulty battles (seed {seed}); kestrova.exe {'still running' if alive else 'ENDED'}; "
-          f"longest wait for a capture's outcome {longest:.1f} s (bound {CAPTURE_BOUND:.0f} s)")
+    faults = sum(n for entry in tally.values() for outcome, n in entry.items() if outcome in CAPTURE_FAULTS)
+    print(f"captures: {played} of {count} faulty battles played (seed {seed}); kestrova.exe "
+          f"{'still running' if alive else 'ENDED'}; longest wait for a capture's outcome from the live file's "
+          f"creation {longest:.1f} s (bound {CAPTURE_BOUND:.0f} s); fake-game could not remove its recording "
+          f"folder {untidy} times (removed after it)")
     for kind, entry in sorted(tally.items()):
         print(f"captures:   {kind:12} " + ", ".join(f"{key} {value}" for key, value in sorted(entry.items())))
+    print(f"captures: {faults} faults ({', '.join(CAPTURE_FAULTS)})"
+          f"{' — FAILED' if faults or played < count or not alive else ''}")
+    if faults or played < count or not alive:
+        FAILED.append("captures")
+
+
+def game_tidied(game):
+    """Whether fake-game ended its battle and removed the recording folder itself. One that could not
+    remove it (the game meets the same while a reader holds the file) is no fault of the figure's."""
+    rest = game.process.stdout.read()
+    code = game.process.wait(timeout=60)
+    if code == 0 and "ended" in rest:
+        return True
+    if "cannot remove" not in rest:
+        raise k.Failure(f"fake-game ended with {code}: {rest!r}")
+    return False
+
+
+def remove_folder(path, timeout=20.0):
+    """Removes a recording folder left behind, waiting while a reader still holds a file in it."""
+    def gone():
+        shutil.rmtree(path, ignore_errors=True)
+        return not path.exists()
+    return _wait(gone, timeout)
 
 
 def _wait(condition, timeout):
@@ -427,6 +694,10 @@ def main():
     for option in ("--exe", "--fake-game", "--press-key", "--wine-run", "--export", "--write-recording",
                    "--artifacts"):
         parser.add_argument(option, required=True)
+    # the Windows export for the outages through WinHTTP; without it they run on Linux only
+    parser.add_argument("--export-windows")
+    parser.add_argument("--test-ca-setup")
+    parser.add_argument("--test-ca-dir", default=str(ROOT / "build" / "windows" / "test-ca"))
     parser.add_argument("--latency-runs", type=int, default=10)
     parser.add_argument("--idle-seconds", type=int, default=60)
     parser.add_argument("--megabytes", type=int, default=20)
@@ -450,6 +721,9 @@ def main():
         outages(args, args.outages, args.seed, args.parallel)
     if "captures" in wanted:
         captures(args, args.captures, args.seed)
+    if FAILED:
+        print(f"figures: FAILED {', '.join(FAILED)}")
+        return 1
     return 0
 
 

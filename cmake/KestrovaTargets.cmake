@@ -70,6 +70,7 @@ function(kestrova_fuzzer)
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set_property(GLOBAL APPEND PROPERTY KESTROVA_FUZZ_TARGETS ${F_NAME})
 endfunction()
 
 # kestrova_host_sees(target folder...): the host target sees each host folder as "folder/x.h"

@@ -15,8 +15,11 @@ import sys
 import time
 
 import kestrova_e2e as k
-from kestrova_e2e import Failure, OverlayShot, capture, expect, harness, ui
+from kestrova_e2e import Failure, OverlayShot, capture, expect, harness, overlay_rows, ui
 
+ROOT = k.ROOT
+# the Tanks Blitz battle's two tanks, named apart from the Wargaming database's "IS" and "T-34"
+LESTA_TANK_NAMES = {"513": "ИС", "1": "Т-34"}
 # the allies table's first row is the author's in this recording's in-game order
 AUTHOR = "ТанкИСТ_Ёж"
 FIRST_ALLY_AFTER_AUTHOR = "Solo"
@@ -54,14 +57,8 @@ def stored(session, member):
     return ((session.config() or {}).get("overlay_positions") or {}).get(member)
 
 
-def expect_tables(shot, what):
-    expect(shot.allies and shot.enemies, f"{what}: both overlay windows should show (allies {shot.allies}, "
-                                          f"enemies {shot.enemies})")
-    # rows bring the win-rate scale's colours: 55 % and 60 % stand in both teams' tables
-    for name, rect in (("allies", shot.allies), ("enemies", shot.enemies)):
-        for colour in (k.GREEN, k.LIGHT_BLUE):
-            expect(shot.colour_count(rect, colour, 8) > 20, f"{what}: the {name} table shows no rows "
-                                                             f"(no pixels of {colour})")
+def table_problems(shot, records, scale):
+    return overlay_rows.table_problems(shot.shot, {"allies": shot.allies, "enemies": shot.enemies}, records, scale)
 
 
 def wargaming_battle(args):
@@ -88,7 +85,7 @@ def wargaming_battle(args):
             records = json.loads(players.read_text(encoding="utf-8"))
             expect([r.get("nickname") for r in records if r.get("is_author")] == [AUTHOR], "the author is not marked")
 
-            shot = k.wait_for("both tables with rows", _tables_or_none, timeout=10)
+            shot = wait_tables("both tables with rows", records, 1.0)
             shot.save(args.artifacts, "wg-f1")
             s.save_screen("e2e-wg-f1")
             expect(shot.allies[:2] == (8, 60), f"the allies window is not at its default place: {shot.allies}")
@@ -99,18 +96,23 @@ def wargaming_battle(args):
             # those two rows and nothing in the enemies table
             moved = [dict(r, is_author=(r.get("nickname") == FIRST_ALLY_AFTER_AUTHOR)) for r in records]
             players.write_text(json.dumps(moved, ensure_ascii=False), encoding="utf-8")
-            time.sleep(1.2)
-            after = OverlayShot.take()
+            # the watcher reads the file again and both windows repaint from that one read
+            after = k.wait_for("the author mark to move", lambda: (lambda a: a if changed_lines(
+                shot.shot, a.shot, shot.allies) else None)(OverlayShot.take()), timeout=10)
             players.write_text(json.dumps(records, ensure_ascii=False), encoding="utf-8")
             after.save(args.artifacts, "wg-author-moved")
-            rows = bands(changed_lines(shot.shot, after.shot, shot.allies))
-            expect(len(rows) == 2, f"moving the author mark changed {len(rows)} row bands: {rows}")
+            changed = bands(changed_lines(shot.shot, after.shot, shot.allies))
             expect(not changed_lines(shot.shot, after.shot, shot.enemies), "moving the author mark changed enemies")
-            first_row_top = rows[0][0]
-            expect(rows[1][0] - first_row_top < 30, f"the author's and the next row are not neighbours: {rows}")
-            time.sleep(1.0)
+            # exactly the two rows where the players file puts those players
+            order = [nickname for nickname, _ in overlay_rows.expected_table(records, allies=True)[0]]
+            places, _ = overlay_rows.row_bands(shot.allies, len(order), 1.0)
+            wanted = [places[order.index(AUTHOR)], places[order.index(FIRST_ALLY_AFTER_AUTHOR)]]
+            expect(len(changed) == 2 and all(row[0] <= band[0] and band[1] < row[1] for band, row in zip(changed, wanted)),
+                   f"moving the author mark changed the lines {changed}, not those of rows {wanted}")
+            k.wait_for("the author mark back in place", lambda: not changed_lines(
+                shot.shot, OverlayShot.take().shot, shot.allies), timeout=10)
 
-            hotkeys(args, s, shot)
+            hotkeys(args, s, shot, records)
 
             # the battle ends: tables empty at once, the file goes about 3 s later
             games[-1].wait_ended()
@@ -127,7 +129,8 @@ def wargaming_battle(args):
                                     hold_seconds=8))
             games[-1].started()
             s.wait("the automatic capture", lambda: "[auto] Players list received" in s.log_messages())
-            shot = k.wait_for("both tables after the automatic capture", _tables_or_none, timeout=10)
+            records = json.loads((s.data / k.players_files(s)[0]).read_text(encoding="utf-8"))
+            shot = wait_tables("both tables after the automatic capture", records, stored(s, "scale"))
             shot.save(args.artifacts, "wg-auto")
             s.save_screen("e2e-wg-auto")
             expect(s.count("Capture hotkey pressed: starting export") == 1, "F1 ran more than once")
@@ -139,7 +142,7 @@ def wargaming_battle(args):
             capture.end_session(s)
 
 
-def hotkeys(args, s, shot):
+def hotkeys(args, s, shot, records):
     """F3/F4 change the windows' opacity, Ctrl with minus/plus their size, each stored; F2 hides
     and shows both windows."""
     start = window_opacity(k.ALLIES_TITLE)
@@ -164,7 +167,7 @@ def hotkeys(args, s, shot):
     hidden = k.wait_for("hidden windows", _hidden_or_none, timeout=5)
     hidden.save(args.artifacts, "wg-hidden")
     k.press(args, "F2")
-    k.wait_for("shown windows", _tables_or_none, timeout=5).save(args.artifacts, "wg-shown")
+    wait_tables("shown windows", records, stored(s, "scale"), timeout=5).save(args.artifacts, "wg-shown")
     expect(s.count("Overlay toggled (visibility)") == 2, "the two F2 presses were not logged")
 
 
@@ -172,13 +175,19 @@ def _close(value, target):
     return isinstance(value, (int, float)) and abs(value - target) < 0.001
 
 
-def _tables_or_none():
-    shot = OverlayShot.take()
+def wait_tables(what, records, scale, timeout=10):
+    """The first screenshot whose two tables show every row as the players file says; on a timeout
+    the last screenshot's differences are the failure."""
+    last = []
+
+    def shown():
+        shot = OverlayShot.take()
+        last[:] = table_problems(shot, records, scale)
+        return None if last else shot
     try:
-        expect_tables(shot, "")
+        return k.wait_for(what, shown, timeout=timeout)
     except Failure:
-        return None
-    return shot
+        raise Failure(f"timed out waiting for {what}: " + "; ".join(last)) from None
 
 
 def _empty_or_none():
@@ -214,6 +223,10 @@ def tanks_blitz_outage(args):
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"status": 503, "raw": "Service Unavailable", "times": 10},
                                     {"accounts": lesta_accounts}]
+    # the Tanks Blitz database names these tanks in Cyrillic, the Wargaming one in Latin letters
+    lesta_tanks = json.loads((ROOT / "data" / "tanks_lesta.json").read_text(encoding="utf-8"))
+    lesta_tanks.update({tank: dict(lesta_tanks[tank], short=name) for tank, name in LESTA_TANK_NAMES.items()})
+    paths["/tanks_lesta.json"] = [{"body": lesta_tanks}]
     with k.LestaDocuments(args.scratch) as replays, harness.StatsServer(args.scratch, paths) as server:
         s = capture.new_session(args, "e2e-lesta", config={"lang": "en"}, environment=k.environment(server, replays))
         games = []
@@ -247,17 +260,137 @@ def tanks_blitz_outage(args):
             time.sleep(1.2)
             capture.press_f1(args, s)
             s.wait("the players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
-            shot = k.wait_for("both tables once the service is back", _tables_or_none, timeout=10)
+            records = json.loads((s.data / k.players_files(s)[0]).read_text(encoding="utf-8"))
+            shot = wait_tables("both tables once the service is back", records, 1.0)
             shot.save(args.artifacts, "lesta-back")
             s.save_screen("e2e-lesta-back")
             expect(shot.colour_count(shot.allies, k.RED, 0) == 0, "the failure still shows")
-            records = json.loads((s.data / k.players_files(s)[0]).read_text(encoding="utf-8"))
             expect(any(r.get("battles") for r in records), "no statistics once the service is back")
+            tanks = {str(r["account_id"]): r.get("tank_short") for r in records if r.get("tank_id") is not None}
+            expect(tanks == {"3001": LESTA_TANK_NAMES["513"], "3004": LESTA_TANK_NAMES["1"]},
+                   f"the tanks are not named by the Tanks Blitz database: {tanks}")
         finally:
             k.keep_artefacts(args, s, "lesta")
             for game in games:
                 game.kill()
             capture.end_session(s)
+
+
+COPY_FAILED_LINES = ["❌ Failed to copy data.wotreplay", "  Check:", "  • Are you in an active battle?",
+                     "  • Is the file locked by the game?", "  • Do you have permissions to read the file?"]
+BAD_MAGIC = k.DATA / "bad_magic.wotreplay"
+
+
+def failure_paths(args):
+    """What the player sees when a capture fails: F1 on a recording that cannot be copied (the five
+    explanatory lines), F1 answered without statistics (the red status in both windows), then, once
+    armed, the monitor meeting an export error (the overlay left as it was) and a recording it
+    cannot copy (twenty attempts 700 ms apart)."""
+    unknown = {a: None for a in capture.ACCOUNTS}
+    refusal = {"status": "error", "error": {"code": 402, "message": "ACCOUNT_ID_LIST_LIMIT_EXCEEDED"}}
+    paths = harness.tank_db_steps()
+    paths["/wotb/account/info/"] = [{"accounts": unknown}, {"accounts": k.wg_answers()}, {"body": refusal}]
+    with capture.WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
+        s = capture.new_session(args, "e2e-failures", config={"lang": "en", "wg_region": "eu"},
+                                environment=k.environment(server))
+        games = []
+
+        def battle(recording, hold_seconds):
+            games.append(k.FakeGame(args, replays.windows, capture.NICK, recording, write_seconds=0.2,
+                                    hold_seconds=hold_seconds))
+            games[-1].started()
+            time.sleep(0.5)
+
+        def battle_over():
+            games[-1].wait_ended()
+            time.sleep(2.5)  # six empty polls release the monitor's latch
+
+        try:
+            capture.run_to_hotkeys(s, first_start=False)
+            # F1 on a live file that is not a recording: no copy, five lines that say what to check
+            battle(BAD_MAGIC, hold_seconds=3)
+            capture.press_f1(args, s)
+            s.wait("the copy to fail", lambda: COPY_FAILED_LINES[-1] in s.log_messages())
+            log = s.log_messages()
+            first = log.index(COPY_FAILED_LINES[0])
+            expect(log[first:first + 5] == COPY_FAILED_LINES, f"the copy failure lines: {log[first:first + 5]}")
+            for line in COPY_FAILED_LINES:
+                expect(line.strip() in s.screen(), f"{line!r} not on the console")
+            expect(not k.players_files(s) and capture.work_files(s, "data_", ".wotreplay") == [], "a copy was kept")
+            battle_over()
+
+            # F1 answered without statistics: both windows say so in red, nothing is kept
+            battle(k.WG_RECORDING, hold_seconds=6)
+            capture.press_f1(args, s)
+            shot = k.wait_for("the red failure status", _failed_status_or_none, timeout=20)
+            shot.save(args.artifacts, "failures-no-statistics")
+            expect(shot.colour_count(shot.enemies, k.RED, 0) > 30, "the enemies window does not show the failure")
+            expect(k.players_files(s) == [], "a players file without statistics was kept")
+            battle_over()
+
+            # F1 with statistics arms the monitor
+            battle(k.WG_RECORDING, hold_seconds=4)
+            capture.press_f1(args, s)
+            s.wait("the players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
+            battle_over()
+            k.wait_for("the players file to go after the battle", lambda: not k.players_files(s), timeout=10)
+
+            # the monitor's export fails: it says so and leaves the overlay it found
+            windows = overlay_window_ids()
+            expect(all(windows.values()), f"no overlay windows before the automatic capture: {windows}")
+            battle(k.WG_RECORDING, hold_seconds=4)
+            s.wait("the automatic export to fail", lambda: "[auto] Export finished with error" in s.log_messages())
+            expect(overlay_window_ids() == windows, "the overlay was replaced after a failed automatic export")
+            expect(k.players_files(s) == [], f"players files after a failed export: {k.players_files(s)}")
+            battle_over()
+            expect(overlay_window_ids() == windows, "the overlay was replaced after a failed automatic export")
+
+            # the monitor cannot copy the recording: twenty attempts, 700 ms apart, then it gives up
+            tail = LogTail(s)
+            battle(BAD_MAGIC, hold_seconds=20)
+            detected = k.wait_for("the battle to be detected",
+                                  lambda: tail.seen("[auto] New battle detected — fetching players..."), timeout=10)
+            gave_up = k.wait_for("the monitor to give up the copy",
+                                 lambda: tail.seen("[auto] Failed to copy data.wotreplay"), timeout=30)
+            attempts = tail.count("Trying to open file:")
+            expect(attempts == 20, f"{attempts} copy attempts, expected 20")
+            expect(gave_up - detected >= 19 * 0.7, f"twenty attempts took {gave_up - detected:.1f} s")
+            expect(k.alive(s), "kestrova.exe ended")
+            s.save_screen("e2e-failures")
+        finally:
+            k.keep_artefacts(args, s, "failures")
+            for game in games:
+                game.kill()
+            capture.end_session(s)
+
+
+class LogTail:
+    """The session's log lines from now on, with the moment each was first seen."""
+
+    def __init__(self, session):
+        self.session = session
+        self.start = len(session.log_messages())
+        self.lines = []
+
+    def poll(self):
+        messages = self.session.log_messages()[self.start:]
+        now = time.monotonic()
+        self.lines += [(line, now) for line in messages[len(self.lines):]]
+        return self.lines
+
+    def seen(self, message):
+        return next((at for line, at in self.poll() if line == message), None)
+
+    def count(self, message):
+        return sum(1 for line, _ in self.poll() if line.startswith(message))
+
+
+def overlay_window_ids():
+    """The X windows of the two overlay windows: a new overlay thread makes new ones."""
+    def ids(title):
+        return subprocess.run(["xdotool", "search", "--name", f"^{title}$"], capture_output=True,
+                              text=True).stdout.split()
+    return {title: ids(title) for title in (k.ALLIES_TITLE, k.ENEMIES_TITLE)}
 
 
 def _failed_status_or_none():
@@ -269,7 +402,7 @@ def _failed_status_or_none():
 
 
 def main():
-    return k.run_one([wargaming_battle, tanks_blitz_outage])
+    return k.run_one([wargaming_battle, tanks_blitz_outage, failure_paths])
 
 
 if __name__ == "__main__":

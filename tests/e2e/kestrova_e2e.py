@@ -22,6 +22,7 @@ for folder in ("tests/host/startup", "tests/host/pipeline", "tests/core/export",
 import capture_e2e_test as capture  # noqa: E402
 import console_test as ui  # noqa: E402
 import export_harness as harness  # noqa: E402
+import overlay_rows  # noqa: E402
 import screen  # noqa: E402
 
 DATA = ROOT / "tests" / "data" / "core"
@@ -31,8 +32,8 @@ LESTA_RECORDING = DATA / "lesta.wotreplay"
 # the overlay's palette, as the screen shows it
 BACKGROUND = (32, 32, 32)
 RED = (255, 68, 68)
-GREEN = (102, 187, 106)
-LIGHT_BLUE = (79, 195, 247)
+GREEN = overlay_rows.GREEN
+LIGHT_BLUE = overlay_rows.LIGHT_BLUE
 ALLIES_TITLE = "Союзники"
 ENEMIES_TITLE = "Противники"
 
@@ -108,7 +109,26 @@ def players_files(session):
 
 
 def alive(session):
-    return not session.exit_file.exists()
+    """kestrova.exe still runs and has not crashed. Under Wine a crash starts winedbg, which (with the
+    crash dialog off in the prefix) prints its backtrace and ends the program; while it does, the
+    process is still there, so winedbg's presence counts as the end too."""
+    if session.exit_file.exists() or not capture.running_instances(session.args.exe):
+        return False
+    return not prefix_processes("winedbg")
+
+
+def prefix_processes(name):
+    """Unix processes of this Wine prefix whose command line names `name`."""
+    prefix = f"WINEPREFIX={os.environ.get('WINEPREFIX', ROOT / 'build' / 'wineprefix')}".encode()
+    found = []
+    for entry in Path("/proc").iterdir():
+        try:
+            if entry.name.isdigit() and name.encode() in (entry / "cmdline").read_bytes().lower() and \
+                    prefix in (entry / "environ").read_bytes().split(b"\0"):
+                found.append(int(entry.name))
+        except OSError:
+            pass
+    return found
 
 
 def visible_window(title):

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""`run-tests fuzz` must fail unless every fuzz target ran cleanly: a missing fuzz build, a target
-that crashes or ends without libFuzzer's closing line, and a runner killed before it names the
-failure all count as failures. The targets here are stand-in scripts in a scratch fuzz build."""
+"""`run-tests fuzz` must fail unless every fuzz target the build defines ran cleanly: a missing fuzz
+build, a defined target that is not built, a binary the build does not define, a target that crashes,
+ends without libFuzzer's closing line or does too few runs in its time, and a runner killed before it
+names the failure all count as failures. The targets here are stand-in scripts in a scratch fuzz
+build, with the list of targets its configure would have written."""
 
 import os
 import stat
@@ -13,20 +15,26 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 
 CLEAN = 'echo "Done 42 runs in 1 second(s)"'
-# (case, {target name: script body} or None for no bin folder, expected exit 0?, expected summary)
+# (case, {target name: script body} or None for no bin folder, the targets the build defines (None:
+# those built), expected exit 0?, expected summary)
 CASES = [
-    ("clean targets pass", {"fuzz_a": CLEAN, "fuzz_b": CLEAN}, True, "2 passed, 0 failed"),
-    ("no fuzz build", None, False, "0 passed, 1 failed"),
-    ("empty bin folder", {}, False, "0 passed, 1 failed"),
-    ("a crash", {"fuzz_a": CLEAN, "fuzz_crash": "kill -SEGV $$"}, False, "1 passed, 1 failed"),
-    ("exit 0 without the closing line", {"fuzz_quiet": "exit 0"}, False, "0 passed, 1 failed"),
-    ("closing line but a failing status", {"fuzz_leak": CLEAN + "; exit 1"}, False, "0 passed, 1 failed"),
+    ("clean targets pass", {"fuzz_a": CLEAN, "fuzz_b": CLEAN}, None, True, "2 passed, 0 failed"),
+    ("no fuzz build", None, None, False, "0 passed, 1 failed"),
+    ("empty bin folder", {}, None, False, "0 passed, 1 failed"),
+    ("a defined target not built", {"fuzz_a": CLEAN}, ["fuzz_a", "fuzz_b"], False, "1 passed, 1 failed"),
+    ("a binary the build does not define", {"fuzz_a": CLEAN, "fuzz_x": CLEAN}, ["fuzz_a"], False,
+     "1 passed, 1 failed"),
+    ("too few runs in its time", {"fuzz_slow": 'echo "Done 3 runs in 1 second(s)"'}, None, False,
+     "0 passed, 1 failed"),
+    ("a crash", {"fuzz_a": CLEAN, "fuzz_crash": "kill -SEGV $$"}, None, False, "1 passed, 1 failed"),
+    ("exit 0 without the closing line", {"fuzz_quiet": "exit 0"}, None, False, "0 passed, 1 failed"),
+    ("closing line but a failing status", {"fuzz_leak": CLEAN + "; exit 1"}, None, False, "0 passed, 1 failed"),
     # the runner itself dies, so no "fuzz: FAILED" line is ever printed
-    ("runner killed", {"fuzz_killer": "kill -KILL $PPID"}, False, "0 passed, 1 failed"),
+    ("runner killed", {"fuzz_killer": "kill -KILL $PPID"}, None, False, "0 passed, 1 failed"),
 ]
 
 
-def run_case(targets):
+def run_case(targets, defined):
     with tempfile.TemporaryDirectory() as build:
         if targets is not None:
             bin_dir = Path(build, "bin")
@@ -35,6 +43,7 @@ def run_case(targets):
                 path = bin_dir / name
                 path.write_text("#!/usr/bin/env bash\n" + body + "\n")
                 path.chmod(path.stat().st_mode | stat.S_IXUSR)
+            Path(build, "fuzz-targets.txt").write_text("".join(n + "\n" for n in (defined or sorted(targets))))
         env = dict(os.environ, KESTROVA_FUZZ_BUILD=build, FUZZ_SMOKE_SECONDS="1")
         done = subprocess.run([str(ROOT / "scripts" / "run-tests"), "fuzz"], env=env, capture_output=True,
                               text=True, timeout=60)
@@ -43,8 +52,8 @@ def run_case(targets):
 
 def main():
     failures = []
-    for case, targets, succeeds, summary in CASES:
-        code, output = run_case(targets)
+    for case, targets, defined, succeeds, summary in CASES:
+        code, output = run_case(targets, defined)
         last = output.strip().splitlines()[-1] if output.strip() else ""
         if (code == 0) != succeeds or not last.startswith(summary):
             failures.append("%s: exit status %d, last line %r, expected %s and %r\n%s" %

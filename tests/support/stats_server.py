@@ -68,29 +68,32 @@ CHUNK = 1 << 20
 def make_certs(folder):
     """Leaves FOLDER alone when it holds a server certificate already. The files are made in a fresh
     folder beside it and renamed into place, so servers that share FOLDER and start together end up
-    with one CA between them. A shared folder outlives a test run: certificates that end within a day
-    are made anew."""
+    with one CA between them. A shared folder outlives a test run: certificates that end within a day,
+    or that are not RSA (as earlier builds made them), are made anew."""
     openssl = shutil.which("openssl") or "/usr/bin/openssl"
     leaf = os.path.join(folder, "server.pem")
     if os.path.exists(leaf):
-        if subprocess.run([openssl, "x509", "-checkend", "86400", "-noout", "-in", leaf],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+        current = subprocess.run([openssl, "x509", "-checkend", "86400", "-noout", "-text", "-in", leaf],
+                                 capture_output=True, text=True)
+        if current.returncode == 0 and "rsaEncryption" in current.stdout:
             return
         shutil.rmtree(folder, ignore_errors=True)
     parent = os.path.dirname(os.path.abspath(folder))
     os.makedirs(parent, exist_ok=True)
     work = tempfile.mkdtemp(dir=parent, prefix=".certs-")
-    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    # RSA: Wine's certificate chain engine here refuses the ECDSA signature of a P-256 test CA
+    # (CERT_TRUST_IS_NOT_SIGNATURE_VALID), so WinHTTP would never trust it; Windows takes either
+    key = ["-newkey", "rsa:2048", "-nodes"]
 
     def run(*args):
         subprocess.run([openssl, *args], cwd=work, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
-    run("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "365", "-subj", "/CN=Kestrova test CA",
+    run("req", "-x509", *key, "-keyout", "ca.key", "-out", "ca.pem", "-days", "365", "-subj", "/CN=Kestrova test CA",
         "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-    run("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=localhost")
+    run("req", *key, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=localhost")
     with open(os.path.join(work, "server.ext"), "w") as ext:
         ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
-                  "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n")
+                  "keyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n")
     run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
         "-out", "server.pem", "-days", "365", "-extfile", "server.ext")
     # what a certificate store takes (CertAddEncodedCertificateToStore)

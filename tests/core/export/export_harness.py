@@ -3,6 +3,7 @@
 import json
 import os
 import shutil
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -36,9 +37,11 @@ def tank_db_steps():
 class StatsServer:
     """stats_server.py in its own process, answering by a script; requests() reads what it got."""
 
-    def __init__(self, parent, paths):
+    def __init__(self, parent, paths, tls_dir=None):
         # a folder of its own, so that no earlier server's port file is ever read
         self.folder = tempfile.mkdtemp(prefix="server_", dir=parent)
+        # HTTPS with the test CA of tls_dir, at https://localhost (Wine matches DNS names only)
+        self.tls_dir = tls_dir
         self.script = os.path.join(self.folder, "script.json")
         self.port_file = os.path.join(self.folder, "port")
         self.requests_file = os.path.join(self.folder, "requests.jsonl")
@@ -51,7 +54,8 @@ class StatsServer:
         self.process = subprocess.Popen(
             [sys.executable, os.path.join(SUPPORT, "stats_server.py"), "serve", "--script", self.script,
              "--port-file", self.port_file, "--requests", self.requests_file,
-             "--output", os.path.join(self.folder, "server.log"), "--idle-exit", "300"],
+             "--output", os.path.join(self.folder, "server.log"), "--idle-exit", "300",
+             *(["--tls-dir", self.tls_dir] if self.tls_dir else [])],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 20
         while not os.path.exists(self.port_file):
@@ -59,12 +63,14 @@ class StatsServer:
                 raise RuntimeError("stats server did not start (see %s)" % self.folder)
             time.sleep(0.02)
         with open(self.port_file) as f:
-            self.url = "http://127.0.0.1:%s" % f.read().strip()
+            port = f.read().strip()
+        self.url = ("https://localhost:%s" if self.tls_dir else "http://127.0.0.1:%s") % port
         return self
 
     def __exit__(self, *exc):
+        context = ssl.create_default_context(cafile=os.path.join(self.tls_dir, "ca.pem")) if self.tls_dir else None
         try:
-            urllib.request.urlopen(self.url + "/__quit", timeout=5).read()
+            urllib.request.urlopen(self.url + "/__quit", timeout=5, context=context).read()
         except OSError:
             pass
         try:

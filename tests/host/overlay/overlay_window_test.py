@@ -17,15 +17,12 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
+import overlay_rows  # noqa: E402
 from screen import Screenshot, rgb  # noqa: E402
 
 BACKGROUND = (32, 32, 32)
 RED = rgb(0x4444FF)
-GREEN = rgb(0x6ABB66)
-LIGHT_BLUE = rgb(0xF7C34F)
-PURPLE = rgb(0xFF6BB5)
 HEADER_GREY = rgb(0xCCCCCC)
-SCALE_COLOURS = (GREEN, LIGHT_BLUE, PURPLE)
 
 
 class Failure(Exception):
@@ -180,21 +177,11 @@ def test_tables(args):
             background = shot.count(BACKGROUND, rect[:4])
             check(background > area * 0.6, f"{name} window mostly background: {background} of {area}")
             check(shot.pixel(rect[0] - 3, rect[1] + 20) != BACKGROUND, f"{name} window ends at its left edge")
-        # allies in the game's order: Wingman (55 %, 1800), Veteran (63 %, 2200), Commander (72.5 %,
-        # 2600), NoStats, Rookie (45 %, 800)
-        expected = [GREEN, LIGHT_BLUE, PURPLE, None, None]
-        for index, colour in enumerate(expected):
-            band = row_band(allies, index)
-            counts = {c: shot.count(c, band) for c in SCALE_COLOURS}
-            if colour is None:
-                if index == 4:
-                    check(not any(counts.values()), f"allies row {index} white only: {counts}")
-            else:
-                check(counts[colour] >= 8, f"allies row {index} shows its scale colour: {counts}")
-        # enemies: Delta (75 %, 3000) is purple, Charlie (48 %, 1600 green)
-        enemy_rows = {"Alpha": 0, "Bravo": 1, "Charlie": 2, "Delta": 3}
-        check(shot.count(PURPLE, row_band(enemies, enemy_rows["Delta"])) >= 8, "Delta's win rate purple")
-        check(shot.count(GREEN, row_band(enemies, enemy_rows["Charlie"])) >= 8, "Charlie's damage green")
+        # every row in the game's order with its colour cells, and the averages row: allies Wingman
+        # (55 %, 1800), Veteran (63 %, 2200), Commander (72.5 %, 2600), NoStats, Rookie (all white);
+        # enemies Alpha, Bravo, Charlie, Delta (75 %, 3000)
+        problems = overlay_rows.table_problems(shot, rects, battle(), 1.0)
+        check(not problems, "; ".join(problems))
         # platoon shields: white-ish pixels at the right end of the enemies' nickname column
         check(shot.count((255, 255, 255), (enemies[2] - 40, row_band(enemies, 2)[1], enemies[2],
                                            row_band(enemies, 3)[3]), tolerance=10) >= 20,
@@ -245,16 +232,17 @@ def test_opacity_scale_and_messages(args):
             ratio = (after[name][3] - after[name][1]) / (before[name][3] - before[name][1])
             check(1.05 < ratio < 1.15, f"{name} height scaled by {ratio:.3f}")
         check(after["enemies"][2] == before["enemies"][2], "the enemies window keeps its right edge")
-        check(shot.count(PURPLE, row_band(after["allies"], 2, 1.1)) >= 8, "rows follow the new scale")
+        problems = overlay_rows.table_problems(shot, after, battle(), 1.1)
+        check(not problems, "rows follow the new scale: " + "; ".join(problems))
 
-        # an unknown sort mode changes nothing and stores nothing; a known one is stored
+        # an unknown sort mode changes nothing and stores nothing: the overlay handles its messages in
+        # order, so once the next one's setting is stored the unknown one has been handled
         overlay.command("post 5 7")
-        time.sleep(0.3)
+        overlay.command("post 6 99")
+        eventually(lambda: overlay.stored().get("max_nick_chars") == "24", "nickname length clamped and stored")
         check("sort_mode" not in overlay.stored(), "sort mode 7 ignored")
         overlay.command("post 5 2")
         eventually(lambda: overlay.stored().get("sort_mode") == "2", "sort mode 2 stored")
-        overlay.command("post 6 99")
-        eventually(lambda: overlay.stored().get("max_nick_chars") == "24", "nickname length clamped and stored")
         overlay.command("post 7 13")  # nickname, battles, average damage
         eventually(lambda: overlay.stored().get("display_fields", "").startswith("10110"), "columns stored")
 
@@ -301,12 +289,14 @@ def test_drag_remembers_places(args):
 def test_status_only(args):
     overlay = Overlay(args, "status", None, status="Failed to fetch players")
     try:
-        rects = eventually(lambda: (lambda r: r if all(r.values()) else None)(overlay.rects()), "both windows")
-        time.sleep(1.0)
-        rects = overlay.rects()
-        shot = overlay.screenshot("failed-fetch")
-        for name, rect in rects.items():
-            check(shot.count(RED, rect[:4]) >= 20, f"{name} shows the failure in red")
+        def failure_shown():
+            rects = overlay.rects()
+            if not all(rects.values()):
+                return None
+            shot = Screenshot.take()
+            return (rects, shot) if all(shot.count(RED, rect[:4]) >= 20 for rect in rects.values()) else None
+        rects, shot = eventually(failure_shown, "both windows to show the failure in red")
+        shot.save(Path(overlay.args.artifacts) / f"{overlay.name}-failed-fetch.png")
         # the enemies window shrank to its right edge: its title is drawn once, at the right
         enemies = rects["enemies"]
         check(shot.count((255, 255, 255), (enemies[0], enemies[1], enemies[2] - 100, enemies[1] + 28)) == 0,
@@ -323,28 +313,28 @@ def test_battle_end(args):
     probe.close()
     overlay = Overlay(args, "battle-end", battle(), recording=live)
     try:
+        check(live_seen, "the overlay does not see a live recording")
         with_rows = overlay.painted()
-        if live_seen:
-            time.sleep(4.0)  # eight ticks: the battle is on, nothing goes
-            check(overlay.players_file.exists(), "the players file stays while the live file is there")
-            check(overlay.rects()["allies"] == with_rows["allies"], "the rows stay while the battle is on")
-            live.unlink()
-        else:
-            # this build cannot see live recordings yet: the battle is off from the start
-            print("note: live recordings are not detected by this build; checking the end from the start")
-            live.unlink()
-            time.sleep(1.5)
-            check(overlay.players_file.exists(), "the players file stays for six ticks")
+        # the battle is on for eight ticks: the rows and the file stay, whenever they are looked at
+        held = time.monotonic()
+        while time.monotonic() - held < 4.0:
+            check(overlay.players_file.exists(), "the players file went while the live file was there")
+            check(overlay.rects()["allies"] == with_rows["allies"], "the rows went while the battle was on")
+            time.sleep(0.2)
+        live.unlink()
+        gone = time.monotonic()
         eventually(lambda: not overlay.players_file.exists(), "the players file to be deleted", timeout=6.0)
-        if live_seen:
-            eventually(lambda: (lambda r: r if r["allies"][3] - r["allies"][1] <
-                                with_rows["allies"][3] - with_rows["allies"][1] else None)(overlay.rects()),
-                       "the tables to empty")
-        shrunk = overlay.rects()
-        time.sleep(0.4)
-        shot = overlay.screenshot("after-battle")
+        # six ticks counted from the live file's going, not from the start: it was seen until then
+        after = time.monotonic() - gone
+        check(after >= 2.4, f"the players file went {after:.1f} s after the live file, before six ticks")
+        shrunk = eventually(lambda: (lambda r: r if r["allies"][3] - r["allies"][1] <
+                                     with_rows["allies"][3] - with_rows["allies"][1] else None)(overlay.rects()),
+                            "the tables to empty")
+        # the not-in-battle text proves the paint after the battle: only then is the absence of red worth anything
+        shot = eventually(lambda: (lambda s: s if s.count(HEADER_GREY, shrunk["allies"][:4], tolerance=8) >= 20
+                                   else None)(Screenshot.take()), "the not-in-battle text in grey")
+        shot.save(Path(args.artifacts) / f"{overlay.name}-after-battle.png")
         check(shot.count(RED, shrunk["allies"][:4]) == 0, "after the battle no failure is shown")
-        check(shot.count(HEADER_GREY, shrunk["allies"][:4], tolerance=8) >= 20, "the not-in-battle text in grey")
     finally:
         overlay.close()
         shutil.rmtree(live.parent, ignore_errors=True)

@@ -88,22 +88,30 @@ def press(args, key):
 
 
 def press_f1(args, session):
-    """Presses F1 until the capture starts: the hotkeys are registered a moment after the hotkey help
-    is printed, and a press before that is lost. The capture logs its first line at once."""
+    """Presses F1 and waits for the capture's first line. The hotkeys are registered right after the
+    hotkey help is printed (nothing is logged for that), so the first press goes a moment after the
+    help has reached the pane; from then on every press must be taken. A lost press fails; the
+    presses it took to tell so are reported."""
     pressed = "Capture hotkey pressed: starting export"
     seen = session.log_messages().count(pressed)
-    for _ in range(10):
+    if not getattr(session, "hotkeys_registered", False):
+        session.wait("the hotkey help", lambda: EXIT_HELP in session.log_messages())
+        time.sleep(0.5)
+        session.hotkeys_registered = True
+    for presses in range(1, 6):
         press(args, "F1")
-        deadline = time.monotonic() + 2
+        deadline = time.monotonic() + 3
         while time.monotonic() < deadline:
             if session.log_messages().count(pressed) > seen:
+                print(f"[{session.name}] F1 taken at press {presses}")
+                ui.expect(presses == 1, f"[{session.name}] the first F1 press was lost: taken at press {presses}")
                 return
             time.sleep(0.05)
     # F3 is where the capture goes when something else holds F1: say so, to tell the two apart
     press(args, "F3")
     time.sleep(2)
     moved = session.log_messages().count(pressed) > seen
-    raise ui.Failure(f"[{session.name}] F1 did not reach kestrova.exe"
+    raise ui.Failure(f"[{session.name}] F1 did not reach kestrova.exe in 5 presses"
                      f"{' (F3 did: F1 is held elsewhere)' if moved else ''}\n{session.screen()}")
 
 
