@@ -42,15 +42,52 @@ bool ask_rounded_corners(HWND window) {
     return SUCCEEDED(set_attribute(window, window_corner_preference, &round, sizeof round));
 }
 
-} // namespace
+// The window's dots per inch. Looked up at run time: the call exists from Windows 10 1607 on, and
+// an import of it would keep the program from starting on an older system.
+int window_dpi(HWND window) {
+    using GetDpi = UINT(WINAPI*)(HWND);
+    static const auto get_dpi = reinterpret_cast<GetDpi>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (get_dpi != nullptr) {
+        if (const UINT dpi = get_dpi(window); dpi > 0) {
+            return static_cast<int>(dpi);
+        }
+    }
+    const win32::WindowDc dc = win32::WindowDc::acquire(window);
+    return dc ? ::GetDeviceCaps(dc.get(), LOGPIXELSX) : 0;
+}
 
-Rect current_work_area() {
-    RECT area{};
-    if (::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) == FALSE) {
+// The work area of the monitor a stored point lies on; the primary monitor's when it lies on none
+// (that monitor has been unplugged since) or no place is stored.
+Rect work_area_at(std::optional<Point> point) {
+    HMONITOR monitor = point ? ::MonitorFromPoint(POINT{point->x, point->y}, MONITOR_DEFAULTTONULL) : nullptr;
+    if (monitor == nullptr) {
+        monitor = ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    }
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (::GetMonitorInfoW(monitor, &info) == FALSE) {
         return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     }
-    return {area.left, area.top, area.right, area.bottom};
+    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 }
+
+win32::UniqueFont make_font(int height, LONG weight) {
+    LOGFONTW font{};
+    font.lfHeight = height;
+    font.lfWeight = weight;
+    font.lfQuality = CLEARTYPE_NATURAL_QUALITY;
+    ::lstrcpynW(font.lfFaceName, L"Segoe UI", LF_FACESIZE);
+    return win32::UniqueFont(::CreateFontIndirectW(&font));
+}
+
+// The smallest fit: never below the smallest size a player can choose.
+float lowest_fit(float player_scale) noexcept {
+    constexpr float smallest_scale = 0.5F;
+    return player_scale > smallest_scale ? smallest_scale / player_scale : 1.0F;
+}
+
+} // namespace
 
 OverlayApp::OverlayApp(const OverlayLaunch& launch) {
     load_display_settings(display, launch);
@@ -69,30 +106,60 @@ Table OverlayApp::table_of(HWND window) const noexcept {
     return window == windows_[1].get() ? Table::enemies : Table::allies;
 }
 
-void OverlayApp::create_fonts() {
-    const FontHeights heights = font_heights(scale);
-    const auto make = [](int height, LONG weight) {
-        LOGFONTW font{};
-        font.lfHeight = height;
-        font.lfWeight = weight;
-        font.lfQuality = CLEARTYPE_NATURAL_QUALITY;
-        ::lstrcpynW(font.lfFaceName, L"Segoe UI", LF_FACESIZE);
-        return win32::UniqueFont(::CreateFontIndirectW(&font));
-    };
-    title_font = make(heights.title, FW_BOLD);
-    body_font = make(heights.body, FW_NORMAL);
+PaintLook OverlayApp::look_for(HWND window) {
+    WindowLook& look = looks_[table_of(window) == Table::allies ? 0 : 1];
+    const float wanted = draw_scale(scale, window_dpi(window), fit_);
+    if (look.scale != wanted || !look.title_font || !look.body_font) {
+        const FontHeights heights = font_heights(wanted);
+        look.title_font = make_font(heights.title, FW_BOLD);
+        look.body_font = make_font(heights.body, FW_NORMAL);
+        look.scale = wanted;
+    }
+    look.fit = fit_;
+    return {wanted, look.title_font.get(), look.body_font.get()};
 }
 
-void OverlayApp::apply_window_region(HWND window) const {
+void OverlayApp::paint(HWND window) {
+    PAINTSTRUCT paint{};
+    const HDC dc = ::BeginPaint(window, &paint);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    if (dc != nullptr) {
+        const PaintResult result = render_table(*this, window, table_of(window), dc, client, look_for(window));
+        looks_[table_of(window) == Table::allies ? 0 : 1].animated = result.animated;
+        display.animated.store(looks_[0].animated || looks_[1].animated);
+        if (result.window.width() > 0) {
+            refit(window, result.window);
+        }
+    }
+    ::EndPaint(window, &paint);
+}
+
+void OverlayApp::refit(HWND painted, const Rect& laid_out) {
+    // a window on its way somewhere else is not a reason to resize both
+    if (drag_.dragging || !visible) {
+        return;
+    }
+    std::array<LaidOut, 2> windows;
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+        RECT rect{};
+        ::GetWindowRect(windows_[i].get(), &rect);
+        windows[i] = {windows_[i].get() == painted ? laid_out : Rect{rect.left, rect.top, rect.right, rect.bottom},
+                      looks_[i].fit};
+    }
+    const float fit = fitted_pair(windows[0], windows[1], fit_, lowest_fit(scale));
+    if (fit != fit_) {
+        fit_ = fit;
+        repaint();
+    }
+}
+
+void OverlayApp::apply_window_region(HWND window, float draw_scale) const {
     RECT rect{};
     if (::GetWindowRect(window, &rect) == FALSE) {
         return;
     }
-    int dpi = 0;
-    if (const win32::WindowDc dc = win32::WindowDc::acquire(window)) {
-        dpi = ::GetDeviceCaps(dc.get(), LOGPIXELSX);
-    }
-    const int radius = corner_radius(scale, dpi);
+    const int radius = corner_radius(draw_scale);
     win32::UniqueRegion region(
         ::CreateRoundRectRgn(0, 0, rect.right - rect.left, rect.bottom - rect.top, radius, radius));
     // on success the window owns the region
@@ -119,7 +186,8 @@ bool OverlayApp::create_windows() {
     const std::array<std::pair<const wchar_t*, int>, 2> windows{
         {{allies_window_title, 60}, {enemies_window_title, 480}}};
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        windows_[i].reset(::CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+        // never activated, not even by a click: the game keeps the keyboard while the player drags
+        windows_[i].reset(::CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
                                             overlay_window_class, windows[i].first, WS_POPUP,
                                             windows[i].second, 60, initial_width, initial_height, nullptr,
                                             nullptr, ::GetModuleHandleW(nullptr), this));
@@ -134,13 +202,19 @@ bool OverlayApp::create_windows() {
 void OverlayApp::place(HWND window, Table table) const {
     RECT rect{};
     ::GetWindowRect(window, &rect);
-    const Point at = initial_position(table, load_position(display.settings_file, anchor_of(table)),
-                                      rect.right - rect.left, rect.bottom - rect.top, current_work_area());
+    const StoredPoint stored = load_position(display.settings_file, anchor_of(table));
+    const Point at = initial_position(table, stored, rect.right - rect.left, rect.bottom - rect.top,
+                                      work_area_at(stored_anchor_point(table, stored)));
     ::SetWindowPos(window, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void OverlayApp::show(bool shown) {
     visible = shown;
+    if (!shown) {
+        // hidden windows do not paint: nothing animates until they are shown and painted again
+        looks_[0].animated = looks_[1].animated = false;
+        display.animated.store(false);
+    }
     for (const UniqueWindow& window : windows_) {
         ::ShowWindow(window.get(), shown ? SW_SHOWNA : SW_HIDE);
         ::SetWindowPos(window.get(), nullptr, 0, 0, 0, 0,
@@ -165,8 +239,8 @@ void OverlayApp::change_opacity(int direction, bool repaint_after) {
 }
 
 void OverlayApp::change_scale(int direction) {
+    // the fonts follow at the next paint of each window
     scale = stepped_scale(scale, direction);
-    create_fonts();
     save_scale_to_store(display.settings_file, scale);
     display.dirty.store(1);
 }
@@ -287,6 +361,8 @@ void OverlayApp::end_drag(HWND window) {
     const Table table = table_of(window);
     save_positions(display.settings_file, anchor_of(table),
                    {table == Table::enemies ? rect.right : rect.left, rect.top});
+    // the windows may have room to be drawn larger now, or too little
+    repaint();
 }
 
 LRESULT CALLBACK OverlayApp::window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -303,19 +379,23 @@ LRESULT CALLBACK OverlayApp::window_procedure(HWND window, UINT message, WPARAM 
 
 LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint{};
-        const HDC dc = ::BeginPaint(window, &paint);
-        RECT client{};
-        ::GetClientRect(window, &client);
-        if (dc != nullptr) {
-            render_table(*this, window, table_of(window), dc, client);
-        }
-        ::EndPaint(window, &paint);
+    case WM_PAINT:
+        paint(window);
         return 0;
-    }
     case WM_ERASEBKGND:
         return 1; // the paint covers the whole client area; erasing first would flicker
+    case WM_MOUSEACTIVATE:
+        // the style alone does not keep every system from activating a clicked window
+        return MA_NOACTIVATE;
+    case WM_DPICHANGED: {
+        // moved to a screen of another DPI: take the place the system suggests, and lay out again
+        // at the new DPI in the paint that follows (the stored place stays in screen pixels)
+        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        ::InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    }
     case WM_LBUTTONDOWN:
         begin_drag(window);
         return 0;
@@ -367,12 +447,11 @@ int OverlayApp::run() {
     }
     if (!rounded_corners) {
         for (const UniqueWindow& window : windows_) {
-            apply_window_region(window.get());
+            apply_window_region(window.get(), draw_scale(scale, window_dpi(window.get()), fit_));
         }
     }
     place(windows_[0].get(), Table::allies);
     place(windows_[1].get(), Table::enemies);
-    create_fonts();
 
     timer_ = ::SetTimer(nullptr, 0, timer_period_ms, nullptr);
     display.stop.reset();
@@ -395,8 +474,10 @@ int OverlayApp::run() {
     ::KillTimer(nullptr, timer_);
     display.stop.request();
     watcher_.join();
-    title_font.reset();
-    body_font.reset();
+    for (WindowLook& look : looks_) {
+        look.title_font.reset();
+        look.body_font.reset();
+    }
     for (UniqueWindow& window : windows_) {
         window.reset();
     }

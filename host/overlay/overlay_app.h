@@ -12,6 +12,7 @@
 #include "overlay/battle_state.h"
 #include "overlay/overlay_display.h"
 #include "overlay/overlay_launch.h"
+#include "overlay/render_table.h"
 #include "overlay/table_layout.h"
 #include "win32/handles.h"
 
@@ -29,6 +30,16 @@ struct WindowTraits {
     static void close(Handle h) noexcept { ::DestroyWindow(h); }
 };
 using UniqueWindow = win32::UniqueHandle<WindowTraits>;
+
+// How one window was last drawn: the fonts for its draw scale, the fit it was laid out at, and
+// whether it shows a rainbow cell.
+struct WindowLook {
+    float scale = 0.0F; // the draw scale the fonts are made for; 0 before the first paint
+    float fit = 1.0F;
+    bool animated = false;
+    win32::UniqueFont title_font;
+    win32::UniqueFont body_font;
+};
 
 struct DragState {
     bool dragging = false;
@@ -48,18 +59,16 @@ public:
 
     OverlayDisplay display;
     float opacity = 0.92F;
-    float scale = 1.0F;
+    float scale = 1.0F; // the player's size; the windows are drawn at it times DPI / 96 times the fit
     bool visible = true;
     bool rounded_corners = false; // the window manager rounds them; else a window region does
-    win32::UniqueFont title_font;
-    win32::UniqueFont body_font;
     // icon draws are logged once per overlay thread, not on every paint
     bool squad_draw_logged = false;
     bool gunmark_draw_logged = false;
 
     [[nodiscard]] Table table_of(HWND window) const noexcept;
-    void create_fonts();
-    void apply_window_region(HWND window) const;
+    // Rounds the window's corners at its draw scale with a window region.
+    void apply_window_region(HWND window, float draw_scale) const;
 
 private:
     static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -69,6 +78,11 @@ private:
 
     bool create_windows();
     void place(HWND window, Table table) const;
+    void paint(HWND window);
+    // The window's draw scale, with fonts made for it.
+    PaintLook look_for(HWND window);
+    // Both windows drawn smaller while they would overlap, full size again once they have room.
+    void refit(HWND painted, const Rect& laid_out);
     void show(bool shown);
     void apply_opacity() const;
     void change_opacity(int direction, bool repaint_after);
@@ -82,6 +96,8 @@ private:
     void end_drag(HWND window);
 
     std::array<UniqueWindow, 2> windows_; // allies, enemies
+    std::array<WindowLook, 2> looks_;
+    float fit_ = 1.0F; // the draw-scale factor both windows share
     UINT_PTR timer_ = 0;
     BattleEndCheck battle_end_;
     DragState drag_;
@@ -89,9 +105,6 @@ private:
     DWORD thread_id_ = 0;
     bool class_registered_ = false;
 };
-
-// The work area of the primary monitor (the whole screen when it cannot be read).
-Rect current_work_area();
 
 // What an overlay thread is started with: its own copy of the launch record, and an event it sets
 // once its message queue exists, so that the starter's posts (WM_QUIT above all) cannot be lost.

@@ -43,6 +43,7 @@ public:
     }
 
     void cell(HFONT font, int x, int y, Colour colour, std::wstring_view text, int width, UINT format) const {
+        animated_ = animated_ || colour == colours::rainbow;
         const win32::SelectionGuard selected(dc_, font);
         ::SetTextColor(dc_, resolve(colour, tick_));
         ::SetBkMode(dc_, TRANSPARENT);
@@ -67,11 +68,14 @@ public:
     }
 
     [[nodiscard]] HDC dc() const noexcept { return dc_; }
+    // whether anything was drawn in the rainbow colour of this moment
+    [[nodiscard]] bool animated() const noexcept { return animated_; }
 
 private:
     HDC dc_;
     HFONT body_font_;
     std::uint32_t tick_;
+    mutable bool animated_ = false;
 };
 
 struct RowTexts {
@@ -87,24 +91,29 @@ RowTexts texts_of(const PlayerRow& row, int nick_length, bool tank_only) {
             avg_damage_cell(row)};
 }
 
-ColumnMeasures measure(const Canvas& canvas, const PlayerRows& rows, const std::vector<RowTexts>& texts) {
+// Each text cell as wide as it is drawn, icon and author mark included, so that only its own
+// cut to a number of characters ever shortens it.
+ColumnMeasures measure(const Canvas& canvas, const PlayerRows& rows, const std::vector<RowTexts>& texts,
+                       const std::vector<std::optional<int>>& platoons, float scale) {
     ColumnMeasures measures;
     for (std::size_t i = 0; i < column_count; ++i) {
         measures.header[i] = canvas.text_width(tr(header_keys[i]));
     }
     measures.widest = measures.header;
     measures.averages_label = canvas.text_width(tr(key::averages_label));
-    const auto widen = [&](Column column, std::wstring_view text) {
-        measures.widest[at(column)] = std::max(measures.widest[at(column)], canvas.text_width(text));
+    const auto widen = [&](Column column, int cell_width) {
+        measures.widest[at(column)] = std::max(measures.widest[at(column)], cell_width);
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        widen(Column::nickname, texts[r].nickname);
+        widen(Column::nickname,
+              nickname_cell_width(canvas.text_width(texts[r].nickname), platoons[r].has_value(), scale));
         if (rows[r].tank_short) {
-            widen(Column::tank, tank_measure_text(rows[r]));
+            widen(Column::tank, tank_cell_width(canvas.text_width(texts[r].tank),
+                                                rows[r].gun_marks.value_or(0) > 0, scale));
         }
-        widen(Column::battles, texts[r].battles);
-        widen(Column::win_rate, texts[r].win_rate);
-        widen(Column::average_damage, texts[r].avg_damage);
+        widen(Column::battles, canvas.text_width(texts[r].battles));
+        widen(Column::win_rate, canvas.text_width(texts[r].win_rate));
+        widen(Column::average_damage, canvas.text_width(texts[r].avg_damage));
     }
     return measures;
 }
@@ -222,14 +231,14 @@ int draw_averages(const TablePaint& p, const PlayerRows& rows, int y, int client
     return y + p.s(20);
 }
 
-void fit_window(const OverlayApp& app, HWND window, Table table, int content_bottom,
-                const ColumnWidths& widths) {
+Rect fit_window(const OverlayApp& app, HWND window, Table table, int content_bottom, const ColumnWidths& widths,
+               float scale, const Rect& work_area) {
     RECT current{};
     if (::GetWindowRect(window, &current) == FALSE) {
-        return;
+        return {};
     }
     const Rect now{current.left, current.top, current.right, current.bottom};
-    const Rect fitted = fitted_window(table, content_bottom, widths, app.scale, now, current_work_area());
+    const Rect fitted = fitted_window(table, content_bottom, widths, scale, now, work_area);
     if (fitted.width() != now.width() || fitted.height() != now.height()) {
         // The old picture must not survive the resize: right-aligned and mirrored content moves
         // with the width, and a window that only shrinks would otherwise get no further paint.
@@ -237,30 +246,48 @@ void fit_window(const OverlayApp& app, HWND window, Table table, int content_bot
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
         ::InvalidateRect(window, nullptr, FALSE);
         if (!app.rounded_corners) {
-            app.apply_window_region(window);
+            app.apply_window_region(window, scale);
         }
+        return fitted;
     }
+    return now;
+}
+
+void draw_left_out(const TablePaint& p, std::size_t count, int y, int client_width) {
+    p.canvas.body(p.s(10), y, colours::header_grey, left_out_cell(count), client_width - p.s(20),
+                  p.table == Table::allies ? left_line : right_line);
 }
 
 } // namespace
 
-void render_table(OverlayApp& app, HWND window, Table table, HDC dc, const RECT& client) {
+Rect work_area_of(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor) == FALSE) {
+        return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    }
+    return {monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right, monitor.rcWork.bottom};
+}
+
+PaintResult render_table(OverlayApp& app, HWND window, Table table, HDC dc, const RECT& client,
+                         const PaintLook& look) {
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     const win32::UniqueMemoryDc memory(::CreateCompatibleDC(dc));
     const win32::UniqueBitmap bitmap(::CreateCompatibleBitmap(dc, std::max(width, 1), std::max(height, 1)));
     if (!memory || !bitmap) {
-        return;
+        return {};
     }
     const win32::SelectionGuard selected(memory.get(), bitmap.get());
-    const Canvas canvas(memory.get(), app.body_font.get(), ::GetTickCount());
+    const Canvas canvas(memory.get(), look.body_font, ::GetTickCount());
     canvas.fill(0, 0, width, height, colours::background);
 
-    const float scale = app.scale;
+    const float scale = look.scale;
+    const Rect work_area = work_area_of(window);
     const auto s = [scale](int n) {
         return scaled(scale, n);
     };
-    canvas.cell(app.title_font.get(), s(10), s(6), colours::white,
+    canvas.cell(look.title_font, s(10), s(6), colours::white,
                 tr(table == Table::allies ? key::allies_title : key::enemies_title), width - s(20),
                 table == Table::allies ? left_line : right_line);
 
@@ -277,8 +304,12 @@ void render_table(OverlayApp& app, HWND window, Table table, HDC dc, const RECT&
     for (const PlayerRow& row : rows) {
         texts.push_back(texts_of(row, app.display.nick_length, shown.tank_only));
     }
-    const ColumnWidths widths = column_widths(measure(canvas, rows, texts), shown.columns, scale,
-                                              app.display.nick_length, current_work_area().width());
+    std::vector<std::optional<int>> platoons = number_platoons(rows);
+    if (!shows(shown.columns, Column::nickname)) {
+        platoons.assign(rows.size(), std::nullopt); // the shield goes with the nickname
+    }
+    const ColumnWidths widths = column_widths(measure(canvas, rows, texts, platoons, scale), shown.columns, scale,
+                                              app.display.nick_length, work_area.width());
     const TablePaint paint{app,           canvas,          table,  scale,
                            shown.columns, shown.tank_only, widths, column_positions(widths, table, scale)};
 
@@ -304,18 +335,23 @@ void render_table(OverlayApp& app, HWND window, Table table, HDC dc, const RECT&
                             text_column ? left_line : centred_line);
             }
         }
-        y += s(18) + s(4);
-        const std::vector<std::optional<int>> platoons = number_platoons(rows);
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            draw_row(paint, rows[r], texts[r],
-                     shows(shown.columns, Column::nickname) ? platoons[r] : std::nullopt, y);
+        y = rows_top(scale);
+        // a table taller than the screen keeps its averages row and says what it leaves out
+        const RowsShown drawn = rows_shown(rows.size(), work_area.height(), scale);
+        for (std::size_t r = 0; r < drawn.players; ++r) {
+            draw_row(paint, rows[r], texts[r], platoons[r], y);
+            y += row_height(scale);
+        }
+        if (drawn.left_out > 0) {
+            draw_left_out(paint, drawn.left_out, y, width);
             y += row_height(scale);
         }
         y = draw_averages(paint, rows, y, width);
     }
 
-    fit_window(app, window, table, y, widths);
+    const Rect fitted = fit_window(app, window, table, y, widths, scale, work_area);
     ::BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
+    return {fitted, canvas.animated()};
 }
 
 } // namespace kestrova::overlay
