@@ -1,5 +1,6 @@
 #include "overlay/overlay_app.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -108,14 +109,13 @@ Table OverlayApp::table_of(HWND window) const noexcept {
 
 PaintLook OverlayApp::look_for(HWND window) {
     WindowLook& look = looks_[table_of(window) == Table::allies ? 0 : 1];
-    const float wanted = draw_scale(scale, window_dpi(window), fit_);
+    const float wanted = draw_scale(scale, window_dpi(window), pair_fit_.fit);
     if (look.scale != wanted || !look.title_font || !look.body_font) {
         const FontHeights heights = font_heights(wanted);
         look.title_font = make_font(heights.title, FW_BOLD);
         look.body_font = make_font(heights.body, FW_NORMAL);
         look.scale = wanted;
     }
-    look.fit = fit_;
     return {wanted, look.title_font.get(), look.body_font.get()};
 }
 
@@ -126,30 +126,35 @@ void OverlayApp::paint(HWND window) {
     ::GetClientRect(window, &client);
     if (dc != nullptr) {
         const PaintResult result = render_table(*this, window, table_of(window), dc, client, look_for(window));
-        looks_[table_of(window) == Table::allies ? 0 : 1].animated = result.animated;
+        WindowLook& look = looks_[table_of(window) == Table::allies ? 0 : 1];
+        look.animated = result.animated;
+        look.fit = pair_fit_.fit;
+        look.laid_out = result.window;
         display.animated.store(looks_[0].animated || looks_[1].animated);
-        if (result.window.width() > 0) {
-            refit(window, result.window);
-        }
     }
     ::EndPaint(window, &paint);
+    refit();
 }
 
-void OverlayApp::refit(HWND painted, const Rect& laid_out) {
-    // a window on its way somewhere else is not a reason to resize both
-    if (drag_.dragging || !visible) {
+void OverlayApp::refit() {
+    // a window on its way somewhere else is not a reason to resize both; and a new fit is judged
+    // only once both windows show the current one, so that each step repaints each window once
+    if (drag_.dragging || !visible ||
+        std::ranges::any_of(looks_, [this](const WindowLook& look) { return look.fit != pair_fit_.fit; })) {
         return;
     }
     std::array<LaidOut, 2> windows;
     for (std::size_t i = 0; i < windows_.size(); ++i) {
-        RECT rect{};
-        ::GetWindowRect(windows_[i].get(), &rect);
-        windows[i] = {windows_[i].get() == painted ? laid_out : Rect{rect.left, rect.top, rect.right, rect.bottom},
-                      looks_[i].fit};
+        // the last paint's rectangle, moved to where the window is now (it may have been dragged)
+        RECT now{};
+        ::GetWindowRect(windows_[i].get(), &now);
+        const Rect& laid = looks_[i].laid_out;
+        windows[i] = {{now.left, now.top, now.left + laid.width(), now.top + laid.height()}, looks_[i].fit};
     }
-    const float fit = fitted_pair(windows[0], windows[1], fit_, lowest_fit(scale));
-    if (fit != fit_) {
-        fit_ = fit;
+    const PairFit fit = fitted_pair(windows[0], windows[1], pair_fit_, lowest_fit(scale));
+    const bool resize = fit.fit != pair_fit_.fit;
+    pair_fit_ = fit;
+    if (resize) {
         repaint();
     }
 }
@@ -241,6 +246,7 @@ void OverlayApp::change_opacity(int direction, bool repaint_after) {
 void OverlayApp::change_scale(int direction) {
     // the fonts follow at the next paint of each window
     scale = stepped_scale(scale, direction);
+    lift_fit_cap();
     save_scale_to_store(display.settings_file, scale);
     display.dirty.store(1);
 }
@@ -273,6 +279,7 @@ void OverlayApp::on_timer() {
         return;
     }
     if (display.dirty.exchange(0) != 0) {
+        lift_fit_cap();
         repaint();
     }
 }
@@ -362,6 +369,7 @@ void OverlayApp::end_drag(HWND window) {
     save_positions(display.settings_file, anchor_of(table),
                    {table == Table::enemies ? rect.right : rect.left, rect.top});
     // the windows may have room to be drawn larger now, or too little
+    lift_fit_cap();
     repaint();
 }
 
@@ -393,7 +401,8 @@ LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wpar
         const auto* suggested = reinterpret_cast<const RECT*>(lparam);
         ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                        suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        ::InvalidateRect(window, nullptr, FALSE);
+        lift_fit_cap();
+        repaint();
         return 0;
     }
     case WM_LBUTTONDOWN:
@@ -447,7 +456,7 @@ int OverlayApp::run() {
     }
     if (!rounded_corners) {
         for (const UniqueWindow& window : windows_) {
-            apply_window_region(window.get(), draw_scale(scale, window_dpi(window.get()), fit_));
+            apply_window_region(window.get(), draw_scale(scale, window_dpi(window.get()), pair_fit_.fit));
         }
     }
     place(windows_[0].get(), Table::allies);

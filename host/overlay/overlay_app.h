@@ -35,7 +35,8 @@ using UniqueWindow = win32::UniqueHandle<WindowTraits>;
 // whether it shows a rainbow cell.
 struct WindowLook {
     float scale = 0.0F; // the draw scale the fonts are made for; 0 before the first paint
-    float fit = 1.0F;
+    float fit = 0.0F;   // the fit it was last laid out at; 0 before the first paint
+    Rect laid_out;
     bool animated = false;
     win32::UniqueFont title_font;
     win32::UniqueFont body_font;
@@ -81,8 +82,11 @@ private:
     void paint(HWND window);
     // The window's draw scale, with fonts made for it.
     PaintLook look_for(HWND window);
-    // Both windows drawn smaller while they would overlap, full size again once they have room.
-    void refit(HWND painted, const Rect& laid_out);
+    // Both windows drawn smaller while they would overlap, full size again once they have room;
+    // judged once both are laid out at the current fit.
+    void refit();
+    // What is shown or where it is has changed: the windows may be given their full size again.
+    void lift_fit_cap() noexcept { pair_fit_.ceiling = 1.0F; }
     void show(bool shown);
     void apply_opacity() const;
     void change_opacity(int direction, bool repaint_after);
@@ -97,7 +101,7 @@ private:
 
     std::array<UniqueWindow, 2> windows_; // allies, enemies
     std::array<WindowLook, 2> looks_;
-    float fit_ = 1.0F; // the draw-scale factor both windows share
+    PairFit pair_fit_; // the draw-scale factor both windows share
     UINT_PTR timer_ = 0;
     BattleEndCheck battle_end_;
     DragState drag_;

@@ -222,33 +222,36 @@ float hundredths_below(float factor) noexcept {
 
 } // namespace
 
-float fitted_pair(const LaidOut& allies, const LaidOut& enemies, float current, float lowest) noexcept {
+PairFit fitted_pair(const LaidOut& allies, const LaidOut& enemies, PairFit current, float lowest) noexcept {
     const Rect& a = allies.window;
     const Rect& e = enemies.window;
     const float room = static_cast<float>(e.right - a.left);
     // the allies grow to the right and the enemies to the left: the other way round they never meet
     if (room <= 0.0F) {
-        return 1.0F;
+        return {};
     }
     // whether they share rows of the screen is judged at full size, or a table that shrinks out of
     // the other's way would be given its size back, and shrink again
     const auto full = [](int length, float fit) {
         return static_cast<float>(length) / std::max(fit, 0.01F);
     };
-    const bool side_by_side = static_cast<float>(a.top) < static_cast<float>(e.top) + full(e.height(), enemies.fit) &&
-                              static_cast<float>(e.top) < static_cast<float>(a.top) + full(a.height(), allies.fit);
-    if (!side_by_side) {
-        return 1.0F;
+    const float a_top = static_cast<float>(a.top);
+    const float e_top = static_cast<float>(e.top);
+    if (a_top >= e_top + full(e.height(), enemies.fit) || e_top >= a_top + full(a.height(), allies.fit)) {
+        return {};
     }
+    const float floor = std::min(lowest, 1.0F);
     const float needed = full(a.width(), allies.fit) + full(e.width(), enemies.fit);
-    const float target = std::clamp(hundredths_below(room / needed), std::min(lowest, 1.0F), 1.0F);
+    const float target = std::clamp(hundredths_below(room / needed), floor, 1.0F);
     const bool overlapping = a.right > e.left && a.top < e.bottom && e.top < a.bottom;
     if (overlapping) {
         // text does not shrink exactly with the scale: a step at least, until they are apart
-        return std::max(std::min(target, hundredths_below(current - 0.01F)), std::min(lowest, 1.0F));
+        const float lower = std::max(std::min(target, hundredths_below(current.fit - 0.01F)), floor);
+        return {lower, lower};
     }
     constexpr float clear_step = 0.05F;
-    return target >= 1.0F || target >= current + clear_step ? target : current;
+    const float larger = std::min(target, current.ceiling);
+    return {larger >= current.fit + clear_step ? larger : current.fit, current.ceiling};
 }
 
 int corner_radius(float scale) noexcept {

@@ -102,15 +102,21 @@ Rect platoon_icon_rect(Table table, int column_x, int column_width, int row_y, f
 Rect gunmark_icon_rect(Table table, int column_x, int column_width, int text_width, int row_y,
                        float scale) noexcept;
 
-// The draw-scale factor that keeps the two windows side by side without overlap, from their
-// rectangles as last laid out (each at its own factor). Windows above one another, or apart, get
-// the full size back; the factor never goes below `lowest`, and grows again only by a clear step,
-// so that a table does not flicker between two sizes.
+// The draw-scale factor that keeps the two windows side by side without overlap, judged from their
+// rectangles as both were last laid out at `current.fit`. Windows above one another, or apart,
+// get the full size back. An overlap lowers the factor (never below `lowest`) and caps it there
+// until the caller resets the cap (new rows, a new place); below the cap it grows again only by a
+// clear step. So the two tables settle instead of flickering between two sizes.
 struct LaidOut {
     Rect window;
     float fit = 1.0F;
 };
-float fitted_pair(const LaidOut& allies, const LaidOut& enemies, float current, float lowest) noexcept;
+struct PairFit {
+    float fit = 1.0F;
+    float ceiling = 1.0F;
+    friend bool operator==(const PairFit&, const PairFit&) = default;
+};
+PairFit fitted_pair(const LaidOut& allies, const LaidOut& enemies, PairFit current, float lowest) noexcept;
 
 // Where a window first appears: the stored anchor (left edge for the allies, right edge for the
 // enemies) or a default near the work area's corner, pulled back inside the work area. The work

@@ -141,28 +141,39 @@ TEST(TableLayout, TwoWindowsThatWouldOverlapAreDrawnSmallerTogether) {
     // at scale 2 with long names: 1040 + 1048 px on a 1920 px screen, 8 px margins: 168 px overlap
     const LaidOut allies = at(8, 60, 1040, 500);
     const LaidOut enemies = at(1912 - 1048, 60, 1048, 500);
-    const float fit = fitted_pair(allies, enemies, 1.0F, 0.25F);
-    EXPECT_FLOAT_EQ(fit, 0.91F); // 1904 / 2088 = 0.9119
+    const PairFit fit = fitted_pair(allies, enemies, {}, 0.25F);
+    EXPECT_EQ(fit, (PairFit{0.91F, 0.91F})); // 1904 / 2088 = 0.9119
     // laid out again at that factor they are apart, and the factor holds
-    const LaidOut smaller_allies = at(8, 60, 946, 455, fit);
-    const LaidOut smaller_enemies = at(1912 - 953, 60, 953, 455, fit);
+    const LaidOut smaller_allies = at(8, 60, 946, 455, fit.fit);
+    const LaidOut smaller_enemies = at(1912 - 953, 60, 953, 455, fit.fit);
     ASSERT_LE(smaller_allies.window.right, smaller_enemies.window.left);
-    EXPECT_FLOAT_EQ(fitted_pair(smaller_allies, smaller_enemies, fit, 0.25F), fit);
+    EXPECT_EQ(fitted_pair(smaller_allies, smaller_enemies, fit, 0.25F), fit);
     // text that shrank less than the scale: still overlapping, so one more step down at least
-    EXPECT_FLOAT_EQ(fitted_pair(at(8, 60, 960, 455, fit), at(1912 - 960, 60, 960, 455, fit), fit, 0.25F), 0.9F);
+    EXPECT_EQ(fitted_pair(at(8, 60, 960, 455, 0.91F), at(1912 - 960, 60, 960, 455, 0.91F), fit, 0.25F),
+              (PairFit{0.9F, 0.9F}));
     // never below the lowest factor
-    EXPECT_FLOAT_EQ(fitted_pair(at(8, 60, 1900, 500), at(12, 60, 1900, 500), 1.0F, 0.5F), 0.5F);
+    EXPECT_EQ(fitted_pair(at(8, 60, 1900, 500), at(12, 60, 1900, 500), {}, 0.5F), (PairFit{0.5F, 0.5F}));
 
-    // the next battle's shorter names give the full size back, but a small gain waits
-    EXPECT_FLOAT_EQ(fitted_pair(at(8, 60, 600, 300, fit), at(1312, 60, 600, 300, fit), fit, 0.25F), 1.0F);
-    EXPECT_FLOAT_EQ(fitted_pair(at(8, 60, 900, 300, 0.9F), at(1000, 60, 900, 300, 0.9F), 0.9F, 0.25F), 0.9F);
-    EXPECT_FLOAT_EQ(fitted_pair(at(8, 60, 800, 300, 0.8F), at(1112, 60, 800, 300, 0.8F), 0.8F, 0.25F), 0.95F);
+    // more room (shorter names, once the caller has lifted the cap) gives the size back, but only
+    // by a clear step, and never above the cap of an overlap seen before
+    EXPECT_EQ(fitted_pair(at(8, 60, 600, 300, 0.91F), at(1312, 60, 600, 300, 0.91F), {0.91F, 1.0F}, 0.25F),
+              (PairFit{1.0F, 1.0F}));
+    EXPECT_EQ(fitted_pair(at(8, 60, 900, 300, 0.9F), at(1000, 60, 900, 300, 0.9F), {0.9F, 1.0F}, 0.25F),
+              (PairFit{0.9F, 1.0F}));
+    EXPECT_EQ(fitted_pair(at(8, 60, 800, 300, 0.8F), at(1112, 60, 800, 300, 0.8F), {0.8F, 1.0F}, 0.25F),
+              (PairFit{0.95F, 1.0F}));
+    EXPECT_EQ(fitted_pair(at(8, 60, 800, 300, 0.8F), at(1112, 60, 800, 300, 0.8F), {0.8F, 0.88F}, 0.25F),
+              (PairFit{0.88F, 0.88F}));
+    EXPECT_EQ(fitted_pair(at(8, 60, 800, 300, 0.8F), at(1112, 60, 800, 300, 0.8F), {0.8F, 0.84F}, 0.25F),
+              (PairFit{0.8F, 0.84F}));
 
-    // windows one above the other, or the allies right of the enemies, never meet
-    EXPECT_FLOAT_EQ(fitted_pair(at(8, 60, 1040, 400), at(800, 600, 1048, 400), 1.0F, 0.25F), 1.0F);
-    EXPECT_FLOAT_EQ(fitted_pair(at(1300, 60, 600, 400, 0.7F), at(100, 60, 600, 400, 0.7F), 0.7F, 0.25F), 1.0F);
+    // windows one above the other, or the allies right of the enemies, never meet: full size, no cap
+    EXPECT_EQ(fitted_pair(at(8, 60, 1040, 400), at(800, 600, 1048, 400), {0.7F, 0.7F}, 0.25F), PairFit{});
+    EXPECT_EQ(fitted_pair(at(1300, 60, 600, 400, 0.7F), at(100, 60, 600, 400, 0.7F), {0.7F, 0.7F}, 0.25F),
+              PairFit{});
     // one above the other only thanks to a smaller size: they would meet again at full size
-    EXPECT_FLOAT_EQ(fitted_pair(at(8, 60, 900, 400, 0.8F), at(800, 480, 900, 400, 0.8F), 0.8F, 0.25F), 0.8F);
+    EXPECT_EQ(fitted_pair(at(8, 60, 900, 400, 0.8F), at(800, 480, 900, 400, 0.8F), {0.8F, 0.8F}, 0.25F),
+              (PairFit{0.8F, 0.8F}));
 }
 
 TEST(TableLayout, InitialPositionFromTheStoredAnchorOrTheDefault) {
