@@ -125,7 +125,8 @@ void OverlayApp::paint(HWND window) {
     RECT client{};
     ::GetClientRect(window, &client);
     if (dc != nullptr) {
-        const PaintResult result = render_table(*this, window, table_of(window), dc, client, look_for(window));
+        const PaintResult result =
+            render_table(*this, window, table_of(window), dc, client, look_for(window));
         WindowLook& look = looks_[table_of(window) == Table::allies ? 0 : 1];
         look.animated = result.animated;
         look.fit = pair_fit_.fit;
@@ -192,10 +193,10 @@ bool OverlayApp::create_windows() {
         {{allies_window_title, 60}, {enemies_window_title, 480}}};
     for (std::size_t i = 0; i < windows.size(); ++i) {
         // never activated, not even by a click: the game keeps the keyboard while the player drags
-        windows_[i].reset(::CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
-                                            overlay_window_class, windows[i].first, WS_POPUP,
-                                            windows[i].second, 60, initial_width, initial_height, nullptr,
-                                            nullptr, ::GetModuleHandleW(nullptr), this));
+        windows_[i].reset(::CreateWindowExW(
+            WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, overlay_window_class,
+            windows[i].first, WS_POPUP, windows[i].second, 60, initial_width, initial_height, nullptr,
+            nullptr, ::GetModuleHandleW(nullptr), this));
         if (!windows_[i]) {
             log_to_file(win32::last_error_message(L"CreateWindowExW"));
             return false;

@@ -231,8 +231,8 @@ int draw_averages(const TablePaint& p, const PlayerRows& rows, int y, int client
     return y + p.s(20);
 }
 
-Rect fit_window(const OverlayApp& app, HWND window, Table table, int content_bottom, const ColumnWidths& widths,
-               float scale, const Rect& work_area) {
+Rect fit_window(const OverlayApp& app, HWND window, Table table, int content_bottom,
+                const ColumnWidths& widths, float scale, const Rect& work_area) {
     RECT current{};
     if (::GetWindowRect(window, &current) == FALSE) {
         return {};
@@ -308,8 +308,8 @@ PaintResult render_table(OverlayApp& app, HWND window, Table table, HDC dc, cons
     if (!shows(shown.columns, Column::nickname)) {
         platoons.assign(rows.size(), std::nullopt); // the shield goes with the nickname
     }
-    const ColumnWidths widths = column_widths(measure(canvas, rows, texts, platoons, scale), shown.columns, scale,
-                                              app.display.nick_length, work_area.width());
+    const ColumnWidths widths = column_widths(measure(canvas, rows, texts, platoons, scale), shown.columns,
+                                              scale, app.display.nick_length, work_area.width());
     const TablePaint paint{app,           canvas,          table,  scale,
                            shown.columns, shown.tank_only, widths, column_positions(widths, table, scale)};
 

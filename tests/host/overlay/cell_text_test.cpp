@@ -28,8 +28,12 @@ TEST_F(CellText, NicknameCarriesTheAuthorStarAndIsCutToTheLength) {
         {PlayerRow{.nickname = "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"}, 4,
          L"\u041f\u0440\u0438\u0432..."},
         // a character beyond the basic plane is two code units and is never split
-        {PlayerRow{.nickname = "ab\xf0\x9f\x94\xa5" "cd"}, 3, L"ab..."},
-        {PlayerRow{.nickname = "ab\xf0\x9f\x94\xa5" "cd"}, 4, L"ab\U0001F525..."},
+        {PlayerRow{.nickname = "ab\xf0\x9f\x94\xa5"
+                               "cd"},
+         3, L"ab..."},
+        {PlayerRow{.nickname = "ab\xf0\x9f\x94\xa5"
+                               "cd"},
+         4, L"ab\U0001F525..."},
         {PlayerRow{.nickname = "\xf0\x9f\x94\xa5\xf0\x9f\x94\xa5\xf0\x9f\x94\xa5"}, 3, L"\U0001F525..."},
     };
     for (const Case& c : cases) {

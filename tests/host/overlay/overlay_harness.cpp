@@ -146,8 +146,8 @@ private:
         window_class.hInstance = ::GetModuleHandleW(nullptr);
         window_class.lpszClassName = L"KestrovaTestGame";
         ::RegisterClassW(&window_class);
-        window_ = ::CreateWindowExW(0, window_class.lpszClassName, L"Game", WS_OVERLAPPEDWINDOW, 500, 500, 400,
-                                    300, nullptr, nullptr, window_class.hInstance, nullptr);
+        window_ = ::CreateWindowExW(0, window_class.lpszClassName, L"Game", WS_OVERLAPPEDWINDOW, 500, 500,
+                                    400, 300, nullptr, nullptr, window_class.hInstance, nullptr);
         ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         ::ShowWindow(window_, SW_SHOW);
         ready_.store(true);
@@ -241,8 +241,8 @@ int wmain(int argc, wchar_t** argv) {
             ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
             std::printf("screen %d %d work %ld %ld %ld %ld spi %ld %ld %ld %ld dpi %u %u\n",
                         ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), info.rcWork.left,
-                        info.rcWork.top, info.rcWork.right, info.rcWork.bottom, area.left, area.top, area.right,
-                        area.bottom, ::GetDpiForWindow(window_named("allies")),
+                        info.rcWork.top, info.rcWork.right, info.rcWork.bottom, area.left, area.top,
+                        area.right, area.bottom, ::GetDpiForWindow(window_named("allies")),
                         ::GetDpiForWindow(window_named("enemies")));
         } else if (command == "focus") {
             std::printf("focus %d keys %d\n", game.in_front() ? 1 : 0, game.keys());

@@ -69,8 +69,7 @@ TEST(ExecutableResources, CarryTheIconAndAPerMonitorDpiLongPathManifest) {
         std::string_view::npos);
     EXPECT_NE(xml.find(">true/pm<"), std::string_view::npos);
     EXPECT_NE(
-        xml.find(
-            "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<"),
+        xml.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<"),
         std::string_view::npos);
     EXPECT_NE(xml.find("level=\"asInvoker\""), std::string_view::npos);
     EXPECT_NE(xml.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string_view::npos);
