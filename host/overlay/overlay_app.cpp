@@ -107,8 +107,12 @@ Table OverlayApp::table_of(HWND window) const noexcept {
     return window == windows_[1].get() ? Table::enemies : Table::allies;
 }
 
+WindowLook& OverlayApp::look_of(HWND window) noexcept {
+    return looks_[table_of(window) == Table::allies ? 0 : 1];
+}
+
 PaintLook OverlayApp::look_for(HWND window) {
-    WindowLook& look = looks_[table_of(window) == Table::allies ? 0 : 1];
+    WindowLook& look = look_of(window);
     const float wanted = draw_scale(scale, window_dpi(window), pair_fit_.fit);
     if (look.scale != wanted || !look.title_font || !look.body_font) {
         const FontHeights heights = font_heights(wanted);
@@ -127,7 +131,7 @@ void OverlayApp::paint(HWND window) {
     if (dc != nullptr) {
         const PaintResult result =
             render_table(*this, window, table_of(window), dc, client, look_for(window));
-        WindowLook& look = looks_[table_of(window) == Table::allies ? 0 : 1];
+        WindowLook& look = look_of(window);
         look.animated = result.animated;
         look.fit = pair_fit_.fit;
         look.laid_out = result.window;
@@ -226,6 +230,10 @@ void OverlayApp::show(bool shown) {
         ::SetWindowPos(window.get(), nullptr, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
                            (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    }
+    if (shown) {
+        // a fresh paint tells again whether a rainbow is on screen
+        repaint();
     }
 }
 

@@ -80,6 +80,7 @@ private:
     bool create_windows();
     void place(HWND window, Table table) const;
     void paint(HWND window);
+    WindowLook& look_of(HWND window) noexcept;
     // The window's draw scale, with fonts made for it.
     PaintLook look_for(HWND window);
     // Both windows drawn smaller while they would overlap, full size again once they have room;
