@@ -62,15 +62,8 @@ int window_dpi(HWND window) {
 // (that monitor has been unplugged since) or no place is stored.
 Rect work_area_at(std::optional<Point> point) {
     HMONITOR monitor = point ? ::MonitorFromPoint(POINT{point->x, point->y}, MONITOR_DEFAULTTONULL) : nullptr;
-    if (monitor == nullptr) {
-        monitor = ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    }
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (::GetMonitorInfoW(monitor, &info) == FALSE) {
-        return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    }
-    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    return work_area_of(monitor != nullptr ? monitor
+                                           : ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
 }
 
 win32::UniqueFont make_font(int height, LONG weight) {

@@ -260,13 +260,13 @@ void draw_left_out(const TablePaint& p, std::size_t count, int y, int client_wid
 
 } // namespace
 
-Rect work_area_of(HWND window) {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor) == FALSE) {
+Rect work_area_of(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (::GetMonitorInfoW(monitor, &info) == FALSE) {
         return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     }
-    return {monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right, monitor.rcWork.bottom};
+    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 }
 
 PaintResult render_table(OverlayApp& app, HWND window, Table table, HDC dc, const RECT& client,
@@ -283,7 +283,8 @@ PaintResult render_table(OverlayApp& app, HWND window, Table table, HDC dc, cons
     canvas.fill(0, 0, width, height, colours::background);
 
     const float scale = look.scale;
-    const Rect work_area = work_area_of(window);
+    // the monitor the window is on, or the nearest one while it is dragged off every screen
+    const Rect work_area = work_area_of(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
     const auto s = [scale](int n) {
         return scaled(scale, n);
     };

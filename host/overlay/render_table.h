@@ -28,7 +28,7 @@ struct PaintResult {
 PaintResult render_table(OverlayApp& app, HWND window, Table table, HDC dc, const RECT& client,
                          const PaintLook& look);
 
-// The work area of the monitor a window is on (the nearest one), or of the primary monitor.
-Rect work_area_of(HWND window);
+// A monitor's work area (the primary screen's size when it cannot be read).
+Rect work_area_of(HMONITOR monitor);
 
 } // namespace kestrova::overlay
