@@ -11,6 +11,7 @@
 #include "overlay/players_watcher.h"
 #include "overlay/render_table.h"
 #include "settings/settings.h"
+#include "win32/file_system.h"
 
 namespace kestrova::overlay {
 namespace {
@@ -18,12 +19,6 @@ namespace {
 constexpr UINT timer_period_ms = 500;
 constexpr int initial_width = 360;
 constexpr int initial_height = 320;
-
-// Signed view of a wParam that senders fill with -1, 0 or +1.
-int direction_of(WPARAM wparam) noexcept {
-    const auto value = static_cast<INT_PTR>(wparam);
-    return value < 0 ? -1 : value > 0 ? 1 : 0;
-}
 
 bool ask_rounded_corners(HWND window) {
     // looked up at run time, so the program never imports dwmapi.dll; the corner preference is
@@ -66,6 +61,11 @@ Rect work_area_at(std::optional<Point> point) {
                                            : ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
 }
 
+// The work area of the monitor a window is on, or of the nearest one while it is off every screen.
+Rect window_work_area(HWND window) {
+    return work_area_of(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
+}
+
 win32::UniqueFont make_font(int height, LONG weight) {
     LOGFONTW font{};
     font.lfHeight = height;
@@ -83,14 +83,15 @@ float lowest_fit(float player_scale) noexcept {
 
 } // namespace
 
-OverlayApp::OverlayApp(const OverlayLaunch& launch) {
+OverlayApp::OverlayApp(const OverlayLaunch& launch, std::shared_ptr<StopSignal> watcher_stop)
+    : watcher_stop_(std::move(watcher_stop)) {
     load_display_settings(display, launch);
     opacity = load_opacity_from_store(display.settings_file);
     scale = load_scale_from_store(display.settings_file);
 }
 
 OverlayApp::~OverlayApp() {
-    display.stop.request();
+    watcher_stop_->request();
     if (watcher_.joinable()) {
         watcher_.join();
     }
@@ -104,7 +105,7 @@ WindowLook& OverlayApp::look_of(HWND window) noexcept {
     return looks_[table_of(window) == Table::allies ? 0 : 1];
 }
 
-PaintLook OverlayApp::look_for(HWND window) {
+WindowLook& OverlayApp::look_for(HWND window) {
     WindowLook& look = look_of(window);
     const float wanted = draw_scale(scale, window_dpi(window), pair_fit_.fit);
     if (look.scale != wanted || !look.title_font || !look.body_font) {
@@ -113,48 +114,7 @@ PaintLook OverlayApp::look_for(HWND window) {
         look.body_font = make_font(heights.body, FW_NORMAL);
         look.scale = wanted;
     }
-    return {wanted, look.title_font.get(), look.body_font.get()};
-}
-
-void OverlayApp::paint(HWND window) {
-    PAINTSTRUCT paint{};
-    const HDC dc = ::BeginPaint(window, &paint);
-    RECT client{};
-    ::GetClientRect(window, &client);
-    if (dc != nullptr) {
-        const PaintResult result =
-            render_table(*this, window, table_of(window), dc, client, look_for(window));
-        WindowLook& look = look_of(window);
-        look.animated = result.animated;
-        look.fit = pair_fit_.fit;
-        look.laid_out = result.window;
-        display.animated.store(looks_[0].animated || looks_[1].animated);
-    }
-    ::EndPaint(window, &paint);
-    refit();
-}
-
-void OverlayApp::refit() {
-    // a window on its way somewhere else is not a reason to resize both; and a new fit is judged
-    // only once both windows show the current one, so that each step repaints each window once
-    if (drag_.dragging || !visible ||
-        std::ranges::any_of(looks_, [this](const WindowLook& look) { return look.fit != pair_fit_.fit; })) {
-        return;
-    }
-    std::array<LaidOut, 2> windows;
-    for (std::size_t i = 0; i < windows_.size(); ++i) {
-        // the last paint's rectangle, moved to where the window is now (it may have been dragged)
-        RECT now{};
-        ::GetWindowRect(windows_[i].get(), &now);
-        const Rect& laid = looks_[i].laid_out;
-        windows[i] = {{now.left, now.top, now.left + laid.width(), now.top + laid.height()}, looks_[i].fit};
-    }
-    const PairFit fit = fitted_pair(windows[0], windows[1], pair_fit_, lowest_fit(scale));
-    const bool resize = fit.fit != pair_fit_.fit;
-    pair_fit_ = fit;
-    if (resize) {
-        repaint();
-    }
+    return look;
 }
 
 void OverlayApp::apply_window_region(HWND window, float draw_scale) const {
@@ -209,6 +169,81 @@ void OverlayApp::place(HWND window, Table table) const {
     const Point at = initial_position(table, stored, rect.right - rect.left, rect.bottom - rect.top,
                                       work_area_at(stored_anchor_point(table, stored)));
     ::SetWindowPos(window, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void OverlayApp::paint(HWND window) {
+    PAINTSTRUCT paint{};
+    const HDC dc = ::BeginPaint(window, &paint);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    if (dc != nullptr) {
+        const Table table = table_of(window);
+        const Rect work_area = window_work_area(window);
+        WindowLook& look = look_for(window);
+        const DrawnTable drawn = render_table({display, look.title_font.get(), look.body_font.get(),
+                                               look.scale, work_area.width(), work_area.height()},
+                                              table, dc, client);
+        // icon draws are logged once per overlay thread, not on every paint
+        if (drawn.squad_icon && !squad_draw_logged) {
+            log_to_file(L"Drew squad icon");
+            squad_draw_logged = true;
+        }
+        if (drawn.gunmark_icon && !gunmark_draw_logged) {
+            log_to_file(L"Drew gunmark icon");
+            gunmark_draw_logged = true;
+        }
+        look.animated = drawn.animated;
+        look.fit = pair_fit_.fit;
+        look.laid_out = fit(window, table, drawn, look.scale, work_area);
+        display.animated.store(looks_[0].animated || looks_[1].animated);
+    }
+    ::EndPaint(window, &paint);
+    refit();
+}
+
+Rect OverlayApp::fit(HWND window, Table table, const DrawnTable& drawn, float draw_scale,
+                     const Rect& work_area) const {
+    RECT current{};
+    if (::GetWindowRect(window, &current) == FALSE) {
+        return {};
+    }
+    const Rect now{current.left, current.top, current.right, current.bottom};
+    const Rect fitted = fitted_window(table, drawn.content_bottom, drawn.widths, draw_scale, now, work_area);
+    if (fitted.width() == now.width() && fitted.height() == now.height()) {
+        return now;
+    }
+    // The old picture must not survive the resize: right-aligned and mirrored content moves with
+    // the width, and a window that only shrinks would otherwise get no further paint.
+    ::SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.width(), fitted.height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    ::InvalidateRect(window, nullptr, FALSE);
+    if (!rounded_corners) {
+        apply_window_region(window, draw_scale);
+    }
+    return fitted;
+}
+
+void OverlayApp::refit() {
+    // a window on its way somewhere else is not a reason to resize both; and a new fit is judged
+    // only once both windows show the current one, so that each step repaints each window once
+    if (drag_.dragging || !visible ||
+        std::ranges::any_of(looks_, [this](const WindowLook& look) { return look.fit != pair_fit_.fit; })) {
+        return;
+    }
+    std::array<LaidOut, 2> windows;
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+        // the last paint's rectangle, moved to where the window is now (it may have been dragged)
+        RECT now{};
+        ::GetWindowRect(windows_[i].get(), &now);
+        const Rect& laid = looks_[i].laid_out;
+        windows[i] = {{now.left, now.top, now.left + laid.width(), now.top + laid.height()}, looks_[i].fit};
+    }
+    const PairFit fit = fitted_pair(windows[0], windows[1], pair_fit_, lowest_fit(scale));
+    const bool resize = fit.fit != pair_fit_.fit;
+    pair_fit_ = fit;
+    if (resize) {
+        repaint();
+    }
 }
 
 void OverlayApp::show(bool shown) {
@@ -272,12 +307,12 @@ void OverlayApp::on_timer() {
     if (battle_end_.tick(has_live_recording_or_unset(display.recording_folder)) ==
         BattleEndCheck::Outcome::battle_ended) {
         // the battle is over: its players file is of no further use and F2 must not bring it back
-        if (is_regular_file(display.players_file)) {
+        if (win32::is_regular_file(display.players_file)) {
             ::DeleteFileW(display.players_file.c_str());
         }
         display.clear_rows();
         repaint();
-        ::PostThreadMessageW(thread_id_, msg_refresh, 0, 0);
+        post_to_thread(thread_id_, refresh());
         return;
     }
     if (display.dirty.exchange(0) != 0) {
@@ -288,12 +323,10 @@ void OverlayApp::on_timer() {
 
 bool OverlayApp::handle_thread_message(const MSG& message) {
     switch (message.message) {
-    case msg_visibility: {
-        const auto wanted = static_cast<INT_PTR>(message.wParam);
-        show(wanted == -1 ? !visible : wanted != 0);
+    case msg_visibility:
+        show(visibility_of(message.wParam).value_or(!visible));
         log_to_file(tr(key::overlay_toggled));
         return true;
-    }
     case msg_opacity:
         change_opacity(direction_of(message.wParam), true);
         return true;
@@ -304,28 +337,23 @@ bool OverlayApp::handle_thread_message(const MSG& message) {
     case msg_refresh:
         repaint();
         return true;
-    case msg_sort_mode: {
-        const auto mode = static_cast<INT_PTR>(message.wParam);
-        if (mode >= min_sort_mode && mode <= max_sort_mode) {
-            display.sort_mode = static_cast<int>(mode);
+    case msg_sort_mode:
+        if (const std::optional<SortMode> mode = sort_mode_of(message.wParam)) {
+            display.sort_mode = *mode;
             display.dirty.store(1);
-            ConfigFile(display.settings_file).write_string(config_keys::sort_mode, std::to_string(mode));
+            ConfigFile(display.settings_file)
+                .write_string(config_keys::sort_mode, std::to_string(sort_mode_number(*mode)));
             repaint();
         }
         return true;
-    }
-    case msg_nick_length: {
-        const auto length =
-            std::clamp<INT_PTR>(static_cast<INT_PTR>(message.wParam), min_nick_chars, max_nick_chars);
-        display.nick_length = static_cast<int>(length);
-        ConfigFile(display.settings_file).write_string(config_keys::max_nick_chars, std::to_string(length));
+    case msg_nick_length:
+        display.nick_length = nick_length_of(message.wParam);
+        ConfigFile(display.settings_file)
+            .write_string(config_keys::max_nick_chars, std::to_string(display.nick_length));
         repaint();
         return true;
-    }
     case msg_columns:
-        for (std::size_t bit = 0; bit < column_count; ++bit) {
-            display.columns[bit] = (message.wParam & (WPARAM{1} << bit)) != 0;
-        }
+        display.columns = columns_in(message.wParam);
         store_display_fields();
         repaint();
         return true;
@@ -389,9 +417,10 @@ LRESULT CALLBACK OverlayApp::window_procedure(HWND window, UINT message, WPARAM 
 
 LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_PAINT:
+    case WM_PAINT: {
         paint(window);
         return 0;
+    }
     case WM_ERASEBKGND:
         return 1; // the paint covers the whole client area; erasing first would flicker
     case WM_MOUSEACTIVATE:
@@ -423,11 +452,9 @@ LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wpar
         drag_to(window);
         end_drag(window);
         return 0;
-    case msg_visibility: {
-        const auto wanted = static_cast<INT_PTR>(wparam);
-        show(wanted == -1 ? !visible : wanted != 0);
+    case msg_visibility:
+        show(visibility_of(wparam).value_or(!visible));
         return 0;
-    }
     case msg_opacity:
         change_opacity(direction_of(wparam), false);
         return 0;
@@ -465,11 +492,12 @@ int OverlayApp::run() {
     place(windows_[1].get(), Table::enemies);
 
     timer_ = ::SetTimer(nullptr, 0, timer_period_ms, nullptr);
-    display.stop.reset();
     // known before the watcher starts, so that its first refresh is not lost
     thread_id_ = ::GetCurrentThreadId();
-    watcher_ = std::thread([this, thread = thread_id_] {
-        players_watcher(display, [thread] { ::PostThreadMessageW(thread, msg_refresh, 0, 0); });
+    // the watcher holds its own share of the signal: should this thread be terminated, the owner
+    // still reaches the watcher through it
+    watcher_ = std::thread([this, thread = thread_id_, stop = watcher_stop_] {
+        players_watcher(display, *stop, [thread] { post_to_thread(thread, refresh()); });
     });
 
     MSG message{};
@@ -483,7 +511,7 @@ int OverlayApp::run() {
     }
 
     ::KillTimer(nullptr, timer_);
-    display.stop.request();
+    watcher_stop_->request();
     watcher_.join();
     for (WindowLook& look : looks_) {
         look.title_font.reset();
@@ -503,8 +531,8 @@ DWORD WINAPI overlay_thread_main(LPVOID start) {
     // a thread has a message queue only once it asks for one
     MSG peek{};
     ::PeekMessageW(&peek, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-    ::SetEvent(owned->queue_ready);
-    OverlayApp app(owned->launch);
+    ::SetEvent(owned->queue_ready->get());
+    OverlayApp app(owned->launch, owned->watcher_stop);
     return static_cast<DWORD>(app.run());
 }
 

@@ -7,12 +7,14 @@
 #include <windows.h>
 
 #include <array>
+#include <memory>
 #include <thread>
 
 #include "overlay/battle_state.h"
 #include "overlay/overlay_display.h"
 #include "overlay/overlay_launch.h"
 #include "overlay/render_table.h"
+#include "overlay/stop_signal.h"
 #include "overlay/table_layout.h"
 #include "win32/handles.h"
 
@@ -31,11 +33,11 @@ struct WindowTraits {
 };
 using UniqueWindow = win32::UniqueHandle<WindowTraits>;
 
-// How one window was last drawn: the fonts for its draw scale, the fit it was laid out at, and
-// whether it shows a rainbow cell.
+// How one window was last drawn: the fonts for its draw scale, the fit and rectangle it was laid
+// out at, and whether it shows a rainbow cell.
 struct WindowLook {
     float scale = 0.0F; // the draw scale the fonts are made for; 0 before the first paint
-    float fit = 0.0F;   // the fit it was last laid out at; 0 before the first paint
+    float fit = 0.0F;   // 0 before the first paint
     Rect laid_out;
     bool animated = false;
     win32::UniqueFont title_font;
@@ -50,7 +52,9 @@ struct DragState {
 
 class OverlayApp {
 public:
-    explicit OverlayApp(const OverlayLaunch& launch);
+    // `watcher_stop` ends the players watcher; its owner may raise it from another thread.
+    explicit OverlayApp(const OverlayLaunch& launch,
+                        std::shared_ptr<StopSignal> watcher_stop = std::make_shared<StopSignal>());
     OverlayApp(const OverlayApp&) = delete;
     OverlayApp& operator=(const OverlayApp&) = delete;
     ~OverlayApp();
@@ -82,7 +86,11 @@ private:
     void paint(HWND window);
     WindowLook& look_of(HWND window) noexcept;
     // The window's draw scale, with fonts made for it.
-    PaintLook look_for(HWND window);
+    WindowLook& look_for(HWND window);
+    // resizes the window to what its paint drew (the enemies window keeps its right edge) inside
+    // its monitor's work area; the window's new rectangle
+    Rect fit(HWND window, Table table, const DrawnTable& drawn, float draw_scale,
+             const Rect& work_area) const;
     // Both windows drawn smaller while they would overlap, full size again once they have room;
     // judged once both are laid out at the current fit.
     void refit();
@@ -106,16 +114,20 @@ private:
     UINT_PTR timer_ = 0;
     BattleEndCheck battle_end_;
     DragState drag_;
+    std::shared_ptr<StopSignal> watcher_stop_;
     std::thread watcher_;
     DWORD thread_id_ = 0;
     bool class_registered_ = false;
 };
 
-// What an overlay thread is started with: its own copy of the launch record, and an event it sets
-// once its message queue exists, so that the starter's posts (WM_QUIT above all) cannot be lost.
+// What an overlay thread is started with: its own copy of the launch record, an event it sets once
+// its message queue exists, so that the starter's posts (WM_QUIT above all) cannot be lost, and its
+// watcher's stop signal. The event and the signal are shared with the owner, so either side may
+// outlive the other.
 struct OverlayThreadStart {
     OverlayLaunch launch;
-    HANDLE queue_ready = nullptr; // owned by the starter
+    std::shared_ptr<win32::UniqueEvent> queue_ready;
+    std::shared_ptr<StopSignal> watcher_stop;
 };
 
 // The overlay thread: runs one OverlayApp on the heap OverlayThreadStart it is given and frees it.

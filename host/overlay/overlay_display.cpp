@@ -53,8 +53,7 @@ void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch)
     display.settings_file = launch.settings_file.empty() ? config_path() : launch.settings_file;
     display.set_status_message(launch.status_message);
     display.sort_mode = launch.sort_mode;
-    display.columns = {launch.columns.nickname, launch.columns.tank, launch.columns.battles,
-                       launch.columns.win_rate, launch.columns.average_damage};
+    display.columns = launch.columns;
     display.smart_display = false;
 
     const std::optional<minjson::Value::Object> config = ConfigFile(display.settings_file).read();
@@ -67,16 +66,16 @@ void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch)
         }
     }
     if (config) {
-        if (const std::optional<std::string> fields = config_string(*config, config_keys::display_fields)) {
-            if (fields->size() > 4) {
-                for (std::size_t i = 0; i < column_count; ++i) {
-                    display.columns[i] = (*fields)[i] == '1';
-                }
-            }
-            if (fields->size() > 5) {
-                display.smart_display = (*fields)[5] == '1';
-            }
+        // what the launch asked for stays where the stored text is too short to say
+        DisplayFields launched;
+        for (std::size_t i = 0; i < column_count; ++i) {
+            launched.shown[i] = display.columns[i];
         }
+        launched[DisplayField::smart_display] = display.smart_display;
+        const DisplayFields fields =
+            display_fields_from(config_string(*config, config_keys::display_fields), launched);
+        display.columns = columns_of(fields);
+        display.smart_display = fields[DisplayField::smart_display];
     }
     if (std::optional<PlayerRows> rows = read_players_file(display.players_file)) {
         display.replace_rows(std::move(*rows));

@@ -11,7 +11,6 @@
 
 #include "overlay/overlay_launch.h"
 #include "overlay/player_row.h"
-#include "overlay/stop_signal.h"
 #include "overlay/table_model.h"
 
 namespace kestrova::overlay {
@@ -27,7 +26,7 @@ public:
     std::wstring recording_folder;
     std::wstring settings_file;
 
-    int sort_mode = 1;
+    SortMode sort_mode = SortMode::client;
     int nick_length = 24;
     ColumnSet columns{true, true, true, true, true};
     bool smart_display = false;
@@ -35,7 +34,6 @@ public:
     std::atomic<std::uint8_t> dirty{0};
     // set by the painter while a rainbow cell is on screen: the watcher then repaints every cycle
     std::atomic<bool> animated{false};
-    StopSignal stop;
 
     // A consistent copy of the rows and the status message, for one paint.
     [[nodiscard]] RowsSnapshot snapshot() const;

@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "l10n/localization.h"
-#include "log/host_log.h"
 #include "overlay/battle_state.h"
 #include "overlay/cell_text.h"
 #include "overlay/colors.h"
 #include "overlay/icons.h"
-#include "overlay/overlay_app.h"
 #include "win32/handles.h"
 
 namespace kestrova::overlay {
@@ -120,7 +118,7 @@ ColumnMeasures measure(const Canvas& canvas, const PlayerRows& rows, const std::
 
 // Everything one paint of one table needs, computed once.
 struct TablePaint {
-    OverlayApp& app;
+    DrawnTable& drawn;
     const Canvas& canvas;
     Table table;
     float scale;
@@ -132,13 +130,6 @@ struct TablePaint {
     [[nodiscard]] int s(int n) const noexcept { return scaled(scale, n); }
     [[nodiscard]] bool has(Column column) const noexcept { return shows(shown, column); }
 };
-
-void log_once(bool& logged, const wchar_t* text) {
-    if (!logged) {
-        log_to_file(text);
-        logged = true;
-    }
-}
 
 void draw_nickname(const TablePaint& p, const PlayerRow& row, const std::wstring& text,
                    std::optional<int> platoon, int y) {
@@ -153,7 +144,7 @@ void draw_nickname(const TablePaint& p, const PlayerRow& row, const std::wstring
     ensure_icons();
     const Rect icon = platoon_icon_rect(p.table, column_x, width, y, p.scale);
     if (draw_icon(p.canvas.dc(), platoon_icon(*platoon), icon.left, icon.top, icon.width(), icon.height())) {
-        log_once(p.app.squad_draw_logged, L"Drew squad icon");
+        p.drawn.squad_icon = true;
     } else {
         p.canvas.fill(icon.left, icon.top, icon.width(), icon.height(), colours::platoon_fallback);
     }
@@ -172,7 +163,7 @@ void draw_tank(const TablePaint& p, const PlayerRow& row, const std::wstring& te
     ensure_icons();
     const Rect icon = gunmark_icon_rect(p.table, column_x, width, p.canvas.text_width(text), y, p.scale);
     if (draw_icon(p.canvas.dc(), gunmark_icon(marks), icon.left, icon.top, icon.width(), icon.height())) {
-        log_once(p.app.gunmark_draw_logged, L"Drew gunmark icon");
+        p.drawn.gunmark_icon = true;
     }
 }
 
@@ -231,28 +222,6 @@ int draw_averages(const TablePaint& p, const PlayerRows& rows, int y, int client
     return y + p.s(20);
 }
 
-Rect fit_window(const OverlayApp& app, HWND window, Table table, int content_bottom,
-                const ColumnWidths& widths, float scale, const Rect& work_area) {
-    RECT current{};
-    if (::GetWindowRect(window, &current) == FALSE) {
-        return {};
-    }
-    const Rect now{current.left, current.top, current.right, current.bottom};
-    const Rect fitted = fitted_window(table, content_bottom, widths, scale, now, work_area);
-    if (fitted.width() != now.width() || fitted.height() != now.height()) {
-        // The old picture must not survive the resize: right-aligned and mirrored content moves
-        // with the width, and a window that only shrinks would otherwise get no further paint.
-        ::SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.width(), fitted.height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-        ::InvalidateRect(window, nullptr, FALSE);
-        if (!app.rounded_corners) {
-            app.apply_window_region(window, scale);
-        }
-        return fitted;
-    }
-    return now;
-}
-
 void draw_left_out(const TablePaint& p, std::size_t count, int y, int client_width) {
     p.canvas.body(p.s(10), y, colours::header_grey, left_out_cell(count), client_width - p.s(20),
                   p.table == Table::allies ? left_line : right_line);
@@ -269,49 +238,47 @@ Rect work_area_of(HMONITOR monitor) {
     return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 }
 
-PaintResult render_table(OverlayApp& app, HWND window, Table table, HDC dc, const RECT& client,
-                         const PaintLook& look) {
+DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT& client) {
+    DrawnTable drawn;
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     const win32::UniqueMemoryDc memory(::CreateCompatibleDC(dc));
     const win32::UniqueBitmap bitmap(::CreateCompatibleBitmap(dc, std::max(width, 1), std::max(height, 1)));
     if (!memory || !bitmap) {
-        return {};
+        return drawn;
     }
     const win32::SelectionGuard selected(memory.get(), bitmap.get());
-    const Canvas canvas(memory.get(), look.body_font, ::GetTickCount());
+    const Canvas canvas(memory.get(), input.body_font, ::GetTickCount());
     canvas.fill(0, 0, width, height, colours::background);
 
-    const float scale = look.scale;
-    // the monitor the window is on, or the nearest one while it is dragged off every screen
-    const Rect work_area = work_area_of(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
+    const float scale = input.scale;
     const auto s = [scale](int n) {
         return scaled(scale, n);
     };
-    canvas.cell(look.title_font, s(10), s(6), colours::white,
+    canvas.cell(input.title_font, s(10), s(6), colours::white,
                 tr(table == Table::allies ? key::allies_title : key::enemies_title), width - s(20),
                 table == Table::allies ? left_line : right_line);
 
-    RowsSnapshot snapshot = app.display.snapshot();
+    RowsSnapshot snapshot = input.display.snapshot();
     Teams teams = split_teams(snapshot.rows);
-    sort_rows(teams.allies, app.display.sort_mode);
-    sort_rows(teams.enemies, app.display.sort_mode);
+    sort_rows(teams.allies, input.display.sort_mode);
+    sort_rows(teams.enemies, input.display.sort_mode);
     const PlayerRows& rows = table == Table::allies ? teams.allies : teams.enemies;
     const PlayerRows& other = table == Table::allies ? teams.enemies : teams.allies;
-    const ShownColumns shown = choose_columns(rows, app.display.columns, app.display.smart_display);
+    const ShownColumns shown = choose_columns(rows, input.display.columns, input.display.smart_display);
 
     std::vector<RowTexts> texts;
     texts.reserve(rows.size());
     for (const PlayerRow& row : rows) {
-        texts.push_back(texts_of(row, app.display.nick_length, shown.tank_only));
+        texts.push_back(texts_of(row, input.display.nick_length, shown.tank_only));
     }
     std::vector<std::optional<int>> platoons = number_platoons(rows);
     if (!shows(shown.columns, Column::nickname)) {
         platoons.assign(rows.size(), std::nullopt); // the shield goes with the nickname
     }
     const ColumnWidths widths = column_widths(measure(canvas, rows, texts, platoons, scale), shown.columns,
-                                              scale, app.display.nick_length, work_area.width());
-    const TablePaint paint{app,           canvas,          table,  scale,
+                                              scale, input.display.nick_length, input.work_area_width);
+    const TablePaint paint{drawn,         canvas,          table,  scale,
                            shown.columns, shown.tank_only, widths, column_positions(widths, table, scale)};
 
     const int first_line = first_line_y(scale);
@@ -326,8 +293,8 @@ PaintResult render_table(OverlayApp& app, HWND window, Table table, HDC dc, cons
     } else if (rows.empty() && !other.empty()) {
         // the other window has the battle's players; this side is just empty
     } else if (rows.empty()) {
-        status_line(has_live_recording_or_unset(app.display.recording_folder) ? tr(key::fetch_failed)
-                                                                              : tr(key::not_in_battle));
+        status_line(has_live_recording_or_unset(input.display.recording_folder) ? tr(key::fetch_failed)
+                                                                                : tr(key::not_in_battle));
     } else {
         for (std::size_t i = 0; i < column_count; ++i) {
             if (shown.columns[i]) {
@@ -338,21 +305,23 @@ PaintResult render_table(OverlayApp& app, HWND window, Table table, HDC dc, cons
         }
         y = rows_top(scale);
         // a table taller than the screen keeps its averages row and says what it leaves out
-        const RowsShown drawn = rows_shown(rows.size(), work_area.height(), scale);
-        for (std::size_t r = 0; r < drawn.players; ++r) {
+        const RowsShown drawn_rows = rows_shown(rows.size(), input.work_area_height, scale);
+        for (std::size_t r = 0; r < drawn_rows.players; ++r) {
             draw_row(paint, rows[r], texts[r], platoons[r], y);
             y += row_height(scale);
         }
-        if (drawn.left_out > 0) {
-            draw_left_out(paint, drawn.left_out, y, width);
+        if (drawn_rows.left_out > 0) {
+            draw_left_out(paint, drawn_rows.left_out, y, width);
             y += row_height(scale);
         }
         y = draw_averages(paint, rows, y, width);
     }
 
-    const Rect fitted = fit_window(app, window, table, y, widths, scale, work_area);
     ::BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
-    return {fitted, canvas.animated()};
+    drawn.content_bottom = y;
+    drawn.widths = widths;
+    drawn.animated = canvas.animated();
+    return drawn;
 }
 
 } // namespace kestrova::overlay

@@ -2,31 +2,35 @@
 
 #include <windows.h>
 
+#include "overlay/overlay_display.h"
 #include "overlay/table_layout.h"
 
 namespace kestrova::overlay {
 
-class OverlayApp;
-
-// How a window's table is drawn this time: the draw scale (player's size, screen DPI, fit) and
-// fonts made for that scale.
-struct PaintLook {
-    float scale = 1.0F;
+// What one paint reads; nothing in it changes while it paints.
+struct PaintInput {
+    const OverlayDisplay& display;
     HFONT title_font = nullptr;
     HFONT body_font = nullptr;
+    // the draw scale: the player's size times the window's DPI over 96 times the windows' fit
+    float scale = 1.0F;
+    int work_area_width = 0;  // the widest a table may grow
+    int work_area_height = 0; // the tallest: rows beyond it are left out
 };
 
-// What a paint ended with: the window's new rectangle, and whether a rainbow cell is on screen
-// (it animates, so the window wants a repaint on every watcher cycle).
-struct PaintResult {
-    Rect window;
+// What one paint drew: the bottom of its content and its column widths, which the window fits
+// itself to, which icons it drew, and whether a rainbow cell is on screen (it animates, so the
+// window wants a repaint on every watcher cycle).
+struct DrawnTable {
+    int content_bottom = 0;
+    ColumnWidths widths{};
+    bool squad_icon = false;
+    bool gunmark_icon = false;
     bool animated = false;
 };
 
-// Paints one window's table off-screen, copies it to `dc` in one BitBlt, and resizes the window
-// to what it drew (the enemies window keeps its right edge), inside its monitor's work area.
-PaintResult render_table(OverlayApp& app, HWND window, Table table, HDC dc, const RECT& client,
-                         const PaintLook& look);
+// Paints one window's table off-screen and copies it to `dc` in one BitBlt.
+DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT& client);
 
 // A monitor's work area (the primary screen's size when it cannot be read).
 Rect work_area_of(HMONITOR monitor);

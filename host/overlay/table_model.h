@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "overlay/player_row.h"
+#include "settings/setting_rules.h"
 
 namespace kestrova::overlay {
 
@@ -18,7 +19,7 @@ enum class Column : std::size_t { nickname, tank, battles, win_rate, average_dam
 inline constexpr std::size_t column_count = 5;
 
 // Which of the five columns a table shows, in Column order.
-using ColumnSet = std::array<bool, column_count>;
+static_assert(std::tuple_size_v<ColumnSet> == column_count);
 
 inline bool shows(const ColumnSet& set, Column column) noexcept {
     return set[static_cast<std::size_t>(column)];
@@ -34,7 +35,7 @@ struct Teams {
 Teams split_teams(const PlayerRows& rows);
 
 // 1 like in the game (any value outside 2..4 too), 2 by win rate, 3 by average damage, 4 by battles.
-void sort_rows(PlayerRows& rows, int sort_mode);
+void sort_rows(PlayerRows& rows, SortMode sort_mode);
 
 struct ShownColumns {
     ColumnSet columns{};

@@ -10,18 +10,18 @@ kestrova_test(NAME host_overlay_tests
     ${_overlay}/table_layout_test.cpp
     ${_overlay}/overlay_store_test.cpp
     ${_overlay}/overlay_display_test.cpp
-  LIBS kestrova_host_ui kestrova_test_support
+  LIBS kestrova_host_overlay kestrova_test_support
   LABELS host_overlay)
-target_include_directories(host_overlay_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/base)
+target_include_directories(host_overlay_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 # rows are written as designated initializers naming only the fields a case is about
 target_compile_options(host_overlay_tests PRIVATE -Wno-missing-field-initializers)
 
 # resources are per program, so the missing-picture path has a program of its own
 kestrova_test(NAME host_overlay_icon_tests
   SOURCES ${_overlay}/icons_test.cpp ${_overlay}/icons_without_212.rc
-  LIBS kestrova_host_ui kestrova_test_support
+  LIBS kestrova_host_overlay kestrova_test_support
   LABELS host_overlay)
-target_include_directories(host_overlay_icon_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/base)
+target_include_directories(host_overlay_icon_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 unset(_overlay)
 
 # The real windows: a harness program runs the overlay and takes commands, the driver takes
@@ -35,7 +35,7 @@ target_include_directories(overlay_harness PRIVATE ${PROJECT_SOURCE_DIR}/host/re
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/overlay/overlay_harness.rc PROPERTIES
   OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/host/resources/kestrova.manifest)
 target_link_options(overlay_harness PRIVATE -municode)
-target_link_libraries(overlay_harness PRIVATE kestrova_host_ui)
+target_link_libraries(overlay_harness PRIVATE kestrova_host_pipeline)
 add_test(NAME host_overlay_windows
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/overlay/overlay_window_test.py
     --harness $<TARGET_FILE:overlay_harness>
@@ -53,11 +53,12 @@ add_test(NAME host_overlay_dpi
     --only test_screen_dpi)
 set_tests_properties(host_overlay_dpi PROPERTIES TIMEOUT 120 LABELS host_overlay RUN_SERIAL TRUE)
 
-# start_overlay, F2 and the window region in this process, with real windows on the test display
+# OverlayThread, F2 (pipeline/) and the window region in this process, with real windows on the
+# test display
 kestrova_test(NAME host_overlay_thread_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/overlay/overlay_thread_test.cpp
-  LIBS kestrova_host_ui kestrova_test_support
+  LIBS kestrova_host_pipeline kestrova_test_support
   LABELS host_overlay
   RESOURCE_LOCK xvfb_desktop)
-target_include_directories(host_overlay_thread_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/base)
+target_include_directories(host_overlay_thread_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_options(host_overlay_thread_tests PRIVATE -Wno-missing-field-initializers)
