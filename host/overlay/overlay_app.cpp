@@ -53,6 +53,16 @@ int window_dpi(HWND window) {
     return dc ? ::GetDeviceCaps(dc.get(), LOGPIXELSX) : 0;
 }
 
+// A monitor's work area (the primary screen's size when it cannot be read).
+Rect work_area_of(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (::GetMonitorInfoW(monitor, &info) == FALSE) {
+        return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    }
+    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+}
+
 // The work area of the monitor a stored point lies on; the primary monitor's when it lies on none
 // (that monitor has been unplugged since) or no place is stored.
 Rect work_area_at(std::optional<Point> point) {
@@ -192,10 +202,11 @@ void OverlayApp::paint(HWND window) {
             log_to_file(L"Drew gunmark icon");
             gunmark_draw_logged = true;
         }
-        look.animated = drawn.animated;
+        look.animated_area = drawn.animated_area;
         look.fit = pair_fit_.fit;
         look.laid_out = fit(window, table, drawn, look.scale, work_area);
-        display.animated.store(looks_[0].animated || looks_[1].animated);
+        display.animated.store(std::ranges::any_of(
+            looks_, [](const WindowLook& each) { return each.animated_area.width() > 0; }));
     }
     ::EndPaint(window, &paint);
     refit();
@@ -250,7 +261,7 @@ void OverlayApp::show(bool shown) {
     visible = shown;
     if (!shown) {
         // hidden windows do not paint: nothing animates until they are shown and painted again
-        looks_[0].animated = looks_[1].animated = false;
+        looks_[0].animated_area = looks_[1].animated_area = Rect{};
         display.animated.store(false);
     }
     for (const UniqueWindow& window : windows_) {
@@ -291,6 +302,21 @@ void OverlayApp::change_scale(int direction) {
 void OverlayApp::repaint() const {
     for (const UniqueWindow& window : windows_) {
         ::InvalidateRect(window.get(), nullptr, TRUE);
+    }
+}
+
+void OverlayApp::refresh_windows() const {
+    if (display.dirty.load() != 0) {
+        repaint();
+        return;
+    }
+    // the rest of the picture is what it was: only the rainbow moves on
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+        const Rect& area = looks_[i].animated_area;
+        if (area.width() > 0) {
+            const RECT rect{area.left, area.top, area.right, area.bottom};
+            ::InvalidateRect(windows_[i].get(), &rect, FALSE);
+        }
     }
 }
 
@@ -335,7 +361,7 @@ bool OverlayApp::handle_thread_message(const MSG& message) {
         repaint();
         return true;
     case msg_refresh:
-        repaint();
+        refresh_windows();
         return true;
     case msg_sort_mode:
         if (const std::optional<SortMode> mode = sort_mode_of(message.wParam)) {

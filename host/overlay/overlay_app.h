@@ -39,7 +39,7 @@ struct WindowLook {
     float scale = 0.0F; // the draw scale the fonts are made for; 0 before the first paint
     float fit = 0.0F;   // 0 before the first paint
     Rect laid_out;
-    bool animated = false;
+    Rect animated_area; // its rainbow cells, empty for none
     win32::UniqueFont title_font;
     win32::UniqueFont body_font;
 };
@@ -101,6 +101,8 @@ private:
     void change_opacity(int direction, bool repaint_after);
     void change_scale(int direction);
     void repaint() const;
+    // A watcher cycle: everything after a change, else only the rainbow cells that animate.
+    void refresh_windows() const;
     void on_timer();
     void store_display_fields() const;
 

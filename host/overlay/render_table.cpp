@@ -41,8 +41,12 @@ public:
     }
 
     void cell(HFONT font, int x, int y, Colour colour, std::wstring_view text, int width, UINT format) const {
-        animated_ = animated_ || colour == colours::rainbow;
         const win32::SelectionGuard selected(dc_, font);
+        if (colour == colours::rainbow) {
+            SIZE size{};
+            ::GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
+            animated_ = united(animated_, {x, y, x + width, y + size.cy});
+        }
         ::SetTextColor(dc_, resolve(colour, tick_));
         ::SetBkMode(dc_, TRANSPARENT);
         RECT rect{x, y, x + width, y + 1000};
@@ -66,14 +70,14 @@ public:
     }
 
     [[nodiscard]] HDC dc() const noexcept { return dc_; }
-    // whether anything was drawn in the rainbow colour of this moment
-    [[nodiscard]] bool animated() const noexcept { return animated_; }
+    // where anything was drawn in the rainbow colour of this moment; empty when nothing was
+    [[nodiscard]] const Rect& animated() const noexcept { return animated_; }
 
 private:
     HDC dc_;
     HFONT body_font_;
     std::uint32_t tick_;
-    mutable bool animated_ = false;
+    mutable Rect animated_;
 };
 
 struct RowTexts {
@@ -229,15 +233,6 @@ void draw_left_out(const TablePaint& p, std::size_t count, int y, int client_wid
 
 } // namespace
 
-Rect work_area_of(HMONITOR monitor) {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (::GetMonitorInfoW(monitor, &info) == FALSE) {
-        return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    }
-    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
-}
-
 DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT& client) {
     DrawnTable drawn;
     const int width = client.right - client.left;
@@ -320,7 +315,7 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
     ::BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
     drawn.content_bottom = y;
     drawn.widths = widths;
-    drawn.animated = canvas.animated();
+    drawn.animated_area = canvas.animated();
     return drawn;
 }
 

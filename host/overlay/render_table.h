@@ -19,20 +19,17 @@ struct PaintInput {
 };
 
 // What one paint drew: the bottom of its content and its column widths, which the window fits
-// itself to, which icons it drew, and whether a rainbow cell is on screen (it animates, so the
-// window wants a repaint on every watcher cycle).
+// itself to, which icons it drew, and where its rainbow cells are (they animate, so that part of
+// the window wants a repaint on every watcher cycle).
 struct DrawnTable {
     int content_bottom = 0;
     ColumnWidths widths{};
     bool squad_icon = false;
     bool gunmark_icon = false;
-    bool animated = false;
+    Rect animated_area; // empty without a rainbow cell
 };
 
 // Paints one window's table off-screen and copies it to `dc` in one BitBlt.
 DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT& client);
-
-// A monitor's work area (the primary screen's size when it cannot be read).
-Rect work_area_of(HMONITOR monitor);
 
 } // namespace kestrova::overlay

@@ -39,6 +39,20 @@ int kept_inside(int start, int size, int low, int high) noexcept {
 
 } // namespace
 
+Rect united(const Rect& a, const Rect& b) noexcept {
+    const auto empty = [](const Rect& r) {
+        return r.width() <= 0 || r.height() <= 0;
+    };
+    if (empty(a)) {
+        return b;
+    }
+    if (empty(b)) {
+        return a;
+    }
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
 int scaled(float scale, int n) noexcept {
     return static_cast<int>(std::lroundf(static_cast<float>(n) * scale));
 }

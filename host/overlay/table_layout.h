@@ -24,6 +24,9 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The smallest rectangle holding both; an empty one adds nothing.
+Rect united(const Rect& a, const Rect& b) noexcept;
+
 struct Point {
     int x = 0;
     int y = 0;
