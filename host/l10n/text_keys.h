@@ -137,6 +137,10 @@ enum class TextKey : std::uint16_t {
     auto_players_received,
     auto_export_error,
     auto_copy_failed,
+    live_file_ended,
+    already_fetching,
+    roster_complete_after_tries,
+    roster_incomplete_after_tries,
 
     // Overlay
     allies_title,

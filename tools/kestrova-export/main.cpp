@@ -5,6 +5,8 @@
 // so that a user of the command line learns why it failed. The exit code is the export's result
 // (0 or 1); usage errors exit with 2.
 
+#include <expected>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -82,8 +84,14 @@ int run(const std::vector<std::u16string>& args) {
     const auto recording = native_path_from_utf16(parsed->recording);
     const auto players = native_path_from_utf16(parsed->players);
     kestrova::tools::ProgressOnStderr progress;
-    const auto exported = export_players(recording, players, publisher_from_byte(parsed->publisher),
-                                         parsed->quiet ? nullptr : &progress);
+    std::expected<void, std::string> exported;
+    try {
+        exported = export_players(recording, players, publisher_from_byte(parsed->publisher),
+                                  parsed->quiet ? nullptr : &progress);
+    } catch (const std::bad_alloc&) {
+        // a recording that needs more memory than there is fails like any unreadable one
+        exported = std::unexpected(std::string("not enough memory to read the recording"));
+    }
     if (!exported) {
         // a failure is told even with --quiet: the exit code alone does not say what to fix
         tell(kestrova::tools::utf8_for_display(parsed->recording) + " -> " +
@@ -101,6 +109,16 @@ int run(const std::vector<std::u16string>& args) {
     return 0;
 }
 
+// Whatever else runs out of memory (the roster table, the arguments) ends the run the same way.
+int run_within_memory(const std::vector<std::u16string>& args) {
+    try {
+        return run(args);
+    } catch (const std::bad_alloc&) {
+        tell("not enough memory");
+        return 1;
+    }
+}
+
 } // namespace
 
 #ifdef _WIN32
@@ -110,7 +128,7 @@ int wmain(int argc, wchar_t** argv) {
         const std::wstring_view arg(argv[i]);
         args.emplace_back(arg.begin(), arg.end());
     }
-    return run(args);
+    return run_within_memory(args);
 }
 #else
 int main(int argc, char** argv) {
@@ -123,6 +141,6 @@ int main(int argc, char** argv) {
         }
         args.push_back(std::move(*arg));
     }
-    return run(args);
+    return run_within_memory(args);
 }
 #endif

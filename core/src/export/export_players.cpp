@@ -19,7 +19,8 @@ namespace {
 // tolerant walk then keeps every complete packet before the cut.
 std::expected<Roster, std::string> read_roster(const std::filesystem::path& recording_path) {
     Roster roster;
-    if (const auto data = replay::open_replay_input(recording_path)) {
+    std::string archive_problem;
+    if (const auto data = replay::open_replay_input(recording_path, archive_problem)) {
         for (const replay::Packet& packet : data->packets) {
             collect_roster(roster, packet.payload);
         }
@@ -27,8 +28,10 @@ std::expected<Roster, std::string> read_roster(const std::filesystem::path& reco
     }
     auto entries = replay::walk_packets(recording_path);
     if (!entries) {
-        return std::unexpected("cannot read the recording " + quoted_path(recording_path) + ": " +
-                               entries.error());
+        // an archive's own bytes never start a recording: its entry's fault is the one to tell
+        return std::unexpected(
+            "cannot read the recording " + quoted_path(recording_path) + ": " +
+            (archive_problem.empty() ? entries.error() : "its data.wotreplay entry: " + archive_problem));
     }
     for (const replay::WalkEntry& entry : *entries) {
         collect_roster(roster, entry.payload);

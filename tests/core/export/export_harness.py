@@ -86,12 +86,21 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+# what Wine itself takes of the address space of a 64-bit program (it starts with 2 GB, not with 1.5)
+WINE_ADDRESS_SPACE_MB = 2560
+
+
 def memory_limit(megabytes, environment):
-    """Caps what the program may allocate: the address space of a plain build, the largest single
-    allocation of a sanitized one (whose shadow memory needs terabytes of address space). Returns the
-    function to run in the child, if any. Wine has no such cap to set."""
+    """Caps what the program may allocate: the address space of a plain build, or of Wine with its own
+    share on top, and the largest single allocation of a sanitized one (whose shadow memory needs
+    terabytes of address space). Returns the function to run in the child, if any."""
     if EMULATOR:
-        return None
+        megabytes += WINE_ADDRESS_SPACE_MB
+
+        def cap_wine():
+            import resource
+            resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
+        return cap_wine
     with open(EXE, "rb") as f:
         sanitized = b"__asan_init" in f.read()
     if sanitized:

@@ -12,6 +12,7 @@ import argparse
 import io
 import json
 import os
+import random
 import shutil
 import struct
 import sys
@@ -229,28 +230,37 @@ class inputs(ExportCase):
         self.assert_failed_without_file(run)
         self.assertEqual(self.info_requests, [])
 
-    def test_a_small_archive_declaring_a_huge_entry_stays_within_a_memory_limit(self):
+    def test_an_archive_declaring_a_huge_entry_stays_within_a_memory_limit(self):
         with open(recording("small.wotreplay"), "rb") as f:
             stream = f.read()
-        # a megabyte and more of packets of a type that is never decoded, which deflate squeezes to
-        # almost nothing, so that the read gets far enough to size its lists ahead
-        stream += struct.pack("<IIf", 0, 5, 0.0) * 100_000
-        buffer = io.BytesIO()
-        with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
-            z.writestr("data.wotreplay", stream)
-        archive = bytearray(buffer.getvalue())
-        self.assertLess(len(archive), 8192)
-        central = archive.rfind(b"PK\x01\x02")
-        struct.pack_into("<I", archive, central + 24, 0xFFFFFFFE)  # declared: 4 GB
-        struct.pack_into("<I", archive, 22, 0xFFFFFFFE)
-        path = self.ws.path("huge.wotbreplay")
-        with open(path, "wb") as f:
-            f.write(archive)
-        with h.StatsServer(self.ws.folder, h.tank_db_steps()) as server:
-            self.players = self.ws.path("players.json")
-            run = self.ws.run([path, self.players], server.url, memory_limit_mb=512)
-        # the entry ends long before its declared size: not a recording, and no crash on the way
-        self.assert_failed_without_file(run)
+        # a megabyte and more of packets of a type that is never decoded, so that the read gets far
+        # enough to size its lists ahead: zeros, which deflate squeezes to almost nothing, and random
+        # bytes, whose megabytes of deflate data could in theory expand to gigabytes
+        filler = {
+            "compressible": struct.pack("<IIf", 0, 5, 0.0) * 100_000,
+            "incompressible": b"".join(struct.pack("<IIf", 20, 5, 0.0) + random.Random(n).randbytes(20)
+                                       for n in range(170_000)),
+        }
+        for label, packets in filler.items():
+            with self.subTest(label):
+                buffer = io.BytesIO()
+                with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+                    z.writestr("data.wotreplay", stream + packets)
+                archive = bytearray(buffer.getvalue())
+                central = archive.rfind(b"PK\x01\x02")
+                struct.pack_into("<I", archive, central + 24, 0xFFFFFFFE)  # declared: 4 GB
+                struct.pack_into("<I", archive, 22, 0xFFFFFFFE)
+                path = self.ws.path(label + ".wotbreplay")
+                with open(path, "wb") as f:
+                    f.write(archive)
+                with h.StatsServer(self.ws.folder, h.tank_db_steps()) as server:
+                    self.players = self.ws.path(label + ".json")
+                    run = self.ws.run([path, self.players], server.url, memory_limit_mb=512)
+                # the entry ends long before its declared size, which is what the cause says (the
+                # archive's own first bytes, read as a plain stream, would only say "invalid magic")
+                self.assert_failed_without_file(
+                    run, r"its data\.wotreplay entry: zip: the entry's size does not match its directory: "
+                         r"\d+ bytes, 4294967294 declared$")
 
     def test_players_folder_is_created_or_the_export_fails(self):
         run = self.export(recording("small.wotreplay"), {}, players=self.ws.path("a", "b", "c", "p.json"))
