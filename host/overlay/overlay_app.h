@@ -34,7 +34,7 @@ struct WindowTraits {
 using UniqueWindow = win32::UniqueHandle<WindowTraits>;
 
 // How one window was last drawn: the fonts for its draw scale, the fit and rectangle it was laid
-// out at, and whether it shows a rainbow cell.
+// out at, and where it shows rainbow cells.
 struct WindowLook {
     float scale = 0.0F; // the draw scale the fonts are made for; 0 before the first paint
     float fit = 0.0F;   // 0 before the first paint
