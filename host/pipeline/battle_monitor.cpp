@@ -43,8 +43,12 @@ void capture_automatically(const PipelineContext& context, pipeline::RunState& s
         return;
     }
     const std::wstring players = players_file_path(context.work_folder);
-    if (!export_recording(copy->wstring(), players, context.client_kind)) {
+    if (const ExportOutcome exported = export_recording(copy->wstring(), players, context.client_kind);
+        !exported.succeeded()) {
         log_message(tr(key::auto_export_error));
+        if (const FailureAdvice advice = failure_advice(exported); !advice.console_line.empty()) {
+            log_message(advice.console_line);
+        }
         return;
     }
     mark_author(players, watched, false);

@@ -35,9 +35,14 @@ void capture_players(const PipelineContext& context, pipeline::RunState& state) 
     }
 
     const std::wstring players = players_file_path(context.work_folder);
-    if (!export_recording(copy->wstring(), players, context.client_kind)) {
+    if (const ExportOutcome exported = export_recording(copy->wstring(), players, context.client_kind);
+        !exported.succeeded()) {
         log_message(tr(key::export_error));
-        show_fetch_failed_overlay(state, watched.folder, running);
+        const FailureAdvice advice = failure_advice(exported);
+        if (!advice.console_line.empty()) {
+            log_message(advice.console_line);
+        }
+        show_fetch_failed_overlay(state, watched.folder, running, advice.overlay_status);
         return;
     }
     const std::optional<std::string> written = read_whole_file(players);

@@ -15,6 +15,7 @@
 #include "l10n/localization.h"
 #include "overlay/overlay_launch.h"
 #include "pipeline/pipeline_context.h"
+#include "settings/application_ids.h"
 #include "settings/settings.h"
 #include "win32/file_system.h"
 
@@ -45,13 +46,38 @@ std::wstring players_file_path(const std::wstring& work_folder) {
     return (fs::path(work_folder) / (L"players_" + millisecond_stamp() + L".json")).wstring();
 }
 
-bool export_recording(const std::wstring& copy, const std::wstring& players_file, ClientKind client_kind) {
+ExportOutcome export_recording(const std::wstring& copy, const std::wstring& players_file,
+                               ClientKind client_kind) {
     if (copy.empty() || players_file.empty()) {
-        return false;
+        return {};
     }
     const std::uint8_t publisher = client_kind == ClientKind::lesta ? 1 : 0;
     core_set_tank_db_realm(publisher);
-    return core_export_players(as_utf16(copy), as_utf16(players_file), publisher) == 0;
+    core_export_cause cause{};
+    const std::int32_t result =
+        core_export_players_with_cause(as_utf16(copy), as_utf16(players_file), publisher, &cause);
+    if (result == 0) {
+        return {0, {}};
+    }
+    const auto* ids = reinterpret_cast<const wchar_t*>(cause.refused_ids);
+    return {cause.kind == CORE_EXPORT_OK ? CORE_EXPORT_FAILED : cause.kind, std::wstring(ids)};
+}
+
+FailureAdvice failure_advice(const ExportOutcome& outcome) {
+    switch (outcome.kind) {
+    case CORE_EXPORT_ID_REFUSED: {
+        std::wstring line = tr(key::app_id_refused_what_to_do);
+        const std::wstring ids = refused_ids_text(outcome.refused_ids);
+        if (const auto at = line.find(L"{ids}"); at != std::wstring::npos) {
+            line.replace(at, 5, ids);
+        }
+        return {std::move(line), tr(key::app_id_refused_status)};
+    }
+    case CORE_EXPORT_NO_ID:
+        return {tr(key::app_id_missing_what_to_do), tr(key::app_id_refused_status)};
+    default:
+        return {};
+    }
 }
 
 bool has_statistics(std::string_view players_json) {
@@ -139,7 +165,7 @@ bool replace_published_players_file(pipeline::RunState& state, const std::wstrin
 }
 
 void show_fetch_failed_overlay(pipeline::RunState& state, const fs::path& recording_folder,
-                               const RunningCapture& capture) {
+                               const RunningCapture& capture, const std::wstring& status) {
     const std::lock_guard lock(state.publish_mutex);
     if (state.captures_published.load() != capture.published_before()) {
         return;
@@ -147,7 +173,7 @@ void show_fetch_failed_overlay(pipeline::RunState& state, const fs::path& record
     overlay::OverlayLaunch launch;
     launch.recording_folder = recording_folder.wstring();
     launch.settings_file = config_path();
-    launch.status_message = tr(key::fetch_failed);
+    launch.status_message = status.empty() ? tr(key::fetch_failed) : status;
     state.overlay.start(launch);
 }
 

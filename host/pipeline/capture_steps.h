@@ -29,9 +29,25 @@ WatchedFolder resolve_watched_folder(const std::filesystem::path& monitored_fold
 // work folder \ "players_<stamp>.json".
 std::wstring players_file_path(const std::wstring& work_folder);
 
-// Exports the copy through the core for the client's publisher; true only for a result of 0.
-// Empty paths fail without calling the core.
-bool export_recording(const std::wstring& copy, const std::wstring& players_file, ClientKind client_kind);
+// What an export came to, as the core tells it (CORE_EXPORT_* of core.h).
+struct ExportOutcome {
+    std::int32_t kind = 1;
+    std::wstring refused_ids; // the refused ids' last four characters, "1a2b, 3c4d"
+    bool succeeded() const { return kind == 0; }
+};
+
+// Exports the copy through the core for the client's publisher. Empty paths fail without calling
+// the core.
+ExportOutcome export_recording(const std::wstring& copy, const std::wstring& players_file,
+                               ClientKind client_kind);
+
+// For a failure the player can mend: the one console line that says how, and the overlay's status.
+// Both empty otherwise (an outage keeps the usual texts).
+struct FailureAdvice {
+    std::wstring console_line;
+    std::wstring overlay_status;
+};
+FailureAdvice failure_advice(const ExportOutcome& outcome);
 
 // The players file text is an array with at least one object holding "battles", "win_rate" or
 // "avg_damage" as a number.
@@ -80,9 +96,9 @@ bool publish_capture(pipeline::RunState& state, const std::wstring& work_folder,
 bool replace_published_players_file(pipeline::RunState& state, const std::wstring& players_file,
                                     const std::wstring& replacement);
 
-// Replaces the overlay by one that shows only "Failed to fetch players" for the folder, unless a
-// capture was published after `capture` started: its players stay on screen.
+// Replaces the overlay by one that shows only `status` ("Failed to fetch players" when empty) for the
+// folder, unless a capture was published after `capture` started: its players stay on screen.
 void show_fetch_failed_overlay(pipeline::RunState& state, const std::filesystem::path& recording_folder,
-                               const RunningCapture& capture);
+                               const RunningCapture& capture, const std::wstring& status = {});
 
 } // namespace kestrova

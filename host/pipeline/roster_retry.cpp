@@ -41,7 +41,7 @@ std::optional<std::wstring> export_again(const PublishedCapture& capture) {
         return std::nullopt;
     }
     const std::wstring players = players_file_path(capture.work_folder);
-    const bool exported = export_recording(copy->wstring(), players, capture.client_kind);
+    const bool exported = export_recording(copy->wstring(), players, capture.client_kind).succeeded();
     ::DeleteFileW(copy->c_str());
     if (!exported) {
         ::DeleteFileW(players.c_str());

@@ -62,11 +62,14 @@ Environment (an unset or empty value uses the compiled-in default):
   KESTROVA_LESTA_API_HOST         Lesta account service
   KESTROVA_WG_APPLICATION_IDS     comma-separated Wargaming application ids, used in rotation
   KESTROVA_LESTA_APPLICATION_IDS  comma-separated Lesta application ids, used in rotation
-                                  (32 hexadecimal digits each; spaces and empty items are ignored)
+                                  (32 hexadecimal digits each; spaces and empty items are ignored;
+                                  the publishers' developer rooms hand them out)
   KESTROVA_TANKS_DB_BASE          address of the folder that holds tanks_wargaming.json and
-                                  tanks_lesta.json (used as given)
-  LOCALAPPDATA                    the log goes to LOCALAPPDATA/Kestrova/log.txt; without it the
-                                  core logs nothing
+                                  tanks_lesta.json to download (used as given); empty or unset
+                                  with no compiled-in address: the built-in tank lists
+  LOCALAPPDATA                    the log goes to LOCALAPPDATA/Kestrova/log.txt, and the
+                                  publisher's vehicle list is kept there for a day; without it
+                                  the core logs nothing and keeps nothing
 )";
 
 int run(const std::vector<std::u16string>& args) {
@@ -84,18 +87,18 @@ int run(const std::vector<std::u16string>& args) {
     const auto recording = native_path_from_utf16(parsed->recording);
     const auto players = native_path_from_utf16(parsed->players);
     kestrova::tools::ProgressOnStderr progress;
-    std::expected<void, std::string> exported;
+    std::expected<void, Failure> exported;
     try {
         exported = export_players(recording, players, publisher_from_byte(parsed->publisher),
                                   parsed->quiet ? nullptr : &progress);
     } catch (const std::bad_alloc&) {
         // a recording that needs more memory than there is fails like any unreadable one
-        exported = std::unexpected(std::string("not enough memory to read the recording"));
+        exported = std::unexpected(Failure("not enough memory to read the recording"));
     }
     if (!exported) {
         // a failure is told even with --quiet: the exit code alone does not say what to fix
         tell(kestrova::tools::utf8_for_display(parsed->recording) + " -> " +
-             kestrova::tools::utf8_for_display(parsed->players) + ": " + exported.error());
+             kestrova::tools::utf8_for_display(parsed->players) + ": " + exported.error().message);
         return 1;
     }
     if (!parsed->quiet) {

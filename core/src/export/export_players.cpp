@@ -9,6 +9,7 @@
 #include "players/players_file.h"
 #include "players/roster.h"
 #include "stats/statistics.h"
+#include "tank_db/encyclopedia_refresh.h"
 #include "tank_db/tank_database.h"
 #include "text/path_text.h"
 
@@ -92,24 +93,27 @@ private:
 
 } // namespace
 
-std::expected<void, std::string> export_players(const std::filesystem::path& recording_path,
-                                                const std::filesystem::path& players_path,
-                                                Publisher publisher, FetchObserver* observer) {
+std::expected<void, Failure> export_players(const std::filesystem::path& recording_path,
+                                            const std::filesystem::path& players_path, Publisher publisher,
+                                            FetchObserver* observer) {
     auto roster = read_roster(recording_path);
     if (!roster) {
-        return std::unexpected(std::move(roster.error()));
+        return std::unexpected(Failure(std::move(roster.error())));
     }
+    // vehicles newer than the built-in list: a cached answer is read now, a due refresh runs in the
+    // background and serves later exports
+    refresh_encyclopedia_when_due(publisher);
     std::vector<PlayerRecord> records = build_player_records(std::move(*roster), lookup_tank);
     // made before the requests, so that an output that cannot exist costs no request
     CreatedFolders folders;
     if (auto created = folders.create(players_path.parent_path()); !created) {
-        return created;
+        return std::unexpected(Failure(std::move(created.error())));
     }
     if (auto fetched = fetch_statistics(records, publisher, observer); !fetched) {
         return fetched;
     }
     if (auto written = write_players_file(players_path, records); !written) {
-        return written;
+        return std::unexpected(Failure(std::move(written.error())));
     }
     folders.keep();
     return {};

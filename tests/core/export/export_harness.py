@@ -174,15 +174,20 @@ class Workspace:
         return env
 
     def run(self, args, server_url="http://127.0.0.1:9", env=None, timeout=120, memory_limit_mb=None,
-            file_size_limit=None, stdout_to=None):
+            file_size_limit=None, stdout_to=None, keep_data=False):
         """Runs kestrova-export with args (paths as plain strings) and returns an ExportRun. The limits
         apply to a native program only."""
         environment = self.environment(server_url, env)
         limit = memory_limit(memory_limit_mb, environment) if memory_limit_mb else None
         if file_size_limit:
             limit = limited_file_size(file_size_limit)
-        # every run starts with no log, so that it shows this run's lines alone
-        shutil.rmtree(os.path.join(self.appdata, "Kestrova"), ignore_errors=True)
+        # every run starts with no log, so that it shows this run's lines alone; keep_data keeps the
+        # data folder's caches and only clears the log
+        if keep_data:
+            if os.path.exists(self.log_path()):
+                os.remove(self.log_path())
+        else:
+            shutil.rmtree(os.path.join(self.appdata, "Kestrova"), ignore_errors=True)
         if EMULATOR:
             command = self.wine_command(args, environment)
         else:
