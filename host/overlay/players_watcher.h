@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "overlay/overlay_display.h"
 #include "overlay/stop_signal.h"
+#include "win32/file_system.h"
 
 namespace kestrova::overlay {
 
@@ -15,15 +17,16 @@ class PlayersWatch {
 public:
     explicit PlayersWatch(OverlayDisplay& display);
 
-    // Re-reads the players file while the battle is on, empties the rows once it is off. True when
-    // the windows need a repaint: what they show changed (then dirty is set too) or the painter
-    // has a rainbow cell on screen, which animates.
+    // Re-reads the players file while the battle is on (once it changed), empties the rows once it
+    // is off. True when the windows need a repaint: what they show changed (then dirty is set too)
+    // or the painter has a rainbow cell on screen, which animates.
     bool reread();
     [[nodiscard]] bool battle_on() const noexcept { return battle_on_; }
 
 private:
     OverlayDisplay& display_;
     bool battle_on_;
+    std::optional<win32::FileStamp> shown_stamp_; // the players file as its rows were last read
 };
 
 // Keeps the rows in step with the players file while the battle is on (every 150 ms) and empties

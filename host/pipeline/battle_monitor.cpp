@@ -59,6 +59,27 @@ void capture_automatically(const PipelineContext& context, pipeline::RunState& s
     }
 }
 
+// The monitored folder as the disk spells it, looked up again only when the folder changes or was
+// not there: under Wine a path in another case costs a search of every folder on the way at each
+// of the cycle's look-ups.
+class DiskSpelling {
+public:
+    const std::filesystem::path& of(const std::wstring& folder) {
+        if (folder != given_ || !found_) {
+            given_ = folder;
+            const auto spelled = as_spelled_on_disk(folder);
+            found_ = spelled.has_value();
+            spelled_ = spelled.value_or(folder);
+        }
+        return spelled_;
+    }
+
+private:
+    std::wstring given_;
+    std::filesystem::path spelled_;
+    bool found_ = false;
+};
+
 // Gives the busy flag back however the capture ends.
 class BusyRelease {
 public:
@@ -76,10 +97,11 @@ private:
 void run_battle_monitor(const PipelineContext& context, pipeline::RunState& state,
                         overlay::StopSignal& stop) {
     BattleLatch latch;
+    DiskSpelling monitored;
     do {
         // anew each cycle, so the recording folder of a new battle is picked up
-        const WatchedFolder watched = resolve_watched_folder(context.monitored_folder);
-        const bool newly_latched = latch.observe(has_live_recording(watched.folder));
+        const WatchedFolder watched = resolve_watched_folder(monitored.of(context.monitored_folder));
+        const bool newly_latched = latch.observe(has_live_recording(watched));
         if (claim_automatic_capture(newly_latched, state.auto_capture_armed.load(),
                                     state.monitor_capture_busy)) {
             const BusyRelease release(state.monitor_capture_busy);
