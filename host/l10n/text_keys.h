@@ -183,6 +183,7 @@ enum class TextKey : std::uint16_t {
     not_in_battle,
     overlay_toggled,
     overlay_no_players_json,
+    rows_left_out, // {n}: how many players a table too tall for the screen leaves out
 
     count // not a text: new keys go above it
 };

@@ -185,6 +185,7 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::not_in_battle, L"You are not in battle", L"Вы не в бою", L"Ви не в бою"},
     {key::overlay_toggled, L"Overlay toggled (visibility)", L"Оверлей переключен (видимость)", L"Оверлей перемкнено (видимість)"},
     {key::overlay_no_players_json, L"Overlay: no available players.json", L"Оверлей: нет доступного players.json", L"Оверлей: немає доступного players.json"},
+    {key::rows_left_out, L"... and {n} more", L"... и ещё {n}", L"... і ще {n}"},
 }};
 // clang-format on
 

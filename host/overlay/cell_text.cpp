@@ -10,9 +10,14 @@
 namespace kestrova::overlay {
 namespace {
 
+bool is_high_surrogate(wchar_t unit) noexcept {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
 std::wstring cut(std::wstring text, std::size_t limit) {
     if (text.size() > limit) {
-        text.resize(limit);
+        // half a surrogate pair would draw as a box: cut before the pair
+        text.resize(limit > 0 && is_high_surrogate(text[limit - 1]) ? limit - 1 : limit);
         text += L"...";
     }
     return text;
@@ -48,10 +53,6 @@ std::wstring tank_cell(const PlayerRow& row, bool tank_only) {
     return cut(std::move(text), has_gun_marks(row) ? 7 : 10);
 }
 
-std::wstring tank_measure_text(const PlayerRow& row) {
-    return tank_cell(row, false);
-}
-
 std::wstring battles_cell(const PlayerRow& row) {
     return printed(L"%u", static_cast<unsigned>(row.battles.value_or(0)));
 }
@@ -70,6 +71,15 @@ AveragesCells averages_cells(const Averages& averages) {
     };
     return {or_missing(averages.battles, L"%.0f"), or_missing(averages.win_rate, L"%.2f%%"),
             or_missing(averages.avg_damage, L"%.0f")};
+}
+
+std::wstring left_out_cell(std::size_t count) {
+    std::wstring text = tr(key::rows_left_out);
+    constexpr std::wstring_view placeholder = L"{n}";
+    if (const std::size_t at = text.find(placeholder); at != std::wstring::npos) {
+        text.replace(at, placeholder.size(), std::to_wstring(count));
+    }
+    return text;
 }
 
 } // namespace kestrova::overlay

@@ -19,8 +19,6 @@ std::wstring nickname_cell(const PlayerRow& row, int nick_length);
 // The tank short name or "n/a", author-marked in the tank-only case, cut to 7 code units plus
 // "..." when gun marks need room beside it, else to 10.
 std::wstring tank_cell(const PlayerRow& row, bool tank_only);
-// The tank text the column is measured by: no author mark.
-std::wstring tank_measure_text(const PlayerRow& row);
 
 std::wstring battles_cell(const PlayerRow& row);
 std::wstring win_rate_cell(const PlayerRow& row);
@@ -32,5 +30,8 @@ struct AveragesCells {
     std::wstring avg_damage;
 };
 AveragesCells averages_cells(const Averages& averages);
+
+// The last row of a table too tall for the screen: how many players are not shown.
+std::wstring left_out_cell(std::size_t count);
 
 } // namespace kestrova::overlay

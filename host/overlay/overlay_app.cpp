@@ -1,5 +1,6 @@
 #include "overlay/overlay_app.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -37,15 +38,60 @@ bool ask_rounded_corners(HWND window) {
     return SUCCEEDED(set_attribute(window, window_corner_preference, &round, sizeof round));
 }
 
-} // namespace
+// The window's dots per inch. Looked up at run time: the call exists from Windows 10 1607 on, and
+// an import of it would keep the program from starting on an older system.
+int window_dpi(HWND window) {
+    using GetDpi = UINT(WINAPI*)(HWND);
+    static const auto get_dpi = reinterpret_cast<GetDpi>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (get_dpi != nullptr) {
+        if (const UINT dpi = get_dpi(window); dpi > 0) {
+            return static_cast<int>(dpi);
+        }
+    }
+    const win32::WindowDc dc = win32::WindowDc::acquire(window);
+    return dc ? ::GetDeviceCaps(dc.get(), LOGPIXELSX) : 0;
+}
 
-Rect current_work_area() {
-    RECT area{};
-    if (::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) == FALSE) {
+// A monitor's work area (the primary screen's size when it cannot be read).
+Rect work_area_of(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (::GetMonitorInfoW(monitor, &info) == FALSE) {
         return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     }
-    return {area.left, area.top, area.right, area.bottom};
+    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 }
+
+// The work area of the monitor a stored point lies on; the primary monitor's when it lies on none
+// (that monitor has been unplugged since) or no place is stored.
+Rect work_area_at(std::optional<Point> point) {
+    HMONITOR monitor = point ? ::MonitorFromPoint(POINT{point->x, point->y}, MONITOR_DEFAULTTONULL) : nullptr;
+    return work_area_of(monitor != nullptr ? monitor
+                                           : ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+}
+
+// The work area of the monitor a window is on, or of the nearest one while it is off every screen.
+Rect window_work_area(HWND window) {
+    return work_area_of(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
+}
+
+win32::UniqueFont make_font(int height, LONG weight) {
+    LOGFONTW font{};
+    font.lfHeight = height;
+    font.lfWeight = weight;
+    font.lfQuality = CLEARTYPE_NATURAL_QUALITY;
+    ::lstrcpynW(font.lfFaceName, L"Segoe UI", LF_FACESIZE);
+    return win32::UniqueFont(::CreateFontIndirectW(&font));
+}
+
+// The smallest fit: never below the smallest size a player can choose.
+float lowest_fit(float player_scale) noexcept {
+    constexpr float smallest_scale = 0.5F;
+    return player_scale > smallest_scale ? smallest_scale / player_scale : 1.0F;
+}
+
+} // namespace
 
 OverlayApp::OverlayApp(const OverlayLaunch& launch, std::shared_ptr<StopSignal> watcher_stop)
     : watcher_stop_(std::move(watcher_stop)) {
@@ -65,30 +111,28 @@ Table OverlayApp::table_of(HWND window) const noexcept {
     return window == windows_[1].get() ? Table::enemies : Table::allies;
 }
 
-void OverlayApp::create_fonts() {
-    const FontHeights heights = font_heights(scale);
-    const auto make = [](int height, LONG weight) {
-        LOGFONTW font{};
-        font.lfHeight = height;
-        font.lfWeight = weight;
-        font.lfQuality = CLEARTYPE_NATURAL_QUALITY;
-        ::lstrcpynW(font.lfFaceName, L"Segoe UI", LF_FACESIZE);
-        return win32::UniqueFont(::CreateFontIndirectW(&font));
-    };
-    title_font = make(heights.title, FW_BOLD);
-    body_font = make(heights.body, FW_NORMAL);
+WindowLook& OverlayApp::look_of(HWND window) noexcept {
+    return looks_[table_of(window) == Table::allies ? 0 : 1];
 }
 
-void OverlayApp::apply_window_region(HWND window) const {
+WindowLook& OverlayApp::look_for(HWND window) {
+    WindowLook& look = look_of(window);
+    const float wanted = draw_scale(scale, window_dpi(window), pair_fit_.fit);
+    if (look.scale != wanted || !look.title_font || !look.body_font) {
+        const FontHeights heights = font_heights(wanted);
+        look.title_font = make_font(heights.title, FW_BOLD);
+        look.body_font = make_font(heights.body, FW_NORMAL);
+        look.scale = wanted;
+    }
+    return look;
+}
+
+void OverlayApp::apply_window_region(HWND window, float draw_scale) const {
     RECT rect{};
     if (::GetWindowRect(window, &rect) == FALSE) {
         return;
     }
-    int dpi = 0;
-    if (const win32::WindowDc dc = win32::WindowDc::acquire(window)) {
-        dpi = ::GetDeviceCaps(dc.get(), LOGPIXELSX);
-    }
-    const int radius = corner_radius(scale, dpi);
+    const int radius = corner_radius(draw_scale);
     win32::UniqueRegion region(
         ::CreateRoundRectRgn(0, 0, rect.right - rect.left, rect.bottom - rect.top, radius, radius));
     // on success the window owns the region
@@ -115,10 +159,11 @@ bool OverlayApp::create_windows() {
     const std::array<std::pair<const wchar_t*, int>, 2> windows{
         {{allies_window_title, 60}, {enemies_window_title, 480}}};
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        windows_[i].reset(::CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
-                                            overlay_window_class, windows[i].first, WS_POPUP,
-                                            windows[i].second, 60, initial_width, initial_height, nullptr,
-                                            nullptr, ::GetModuleHandleW(nullptr), this));
+        // never activated, not even by a click: the game keeps the keyboard while the player drags
+        windows_[i].reset(::CreateWindowExW(
+            WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, overlay_window_class,
+            windows[i].first, WS_POPUP, windows[i].second, 60, initial_width, initial_height, nullptr,
+            nullptr, ::GetModuleHandleW(nullptr), this));
         if (!windows_[i]) {
             log_to_file(win32::last_error_message(L"CreateWindowExW"));
             return false;
@@ -130,8 +175,9 @@ bool OverlayApp::create_windows() {
 void OverlayApp::place(HWND window, Table table) const {
     RECT rect{};
     ::GetWindowRect(window, &rect);
-    const Point at = initial_position(table, load_position(display.settings_file, anchor_of(table)),
-                                      rect.right - rect.left, rect.bottom - rect.top, current_work_area());
+    const StoredPoint stored = load_position(display.settings_file, anchor_of(table));
+    const Point at = initial_position(table, stored, rect.right - rect.left, rect.bottom - rect.top,
+                                      work_area_at(stored_anchor_point(table, stored)));
     ::SetWindowPos(window, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
@@ -142,9 +188,11 @@ void OverlayApp::paint(HWND window) {
     ::GetClientRect(window, &client);
     if (dc != nullptr) {
         const Table table = table_of(window);
-        const DrawnTable drawn =
-            render_table({display, title_font.get(), body_font.get(), scale, current_work_area().width()},
-                         table, dc, client);
+        const Rect work_area = window_work_area(window);
+        WindowLook& look = look_for(window);
+        const DrawnTable drawn = render_table({display, look.title_font.get(), look.body_font.get(),
+                                               look.scale, work_area.width(), work_area.height()},
+                                              table, dc, client);
         // icon draws are logged once per overlay thread, not on every paint
         if (drawn.squad_icon && !squad_draw_logged) {
             log_to_file(L"Drew squad icon");
@@ -154,37 +202,77 @@ void OverlayApp::paint(HWND window) {
             log_to_file(L"Drew gunmark icon");
             gunmark_draw_logged = true;
         }
-        fit(window, table, drawn.content_bottom, drawn.widths);
+        look.animated_area = drawn.animated_area;
+        look.fit = pair_fit_.fit;
+        look.laid_out = fit(window, table, drawn, look.scale, work_area);
+        display.animated.store(std::ranges::any_of(
+            looks_, [](const WindowLook& each) { return each.animated_area.width() > 0; }));
     }
     ::EndPaint(window, &paint);
+    refit();
 }
 
-void OverlayApp::fit(HWND window, Table table, int content_bottom, const ColumnWidths& widths) const {
+Rect OverlayApp::fit(HWND window, Table table, const DrawnTable& drawn, float draw_scale,
+                     const Rect& work_area) const {
     RECT current{};
     if (::GetWindowRect(window, &current) == FALSE) {
-        return;
+        return {};
     }
     const Rect now{current.left, current.top, current.right, current.bottom};
-    const Rect fitted = fitted_window(table, content_bottom, widths, scale, now, current_work_area());
-    if (fitted.width() != now.width() || fitted.height() != now.height()) {
-        // The old picture must not survive the resize: right-aligned and mirrored content moves
-        // with the width, and a window that only shrinks would otherwise get no further paint.
-        ::SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.width(), fitted.height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-        ::InvalidateRect(window, nullptr, FALSE);
-        if (!rounded_corners) {
-            apply_window_region(window);
-        }
+    const Rect fitted = fitted_window(table, drawn.content_bottom, drawn.widths, draw_scale, now, work_area);
+    if (fitted.width() == now.width() && fitted.height() == now.height()) {
+        return now;
+    }
+    // The old picture must not survive the resize: right-aligned and mirrored content moves with
+    // the width, and a window that only shrinks would otherwise get no further paint.
+    ::SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.width(), fitted.height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    ::InvalidateRect(window, nullptr, FALSE);
+    if (!rounded_corners) {
+        apply_window_region(window, draw_scale);
+    }
+    return fitted;
+}
+
+void OverlayApp::refit() {
+    // a window on its way somewhere else is not a reason to resize both; and a new fit is judged
+    // only once both windows show the current one, so that each step repaints each window once
+    if (drag_.dragging || !visible ||
+        std::ranges::any_of(looks_, [this](const WindowLook& look) { return look.fit != pair_fit_.fit; })) {
+        return;
+    }
+    std::array<LaidOut, 2> windows;
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+        // the last paint's rectangle, moved to where the window is now (it may have been dragged)
+        RECT now{};
+        ::GetWindowRect(windows_[i].get(), &now);
+        const Rect& laid = looks_[i].laid_out;
+        windows[i] = {{now.left, now.top, now.left + laid.width(), now.top + laid.height()}, looks_[i].fit};
+    }
+    const PairFit fit = fitted_pair(windows[0], windows[1], pair_fit_, lowest_fit(scale));
+    const bool resize = fit.fit != pair_fit_.fit;
+    pair_fit_ = fit;
+    if (resize) {
+        repaint();
     }
 }
 
 void OverlayApp::show(bool shown) {
     visible = shown;
+    if (!shown) {
+        // hidden windows do not paint: nothing animates until they are shown and painted again
+        looks_[0].animated_area = looks_[1].animated_area = Rect{};
+        display.animated.store(false);
+    }
     for (const UniqueWindow& window : windows_) {
         ::ShowWindow(window.get(), shown ? SW_SHOWNA : SW_HIDE);
         ::SetWindowPos(window.get(), nullptr, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
                            (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    }
+    if (shown) {
+        // a fresh paint tells again whether a rainbow is on screen
+        repaint();
     }
 }
 
@@ -204,8 +292,9 @@ void OverlayApp::change_opacity(int direction, bool repaint_after) {
 }
 
 void OverlayApp::change_scale(int direction) {
+    // the fonts follow at the next paint of each window
     scale = stepped_scale(scale, direction);
-    create_fonts();
+    lift_fit_cap();
     save_scale_to_store(display.settings_file, scale);
     display.dirty.store(1);
 }
@@ -213,6 +302,21 @@ void OverlayApp::change_scale(int direction) {
 void OverlayApp::repaint() const {
     for (const UniqueWindow& window : windows_) {
         ::InvalidateRect(window.get(), nullptr, TRUE);
+    }
+}
+
+void OverlayApp::refresh_windows() const {
+    if (display.dirty.load() != 0) {
+        repaint();
+        return;
+    }
+    // the rest of the picture is what it was: only the rainbow moves on
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+        const Rect& area = looks_[i].animated_area;
+        if (area.width() > 0) {
+            const RECT rect{area.left, area.top, area.right, area.bottom};
+            ::InvalidateRect(windows_[i].get(), &rect, FALSE);
+        }
     }
 }
 
@@ -238,6 +342,7 @@ void OverlayApp::on_timer() {
         return;
     }
     if (display.dirty.exchange(0) != 0) {
+        lift_fit_cap();
         repaint();
     }
 }
@@ -256,7 +361,7 @@ bool OverlayApp::handle_thread_message(const MSG& message) {
         repaint();
         return true;
     case msg_refresh:
-        repaint();
+        refresh_windows();
         return true;
     case msg_sort_mode:
         if (const std::optional<SortMode> mode = sort_mode_of(message.wParam)) {
@@ -319,6 +424,9 @@ void OverlayApp::end_drag(HWND window) {
     const Table table = table_of(window);
     save_positions(display.settings_file, anchor_of(table),
                    {table == Table::enemies ? rect.right : rect.left, rect.top});
+    // the windows may have room to be drawn larger now, or too little
+    lift_fit_cap();
+    repaint();
 }
 
 LRESULT CALLBACK OverlayApp::window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -341,6 +449,19 @@ LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wpar
     }
     case WM_ERASEBKGND:
         return 1; // the paint covers the whole client area; erasing first would flicker
+    case WM_MOUSEACTIVATE:
+        // the style alone does not keep every system from activating a clicked window
+        return MA_NOACTIVATE;
+    case WM_DPICHANGED: {
+        // moved to a screen of another DPI: take the place the system suggests, and lay out again
+        // at the new DPI in the paint that follows (the stored place stays in screen pixels)
+        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        lift_fit_cap();
+        repaint();
+        return 0;
+    }
     case WM_LBUTTONDOWN:
         begin_drag(window);
         return 0;
@@ -390,12 +511,11 @@ int OverlayApp::run() {
     }
     if (!rounded_corners) {
         for (const UniqueWindow& window : windows_) {
-            apply_window_region(window.get());
+            apply_window_region(window.get(), draw_scale(scale, window_dpi(window.get()), pair_fit_.fit));
         }
     }
     place(windows_[0].get(), Table::allies);
     place(windows_[1].get(), Table::enemies);
-    create_fonts();
 
     timer_ = ::SetTimer(nullptr, 0, timer_period_ms, nullptr);
     // known before the watcher starts, so that its first refresh is not lost
@@ -419,8 +539,10 @@ int OverlayApp::run() {
     ::KillTimer(nullptr, timer_);
     watcher_stop_->request();
     watcher_.join();
-    title_font.reset();
-    body_font.reset();
+    for (WindowLook& look : looks_) {
+        look.title_font.reset();
+        look.body_font.reset();
+    }
     for (UniqueWindow& window : windows_) {
         window.reset();
     }

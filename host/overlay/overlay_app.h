@@ -13,6 +13,7 @@
 #include "overlay/battle_state.h"
 #include "overlay/overlay_display.h"
 #include "overlay/overlay_launch.h"
+#include "overlay/render_table.h"
 #include "overlay/stop_signal.h"
 #include "overlay/table_layout.h"
 #include "win32/handles.h"
@@ -31,6 +32,17 @@ struct WindowTraits {
     static void close(Handle h) noexcept { ::DestroyWindow(h); }
 };
 using UniqueWindow = win32::UniqueHandle<WindowTraits>;
+
+// How one window was last drawn: the fonts for its draw scale, the fit and rectangle it was laid
+// out at, and where it shows rainbow cells.
+struct WindowLook {
+    float scale = 0.0F; // the draw scale the fonts are made for; 0 before the first paint
+    float fit = 0.0F;   // 0 before the first paint
+    Rect laid_out;
+    Rect animated_area; // its rainbow cells, empty for none
+    win32::UniqueFont title_font;
+    win32::UniqueFont body_font;
+};
 
 struct DragState {
     bool dragging = false;
@@ -52,18 +64,16 @@ public:
 
     OverlayDisplay display;
     float opacity = 0.92F;
-    float scale = 1.0F;
+    float scale = 1.0F; // the player's size; the windows are drawn at it times DPI / 96 times the fit
     bool visible = true;
     bool rounded_corners = false; // the window manager rounds them; else a window region does
-    win32::UniqueFont title_font;
-    win32::UniqueFont body_font;
     // icon draws are logged once per overlay thread, not on every paint
     bool squad_draw_logged = false;
     bool gunmark_draw_logged = false;
 
     [[nodiscard]] Table table_of(HWND window) const noexcept;
-    void create_fonts();
-    void apply_window_region(HWND window) const;
+    // Rounds the window's corners at its draw scale with a window region.
+    void apply_window_region(HWND window, float draw_scale) const;
 
 private:
     static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -74,13 +84,25 @@ private:
     bool create_windows();
     void place(HWND window, Table table) const;
     void paint(HWND window);
-    // resizes the window to what its paint drew (the enemies window keeps its right edge)
-    void fit(HWND window, Table table, int content_bottom, const ColumnWidths& widths) const;
+    WindowLook& look_of(HWND window) noexcept;
+    // The window's draw scale, with fonts made for it.
+    WindowLook& look_for(HWND window);
+    // resizes the window to what its paint drew (the enemies window keeps its right edge) inside
+    // its monitor's work area; the window's new rectangle
+    Rect fit(HWND window, Table table, const DrawnTable& drawn, float draw_scale,
+             const Rect& work_area) const;
+    // Both windows drawn smaller while they would overlap, full size again once they have room;
+    // judged once both are laid out at the current fit.
+    void refit();
+    // What is shown or where it is has changed: the windows may be given their full size again.
+    void lift_fit_cap() noexcept { pair_fit_.ceiling = 1.0F; }
     void show(bool shown);
     void apply_opacity() const;
     void change_opacity(int direction, bool repaint_after);
     void change_scale(int direction);
     void repaint() const;
+    // A watcher cycle: everything after a change, else only the rainbow cells that animate.
+    void refresh_windows() const;
     void on_timer();
     void store_display_fields() const;
 
@@ -89,6 +111,8 @@ private:
     void end_drag(HWND window);
 
     std::array<UniqueWindow, 2> windows_; // allies, enemies
+    std::array<WindowLook, 2> looks_;
+    PairFit pair_fit_; // the draw-scale factor both windows share
     UINT_PTR timer_ = 0;
     BattleEndCheck battle_end_;
     DragState drag_;
@@ -97,9 +121,6 @@ private:
     DWORD thread_id_ = 0;
     bool class_registered_ = false;
 };
-
-// The work area of the primary monitor (the whole screen when it cannot be read).
-Rect current_work_area();
 
 // What an overlay thread is started with: its own copy of the launch record, an event it sets once
 // its message queue exists, so that the starter's posts (WM_QUIT above all) cannot be lost, and its

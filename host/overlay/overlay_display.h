@@ -32,6 +32,8 @@ public:
     bool smart_display = false;
 
     std::atomic<std::uint8_t> dirty{0};
+    // set by the painter while a rainbow cell is on screen: the watcher then repaints every cycle
+    std::atomic<bool> animated{false};
 
     // A consistent copy of the rows and the status message, for one paint.
     [[nodiscard]] RowsSnapshot snapshot() const;

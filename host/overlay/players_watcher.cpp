@@ -1,10 +1,8 @@
 #include "overlay/players_watcher.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include "overlay/battle_state.h"
-#include "overlay/colors.h"
 #include "overlay/player_row.h"
 #include "win32/file_system.h"
 
@@ -14,17 +12,10 @@ namespace {
 constexpr auto in_battle_period = std::chrono::milliseconds(150);
 constexpr auto out_of_battle_period = std::chrono::milliseconds(250);
 
-bool shows_rainbow(const PlayerRows& rows, std::wstring_view highlight) {
-    return std::ranges::any_of(rows,
-                               [highlight](const PlayerRow& row) { return is_highlighted(row, highlight); });
-}
-
 } // namespace
 
-PlayersWatch::PlayersWatch(OverlayDisplay& display, std::wstring_view highlight)
-    : display_(display), highlight_(highlight),
-      battle_on_(has_live_recording_or_unset(display.recording_folder)),
-      animated_(shows_rainbow(display.snapshot().rows, highlight)) {}
+PlayersWatch::PlayersWatch(OverlayDisplay& display)
+    : display_(display), battle_on_(has_live_recording_or_unset(display.recording_folder)) {}
 
 bool PlayersWatch::reread() {
     const bool was_on = battle_on_;
@@ -38,26 +29,24 @@ bool PlayersWatch::reread() {
             // the file is rewritten while we read it at times; a failed read keeps what is shown
             if (std::optional<PlayerRows> rows = read_players_file(display_.players_file)) {
                 shown_stamp_ = stamp;
-                animated_ = shows_rainbow(*rows, highlight_);
                 changed = display_.replace_rows(std::move(*rows)) || changed;
             }
         }
     } else {
         shown_stamp_.reset();
         if (display_.clear_rows()) {
-            animated_ = false;
             changed = true;
         }
     }
     if (changed) {
         display_.dirty.store(1);
     }
-    return changed || animated_;
+    return changed || display_.animated.load();
 }
 
 void players_watcher(OverlayDisplay& display, StopSignal& stop,
                      const std::function<void()>& request_repaint) {
-    PlayersWatch watch(display, highlight_nickname());
+    PlayersWatch watch(display);
     while (!stop.requested()) {
         if (watch.reread()) {
             request_repaint();

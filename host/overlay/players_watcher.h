@@ -12,22 +12,20 @@
 namespace kestrova::overlay {
 
 // One watcher's memory of what the windows show: the in-battle state (it picks the status line of
-// an empty table) and whether a rainbow nickname is on screen, which repaints to animate.
+// an empty table).
 class PlayersWatch {
 public:
-    PlayersWatch(OverlayDisplay& display, std::wstring_view highlight);
+    explicit PlayersWatch(OverlayDisplay& display);
 
     // Re-reads the players file while the battle is on (once it changed), empties the rows once it
     // is off. True when the windows need a repaint: what they show changed (then dirty is set too)
-    // or a rainbow nickname is on screen.
+    // or the painter has a rainbow cell on screen, which animates.
     bool reread();
     [[nodiscard]] bool battle_on() const noexcept { return battle_on_; }
 
 private:
     OverlayDisplay& display_;
-    std::wstring highlight_;
     bool battle_on_;
-    bool animated_;
     std::optional<win32::FileStamp> shown_stamp_; // the players file as its rows were last read
 };
 

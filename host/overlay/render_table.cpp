@@ -42,6 +42,11 @@ public:
 
     void cell(HFONT font, int x, int y, Colour colour, std::wstring_view text, int width, UINT format) const {
         const win32::SelectionGuard selected(dc_, font);
+        if (colour == colours::rainbow) {
+            SIZE size{};
+            ::GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
+            animated_ = united(animated_, {x, y, x + width, y + size.cy});
+        }
         ::SetTextColor(dc_, resolve(colour, tick_));
         ::SetBkMode(dc_, TRANSPARENT);
         RECT rect{x, y, x + width, y + 1000};
@@ -65,11 +70,14 @@ public:
     }
 
     [[nodiscard]] HDC dc() const noexcept { return dc_; }
+    // where anything was drawn in the rainbow colour of this moment; empty when nothing was
+    [[nodiscard]] const Rect& animated() const noexcept { return animated_; }
 
 private:
     HDC dc_;
     HFONT body_font_;
     std::uint32_t tick_;
+    mutable Rect animated_;
 };
 
 struct RowTexts {
@@ -85,24 +93,29 @@ RowTexts texts_of(const PlayerRow& row, int nick_length, bool tank_only) {
             avg_damage_cell(row)};
 }
 
-ColumnMeasures measure(const Canvas& canvas, const PlayerRows& rows, const std::vector<RowTexts>& texts) {
+// Each text cell as wide as it is drawn, icon and author mark included, so that only its own
+// cut to a number of characters ever shortens it.
+ColumnMeasures measure(const Canvas& canvas, const PlayerRows& rows, const std::vector<RowTexts>& texts,
+                       const std::vector<std::optional<int>>& platoons, float scale) {
     ColumnMeasures measures;
     for (std::size_t i = 0; i < column_count; ++i) {
         measures.header[i] = canvas.text_width(tr(header_keys[i]));
     }
     measures.widest = measures.header;
     measures.averages_label = canvas.text_width(tr(key::averages_label));
-    const auto widen = [&](Column column, std::wstring_view text) {
-        measures.widest[at(column)] = std::max(measures.widest[at(column)], canvas.text_width(text));
+    const auto widen = [&](Column column, int cell_width) {
+        measures.widest[at(column)] = std::max(measures.widest[at(column)], cell_width);
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        widen(Column::nickname, texts[r].nickname);
+        widen(Column::nickname,
+              nickname_cell_width(canvas.text_width(texts[r].nickname), platoons[r].has_value(), scale));
         if (rows[r].tank_short) {
-            widen(Column::tank, tank_measure_text(rows[r]));
+            widen(Column::tank, tank_cell_width(canvas.text_width(texts[r].tank),
+                                                rows[r].gun_marks.value_or(0) > 0, scale));
         }
-        widen(Column::battles, texts[r].battles);
-        widen(Column::win_rate, texts[r].win_rate);
-        widen(Column::average_damage, texts[r].avg_damage);
+        widen(Column::battles, canvas.text_width(texts[r].battles));
+        widen(Column::win_rate, canvas.text_width(texts[r].win_rate));
+        widen(Column::average_damage, canvas.text_width(texts[r].avg_damage));
     }
     return measures;
 }
@@ -213,6 +226,11 @@ int draw_averages(const TablePaint& p, const PlayerRows& rows, int y, int client
     return y + p.s(20);
 }
 
+void draw_left_out(const TablePaint& p, std::size_t count, int y, int client_width) {
+    p.canvas.body(p.s(10), y, colours::header_grey, left_out_cell(count), client_width - p.s(20),
+                  p.table == Table::allies ? left_line : right_line);
+}
+
 } // namespace
 
 DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT& client) {
@@ -249,8 +267,12 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
     for (const PlayerRow& row : rows) {
         texts.push_back(texts_of(row, input.display.nick_length, shown.tank_only));
     }
-    const ColumnWidths widths = column_widths(measure(canvas, rows, texts), shown.columns, scale,
-                                              input.display.nick_length, input.work_area_width);
+    std::vector<std::optional<int>> platoons = number_platoons(rows);
+    if (!shows(shown.columns, Column::nickname)) {
+        platoons.assign(rows.size(), std::nullopt); // the shield goes with the nickname
+    }
+    const ColumnWidths widths = column_widths(measure(canvas, rows, texts, platoons, scale), shown.columns,
+                                              scale, input.display.nick_length, input.work_area_width);
     const TablePaint paint{drawn,         canvas,          table,  scale,
                            shown.columns, shown.tank_only, widths, column_positions(widths, table, scale)};
 
@@ -277,11 +299,15 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
                             text_column ? left_line : centred_line);
             }
         }
-        y += s(18) + s(4);
-        const std::vector<std::optional<int>> platoons = number_platoons(rows);
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            draw_row(paint, rows[r], texts[r],
-                     shows(shown.columns, Column::nickname) ? platoons[r] : std::nullopt, y);
+        y = rows_top(scale);
+        // a table taller than the screen keeps its averages row and says what it leaves out
+        const RowsShown drawn_rows = rows_shown(rows.size(), input.work_area_height, scale);
+        for (std::size_t r = 0; r < drawn_rows.players; ++r) {
+            draw_row(paint, rows[r], texts[r], platoons[r], y);
+            y += row_height(scale);
+        }
+        if (drawn_rows.left_out > 0) {
+            draw_left_out(paint, drawn_rows.left_out, y, width);
             y += row_height(scale);
         }
         y = draw_averages(paint, rows, y, width);
@@ -290,6 +316,7 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
     ::BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
     drawn.content_bottom = y;
     drawn.widths = widths;
+    drawn.animated_area = canvas.animated();
     return drawn;
 }
 

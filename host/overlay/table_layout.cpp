@@ -32,14 +32,35 @@ int nickname_minimum(float scale, int nick_length) noexcept {
     return scaled(scale, nick_length <= short_nick_chars ? short_nick_min_width : column_limits[0].low);
 }
 
-int at_least_zero_or_one(int value) noexcept {
-    return value < 1 ? 0 : value;
+// `start` moved back inside [low, high - size], the low edge winning when the size does not fit
+int kept_inside(int start, int size, int low, int high) noexcept {
+    return std::max(std::min(start, high - size), low);
 }
 
 } // namespace
 
+Rect united(const Rect& a, const Rect& b) noexcept {
+    const auto empty = [](const Rect& r) {
+        return r.width() <= 0 || r.height() <= 0;
+    };
+    if (empty(a)) {
+        return b;
+    }
+    if (empty(b)) {
+        return a;
+    }
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
 int scaled(float scale, int n) noexcept {
     return static_cast<int>(std::lroundf(static_cast<float>(n) * scale));
+}
+
+float draw_scale(float player_scale, int dpi, float fit) noexcept {
+    constexpr int standard_dpi = 96;
+    const float screen = dpi > 0 ? static_cast<float>(dpi) / static_cast<float>(standard_dpi) : 1.0F;
+    return player_scale * screen * fit;
 }
 
 FontHeights font_heights(float scale) noexcept {
@@ -54,8 +75,43 @@ int first_line_y(float scale) noexcept {
     return scaled(scale, 30);
 }
 
+int rows_top(float scale) noexcept {
+    return first_line_y(scale) + scaled(scale, 18) + scaled(scale, 4);
+}
+
 int row_height(float scale) noexcept {
     return scaled(scale, 20);
+}
+
+RowsShown rows_shown(std::size_t players, int max_height, float scale) noexcept {
+    // the header above the rows; the separator, the averages row and the margin below them
+    const int fixed = rows_top(scale) + scaled(scale, 8) + scaled(scale, 20) + scaled(scale, 10);
+    const int row = std::max(row_height(scale), 1);
+    const auto slots = static_cast<std::size_t>(std::max((max_height - fixed) / row, 1));
+    if (players <= slots) {
+        return {players, 0};
+    }
+    return {slots - 1, players - (slots - 1)};
+}
+
+namespace {
+
+int platoon_room(float scale) noexcept {
+    return scaled(scale, 14) + scaled(scale, 4);
+}
+
+int gunmark_room(float scale) noexcept {
+    return scaled(scale, 18) + scaled(scale, 4);
+}
+
+} // namespace
+
+int nickname_cell_width(int text_width, bool has_platoon, float scale) noexcept {
+    return text_width + (has_platoon ? platoon_room(scale) : 0);
+}
+
+int tank_cell_width(int text_width, bool has_gun_marks, float scale) noexcept {
+    return text_width + (has_gun_marks ? gunmark_room(scale) : 0);
 }
 
 ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& shown, float scale,
@@ -108,21 +164,13 @@ Rect fitted_window(Table table, int content_bottom, const ColumnWidths& widths, 
     const int height = content_bottom + scaled(scale, 10);
     const int width =
         std::max(scaled(scale, 320), scaled(scale, 10) + std::accumulate(widths.begin(), widths.end(), 0));
-    int x = table == Table::allies ? window.left : window.right - width;
-    x = at_least_zero_or_one(std::min(x, work_area.right - width));
-    const int y = at_least_zero_or_one(std::min(window.top, work_area.bottom - height));
+    const int x = kept_inside(table == Table::allies ? window.left : window.right - width, width,
+                              work_area.left, work_area.right);
+    const int y = kept_inside(window.top, height, work_area.top, work_area.bottom);
     return {x, y, x + width, y + height};
 }
 
 namespace {
-
-int platoon_room(float scale) noexcept {
-    return scaled(scale, 14) + scaled(scale, 4);
-}
-
-int gunmark_room(float scale) noexcept {
-    return scaled(scale, 18) + scaled(scale, 4);
-}
 
 Rect sized(int x, int y, int width, int height) noexcept {
     return {x, y, x + width, y + height};
@@ -168,13 +216,60 @@ Point initial_position(Table table, const StoredPoint& stored, int width, int he
         x = stored.x ? *stored.x - width : work_area.right - width - margin;
     }
     const int y = stored.y.value_or(work_area.top + top_offset);
-    return {at_least_zero_or_one(std::min(x, work_area.right - width)),
-            at_least_zero_or_one(std::min(y, work_area.bottom - height))};
+    return {kept_inside(x, width, work_area.left, work_area.right),
+            kept_inside(y, height, work_area.top, work_area.bottom)};
 }
 
-int corner_radius(float scale, int dpi_x) noexcept {
-    const float factor = dpi_x > 0 ? static_cast<float>(dpi_x) / 96.0F : 1.0F;
-    return std::clamp(static_cast<int>(std::lroundf(scale * 12.0F * factor)), 4, 64);
+std::optional<Point> stored_anchor_point(Table table, const StoredPoint& stored) noexcept {
+    if (!stored.x || !stored.y) {
+        return std::nullopt;
+    }
+    return Point{table == Table::allies ? *stored.x : *stored.x - 1, *stored.y};
+}
+
+namespace {
+
+// Fit factors are whole hundredths, so that a factor found once is found again the same.
+float hundredths_below(float factor) noexcept {
+    return std::floor(factor * 100.0F + 1e-3F) / 100.0F;
+}
+
+} // namespace
+
+PairFit fitted_pair(const LaidOut& allies, const LaidOut& enemies, PairFit current, float lowest) noexcept {
+    const Rect& a = allies.window;
+    const Rect& e = enemies.window;
+    const float room = static_cast<float>(e.right - a.left);
+    // the allies grow to the right and the enemies to the left: the other way round they never meet
+    if (room <= 0.0F) {
+        return {};
+    }
+    // whether they share rows of the screen is judged at full size, or a table that shrinks out of
+    // the other's way would be given its size back, and shrink again
+    const auto full = [](int length, float fit) {
+        return static_cast<float>(length) / std::max(fit, 0.01F);
+    };
+    const float a_top = static_cast<float>(a.top);
+    const float e_top = static_cast<float>(e.top);
+    if (a_top >= e_top + full(e.height(), enemies.fit) || e_top >= a_top + full(a.height(), allies.fit)) {
+        return {};
+    }
+    const float floor = std::min(lowest, 1.0F);
+    const float needed = full(a.width(), allies.fit) + full(e.width(), enemies.fit);
+    const float target = std::clamp(hundredths_below(room / needed), floor, 1.0F);
+    const bool overlapping = a.right > e.left && a.top < e.bottom && e.top < a.bottom;
+    if (overlapping) {
+        // text does not shrink exactly with the scale: a step at least, until they are apart
+        const float lower = std::max(std::min(target, hundredths_below(current.fit - 0.01F)), floor);
+        return {lower, lower};
+    }
+    constexpr float clear_step = 0.05F;
+    const float larger = std::min(target, current.ceiling);
+    return {larger >= current.fit + clear_step ? larger : current.fit, current.ceiling};
+}
+
+int corner_radius(float scale) noexcept {
+    return std::clamp(static_cast<int>(std::lroundf(scale * 12.0F)), 4, 64);
 }
 
 } // namespace kestrova::overlay

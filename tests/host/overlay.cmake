@@ -27,8 +27,13 @@ unset(_overlay)
 # The real windows: a harness program runs the overlay and takes commands, the driver takes
 # screenshots of the Xvfb display and probes their pixels. Screenshots stay under artifacts/.
 add_executable(overlay_harness ${CMAKE_CURRENT_LIST_DIR}/overlay/overlay_harness.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/overlay/overlay_harness.rc
   ${PROJECT_SOURCE_DIR}/host/overlay/resources/overlay_icons.rc)
 kestrova_warnings(overlay_harness)
+# windres finds the program's manifest there
+target_include_directories(overlay_harness PRIVATE ${PROJECT_SOURCE_DIR}/host/resources)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/overlay/overlay_harness.rc PROPERTIES
+  OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/host/resources/kestrova.manifest)
 target_link_options(overlay_harness PRIVATE -municode)
 target_link_libraries(overlay_harness PRIVATE kestrova_host_pipeline)
 add_test(NAME host_overlay_windows
@@ -38,6 +43,15 @@ add_test(NAME host_overlay_windows
     --artifacts ${CMAKE_BINARY_DIR}/artifacts/overlay)
 # one desktop: the windows of two runs would cover each other in the screenshots
 set_tests_properties(host_overlay_windows PROPERTIES TIMEOUT 300 LABELS host_overlay RESOURCE_LOCK xvfb_desktop)
+# The same windows on a 150 % screen: the prefix's LogPixels is set to 144 for one overlay and put
+# back, and every Wine program started meanwhile would see it, so nothing else runs alongside.
+add_test(NAME host_overlay_dpi
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/overlay/overlay_window_test.py
+    --harness $<TARGET_FILE:overlay_harness>
+    --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+    --artifacts ${CMAKE_BINARY_DIR}/artifacts/overlay
+    --only test_screen_dpi)
+set_tests_properties(host_overlay_dpi PROPERTIES TIMEOUT 120 LABELS host_overlay RUN_SERIAL TRUE)
 
 # OverlayThread, F2 (pipeline/) and the window region in this process, with real windows on the
 # test display

@@ -27,6 +27,14 @@ TEST_F(CellText, NicknameCarriesTheAuthorStarAndIsCutToTheLength) {
         // code units of UTF-16, not bytes of UTF-8
         {PlayerRow{.nickname = "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"}, 4,
          L"\u041f\u0440\u0438\u0432..."},
+        // a character beyond the basic plane is two code units and is never split
+        {PlayerRow{.nickname = "ab\xf0\x9f\x94\xa5"
+                               "cd"},
+         3, L"ab..."},
+        {PlayerRow{.nickname = "ab\xf0\x9f\x94\xa5"
+                               "cd"},
+         4, L"ab\U0001F525..."},
+        {PlayerRow{.nickname = "\xf0\x9f\x94\xa5\xf0\x9f\x94\xa5\xf0\x9f\x94\xa5"}, 3, L"\U0001F525..."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(nickname_cell(c.row, c.length), c.expected) << c.row.nickname << " " << c.length;
@@ -46,7 +54,6 @@ TEST_F(CellText, TankNameMakesRoomForGunMarks) {
     const PlayerRow author{.tank_short = "IS-7", .is_author = true};
     EXPECT_EQ(tank_cell(author, false), L"IS-7");
     EXPECT_EQ(tank_cell(author, true), L"\u2605 IS-7");
-    EXPECT_EQ(tank_measure_text(author), L"IS-7");
     EXPECT_EQ(tank_cell(PlayerRow{.tank_short = "Leopard 1", .is_author = true}, true),
               L"\u2605 Leopard ...");
 }
@@ -65,6 +72,14 @@ TEST_F(CellText, NumbersUseTheirFormatsAndMissingValuesTheirFallbacks) {
     EXPECT_EQ(averages.battles, L"200");
     EXPECT_EQ(averages.win_rate, L"50.00%");
     EXPECT_EQ(averages.avg_damage, L"n/a");
+}
+
+TEST_F(CellText, TheLeftOutRowCountsThePlayersInEveryLanguage) {
+    EXPECT_EQ(left_out_cell(9), L"... and 9 more");
+    build_text_table(Language::russian);
+    EXPECT_EQ(left_out_cell(12), L"... \u0438 \u0435\u0449\u0451 12");
+    build_text_table(Language::ukrainian);
+    EXPECT_EQ(left_out_cell(1), L"... \u0456 \u0449\u0435 1");
 }
 
 } // namespace

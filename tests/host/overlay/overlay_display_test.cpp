@@ -132,9 +132,9 @@ TEST_F(Watcher, EmptiesTheRowsOnceTheBattleIsOverAndStopsPromptly) {
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 250ms);
 }
 
-// One watcher re-read after another, against a real players file: a repaint only for a change of
-// what the windows show, or every time while a rainbow nickname is on screen.
-TEST(PlayersWatch, AsksForARepaintOnlyWhenWhatIsShownChanges) {
+// One watcher re-read after another, against a real players file: a repaint for a change of what
+// the windows show, and every time while the painter has a rainbow cell on screen.
+TEST(PlayersWatch, AsksForARepaintWhenWhatIsShownChangesOrARainbowIsOnScreen) {
     const test::TempFolder folder{"overlay"};
     OverlayDisplay display;
     display.players_file = folder.file(L"players_1.json");
@@ -142,29 +142,31 @@ TEST(PlayersWatch, AsksForARepaintOnlyWhenWhatIsShownChanges) {
     const std::wstring battle_off = folder.file(L"no-such-recording");
     display.recording_folder = battle_off;
     display.set_status_message(L"Fetching");
-    PlayersWatch watch(display, L"rainbow");
+    PlayersWatch watch(display);
 
     struct Step {
         const char* what;
         const char* file; // nullptr: no players file
         const std::wstring& recording_folder;
+        bool rainbow_shown; // what the last paint reported
         bool repaint;
     };
+    const char* const veteran = R"([{"nickname": "a"}, {"nickname": "v", "battles": 150000}])";
     const Step steps[] = {
-        {"nothing yet, no battle", nullptr, battle_off, false},
-        {"the battle starts: the empty table's status line changes", nullptr, battle_on, true},
-        {"an empty players list keeps the status", "[]", battle_on, false},
-        {"rows arrive", R"([{"nickname": "a"}, {"nickname": "b"}])", battle_on, true},
-        {"the same rows re-read", R"([{"nickname": "a"}, {"nickname": "b"}])", battle_on, false},
-        {"the same rows written differently", R"([ {"nickname":"a"},{"nickname":"b"} ])", battle_on, false},
-        {"a half-written file", R"([{"nickname": "a"}, {"nick)", battle_on, false},
-        {"a row changes", R"([{"nickname": "a"}, {"nickname": "c"}])", battle_on, true},
-        {"the rainbow nickname arrives", R"([{"nickname": "a"}, {"nickname": "rainbow"}])", battle_on, true},
-        {"the rainbow animates", R"([{"nickname": "a"}, {"nickname": "rainbow"}])", battle_on, true},
-        {"it leaves", R"([{"nickname": "a"}])", battle_on, true},
-        {"and the table stands still again", R"([{"nickname": "a"}])", battle_on, false},
-        {"the battle ends: the rows go", R"([{"nickname": "a"}])", battle_off, true},
-        {"after the battle", R"([{"nickname": "a"}])", battle_off, false},
+        {"nothing yet, no battle", nullptr, battle_off, false, false},
+        {"the battle starts: the empty table's status line changes", nullptr, battle_on, false, true},
+        {"an empty players list keeps the status", "[]", battle_on, false, false},
+        {"rows arrive", R"([{"nickname": "a"}, {"nickname": "b"}])", battle_on, false, true},
+        {"the same rows re-read", R"([{"nickname": "a"}, {"nickname": "b"}])", battle_on, false, false},
+        {"the same rows written differently", R"([ {"nickname":"a"},{"nickname":"b"} ])", battle_on, false,
+         false},
+        {"a half-written file", R"([{"nickname": "a"}, {"nick)", battle_on, false, false},
+        {"a veteran of 150,000 battles arrives", veteran, battle_on, false, true},
+        {"and is painted in the rainbow: it animates", veteran, battle_on, true, true},
+        {"on every cycle", veteran, battle_on, true, true},
+        {"the rainbow cell is hidden (battles column off)", veteran, battle_on, false, false},
+        {"the battle ends: the rows go", veteran, battle_off, false, true},
+        {"after the battle", veteran, battle_off, false, false},
     };
     for (const Step& step : steps) {
         if (step.file != nullptr) {
@@ -173,6 +175,7 @@ TEST(PlayersWatch, AsksForARepaintOnlyWhenWhatIsShownChanges) {
             std::filesystem::remove(display.players_file);
         }
         display.recording_folder = step.recording_folder;
+        display.animated.store(step.rainbow_shown);
         display.dirty.store(0);
         EXPECT_EQ(watch.reread(), step.repaint) << step.what;
         EXPECT_EQ(watch.battle_on(), step.recording_folder.empty()) << step.what;
@@ -182,10 +185,7 @@ TEST(PlayersWatch, AsksForARepaintOnlyWhenWhatIsShownChanges) {
     // dirty goes with a change only, not with an animation frame
     display.recording_folder = battle_on;
     watch.reread();
-    ASSERT_TRUE(write_whole_file(display.players_file, R"([{"nickname": "rainbow"}])"));
-    display.dirty.store(0);
-    EXPECT_TRUE(watch.reread());
-    EXPECT_EQ(display.dirty.load(), 1);
+    display.animated.store(true);
     display.dirty.store(0);
     EXPECT_TRUE(watch.reread());
     EXPECT_EQ(display.dirty.load(), 0);

@@ -4,6 +4,11 @@
 //   alpha                     both windows' layered alpha
 //   post <message> <wparam>   a thread message to the overlay (message 1..8 from 0x8001)
 //   drag <allies|enemies> <dx> <dy>   presses the left button in the window and moves it with SendInput
+//   click <allies|enemies>    a left click on the window's title line, with SendInput
+//   game                      opens a window of this program that takes the focus, as the game would
+//   key                       presses and releases K with SendInput
+//   screen                    the screen size, the primary monitor's work area and the windows' DPI
+//   focus                     whether the game window is in the foreground, and the K presses it got
 //   toggle <work folder>      the F2 handler
 //   live <path>               whether a live recording is seen at a path
 //   restart                   starts the overlay again on the same launch record
@@ -13,11 +18,14 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "capture/recording_folder.h"
 #include "l10n/localization.h"
@@ -58,16 +66,32 @@ void send_mouse(DWORD flags, int x, int y) {
     ::Sleep(30);
 }
 
-void drag(const std::string& name, int dx, int dy) {
+// A point inside the window's title line, away from any cell.
+std::optional<POINT> title_point(const std::string& name) {
     RECT rect{};
     const HWND window = window_named(name);
     if (window == nullptr || ::GetWindowRect(window, &rect) == FALSE) {
         std::printf("no window\n");
+        return std::nullopt;
+    }
+    return POINT{(rect.left + rect.right) / 2, rect.top + 12};
+}
+
+void click(const std::string& name) {
+    if (const std::optional<POINT> at = title_point(name)) {
+        send_mouse(0, at->x, at->y);
+        send_mouse(MOUSEEVENTF_LEFTDOWN, at->x, at->y);
+        send_mouse(MOUSEEVENTF_LEFTUP, at->x, at->y);
+    }
+}
+
+void drag(const std::string& name, int dx, int dy) {
+    const std::optional<POINT> at = title_point(name);
+    if (!at) {
         return;
     }
-    // inside the title line, away from any cell
-    const int x = (rect.left + rect.right) / 2;
-    const int y = rect.top + 12;
+    const int x = at->x;
+    const int y = at->y;
     send_mouse(0, x, y);
     send_mouse(MOUSEEVENTF_LEFTDOWN, x, y);
     constexpr int steps = 8;
@@ -75,6 +99,81 @@ void drag(const std::string& name, int dx, int dy) {
         send_mouse(0, x + dx * step / steps, y + dy * step / steps);
     }
     send_mouse(MOUSEEVENTF_LEFTUP, x + dx, y + dy);
+}
+
+// Stands in for the game: an ordinary window that has the focus and counts the K presses it gets.
+class Game {
+public:
+    ~Game() {
+        if (window_ != nullptr) {
+            ::PostMessageW(window_, WM_CLOSE, 0, 0);
+        }
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    void open() {
+        if (thread_.joinable()) {
+            return;
+        }
+        thread_ = std::thread([this] { run(); });
+        while (!ready_.load()) {
+            ::Sleep(10);
+        }
+        ::SetForegroundWindow(window_);
+        ::Sleep(200);
+    }
+
+    [[nodiscard]] bool in_front() const { return window_ != nullptr && ::GetForegroundWindow() == window_; }
+    [[nodiscard]] int keys() const { return keys_.load(); }
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        auto* game = reinterpret_cast<Game*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_KEYDOWN && wparam == 'K' && game != nullptr) {
+            ++game->keys_;
+            return 0;
+        }
+        if (message == WM_DESTROY) {
+            ::PostQuitMessage(0);
+        }
+        return ::DefWindowProcW(window, message, wparam, lparam);
+    }
+
+    void run() {
+        WNDCLASSW window_class{};
+        window_class.lpfnWndProc = &Game::procedure;
+        window_class.hInstance = ::GetModuleHandleW(nullptr);
+        window_class.lpszClassName = L"KestrovaTestGame";
+        ::RegisterClassW(&window_class);
+        window_ = ::CreateWindowExW(0, window_class.lpszClassName, L"Game", WS_OVERLAPPEDWINDOW, 500, 500,
+                                    400, 300, nullptr, nullptr, window_class.hInstance, nullptr);
+        ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        ::ShowWindow(window_, SW_SHOW);
+        ready_.store(true);
+        MSG message{};
+        while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+
+    std::thread thread_;
+    HWND window_ = nullptr;
+    std::atomic<bool> ready_{false};
+    std::atomic<int> keys_{0};
+};
+
+void press_key(WORD key) {
+    INPUT inputs[2]{};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+    }
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, inputs, sizeof(INPUT));
+    ::Sleep(100);
 }
 
 } // namespace
@@ -97,6 +196,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     pipeline::RunState state;
     state.overlay.start(launch);
+    Game game;
 
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -127,6 +227,28 @@ int wmain(int argc, wchar_t** argv) {
             int dy = 0;
             words >> name >> dx >> dy;
             drag(name, dx, dy);
+        } else if (command == "click") {
+            std::string name;
+            words >> name;
+            click(name);
+        } else if (command == "game") {
+            game.open();
+            std::printf("game %d\n", game.in_front() ? 1 : 0);
+        } else if (command == "key") {
+            press_key('K');
+        } else if (command == "screen") {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+            RECT area{};
+            ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+            std::printf("screen %d %d work %ld %ld %ld %ld spi %ld %ld %ld %ld dpi %u %u\n",
+                        ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), info.rcWork.left,
+                        info.rcWork.top, info.rcWork.right, info.rcWork.bottom, area.left, area.top,
+                        area.right, area.bottom, ::GetDpiForWindow(window_named("allies")),
+                        ::GetDpiForWindow(window_named("enemies")));
+        } else if (command == "focus") {
+            std::printf("focus %d keys %d\n", game.in_front() ? 1 : 0, game.keys());
         } else if (command == "toggle") {
             std::string folder;
             std::getline(words >> std::ws, folder);

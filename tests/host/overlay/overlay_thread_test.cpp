@@ -178,7 +178,7 @@ TEST_F(OverlayThreads, WindowRegionRoundsTheCorners) {
     const HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 10, 10, 200, 100, nullptr, nullptr,
                                           ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
-    app.apply_window_region(window);
+    app.apply_window_region(window, 1.0F);
     const HRGN region = ::CreateRectRgn(0, 0, 0, 0);
     ASSERT_EQ(::GetWindowRgn(window, region), COMPLEXREGION);
     EXPECT_FALSE(::PtInRegion(region, 0, 0));

@@ -23,6 +23,8 @@ from screen import Screenshot, rgb  # noqa: E402
 BACKGROUND = (32, 32, 32)
 RED = rgb(0x4444FF)
 HEADER_GREY = rgb(0xCCCCCC)
+WHITE = (255, 255, 255)
+GREEN, LIGHT_BLUE, PURPLE = overlay_rows.GREEN, overlay_rows.LIGHT_BLUE, overlay_rows.PURPLE
 
 
 class Failure(Exception):
@@ -76,7 +78,7 @@ def eventually(probe, what, timeout=8.0):
 class Overlay:
     """One harness process with its own data folder, players file and config.json."""
 
-    def __init__(self, args, name, players=None, recording="-", status=None):
+    def __init__(self, args, name, players=None, recording="-", status=None, config=None):
         self.args = args
         self.name = name
         self.root = Path(tempfile.mkdtemp(prefix=f"kestrova-overlay-{name}-"))
@@ -84,6 +86,8 @@ class Overlay:
         self.config = self.root / "config.json"
         if players is not None:
             self.write_players(players)
+        if config is not None:
+            self.config.write_text(json.dumps(config), encoding="utf-8")
         command = [args.wine_run, args.harness, windows_path(self.root), windows_path(self.players_file),
                    recording if recording == "-" else windows_path(recording), windows_path(self.config)]
         if status is not None:
@@ -286,6 +290,155 @@ def test_drag_remembers_places(args):
         overlay.close()
 
 
+def test_focus_stays_with_the_game(args):
+    overlay = Overlay(args, "focus", battle())
+    try:
+        start = overlay.painted()
+        check(overlay.command("game") == ["game 1"], "the stand-in game window has the focus")
+        overlay.command("key")
+        check(overlay.command("focus") == ["focus 1 keys 1"], "a key reaches the game before any click")
+        for name, dx in (("allies", 40), ("enemies", -40)):
+            overlay.command(f"click {name}")
+            overlay.command(f"drag {name} {dx} 30")
+        overlay.command("key")
+        state = overlay.command("focus")
+        check(state == ["focus 1 keys 2"], f"after clicks and drags on both windows the game keeps the keys: {state}")
+        moved = overlay.rects()
+        for name, dx in (("allies", 40), ("enemies", -40)):
+            check(moved[name][:2] == (start[name][0] + dx, start[name][1] + 30),
+                  f"the {name} window was still dragged: {start[name]} -> {moved[name]}")
+    finally:
+        overlay.close()
+
+
+def test_rainbow_animates(args):
+    # Veteran's 150,000 battles are drawn in the rainbow, in the allies' second row
+    overlay = Overlay(args, "rainbow", battle())
+    try:
+        allies = overlay.painted()["allies"]
+        first = overlay.screenshot("rainbow-1")
+        time.sleep(0.9)
+        second = overlay.screenshot("rainbow-2")
+        def changed(band):
+            left, top, right, bottom = band
+            return sum(1 for y in range(top, bottom) for x in range(left, right)
+                       if first.pixel(x, y) != second.pixel(x, y))
+        check(changed(row_band(allies, 1)) >= 20, "the rainbow battles cell changes colour")
+        check(changed(row_band(allies, 0)) == 0, "a row without a rainbow stays as it was")
+    finally:
+        overlay.close()
+
+
+def test_text_cut_once(args):
+    # only the tank column; the first tank has a gun mark and so its name is cut to seven
+    # characters plus "...", which is exactly the second tank's name, shown whole without marks
+    # (no author: team 2 are the allies)
+    rows = [player("Marked", 2, tank_level=10, tank_short="Leopard 1", gunmarks=1),
+            player("Plain", 2, tank_level=9, tank_short="Leopard...")]
+    overlay = Overlay(args, "cut-once", rows, config={"display_fields": "010000"})
+    try:
+        allies = overlay.painted()["allies"]
+        shot = overlay.screenshot("gun-marked-tank")
+        text_left = allies[0] + 10 + 22  # the tank column, after the gun-mark room
+        marked = shot.bounds(WHITE, (text_left - 2, *row_band(allies, 0)[1:]), tolerance=70)
+        plain = shot.bounds(WHITE, (allies[0] + 8, *row_band(allies, 1)[1:]), tolerance=70)
+        check(marked and plain, f"both tank names drawn: {marked} {plain}")
+        widths = (marked[2] - marked[0], plain[2] - plain[0])
+        check(abs(widths[0] - widths[1]) <= 2, f"the gun-marked name is not cut a second time: widths {widths}")
+        check(marked[0] >= text_left - 1, f"the text starts after the gun marks: {marked}")
+    finally:
+        overlay.close()
+
+
+def test_fitting_the_screen(args):
+    # two tables of long names at the largest size would overlap on this screen: both are drawn
+    # smaller, the stored size stays
+    long_names = [player(f"{'W' * 20}{side}{i:03d}", side, battles=1000, win_rate=50.0, avg_damage=1000,
+                         tank_level=10, tank_short="Object 140") for side in (1, 2) for i in range(8)]
+    overlay = Overlay(args, "overlap", long_names, config={"overlay_positions": {"scale": 2.0}})
+    try:
+        def apart():
+            r = overlay.rects()
+            return r if all(r.values()) and r["allies"][2] <= r["enemies"][0] else None
+        overlay.painted()
+        settled = eventually(apart, "the two windows to be drawn apart")
+        time.sleep(1.0)
+        rects = overlay.rects()
+        overlay.screenshot("apart")
+        check(rects == settled, f"the sizes settle: {settled} -> {rects}")
+        check(rects["allies"][0] >= 0 and rects["enemies"][2] <= 1600, f"both inside the screen: {rects}")
+        check(overlay.stored()["overlay_positions"] == {"scale": 2.0}, "the stored size is left alone")
+    finally:
+        overlay.close()
+
+    # thirty allies at the largest size are taller than the screen: the averages stay in sight (no
+    # author: team 2 are the allies; two columns, so that the windows have room side by side)
+    many = [player(f"P{i:02d}", 2, battles=1000) for i in range(30)] + [player("E1", 1, battles=1000)]
+    overlay = Overlay(args, "tall", many,
+                      config={"overlay_positions": {"scale": 2.0}, "display_fields": "101000"})
+    try:
+        allies = overlay.painted()["allies"]
+        shot = overlay.screenshot("rows-left-out")
+        check(allies[1] >= 0 and allies[3] <= shot.height, f"the allies window fits the screen: {allies}")
+        # 180 px of title, header, averages and margin, 40 px a row: 20 rows, the last saying "11 more"
+        check(allies[3] - allies[1] == 180 + 20 * 40, f"twenty rows high: {allies}")
+        check(shot.count(WHITE, row_band(allies, 18, 2.0), tolerance=8) >= 20, "nineteen players' rows")
+        left_out = row_band(allies, 19, 2.0)
+        check(shot.count(HEADER_GREY, left_out, tolerance=8) >= 20, "the last row tells what is left out, in grey")
+        check(shot.count(WHITE, left_out, tolerance=8) == 0, "and is no player's row")
+        averages = (allies[0] + 4, allies[3] - 20 - 40, allies[2] - 4, allies[3] - 20)
+        check(shot.count(HEADER_GREY, averages, tolerance=8) >= 20, "the averages row is on screen")
+    finally:
+        overlay.close()
+
+
+def log_pixels(args, value=None):
+    """The prefix's screen DPI setting: read it, or set it (None deletes it)."""
+    key = r"HKCU\Control Panel\Desktop"
+    if value == "read":
+        out = subprocess.run([args.wine_run, "reg", "query", key, "/v", "LogPixels"], capture_output=True,
+                             text=True, stdin=subprocess.DEVNULL).stdout
+        for line in out.splitlines():
+            if "LogPixels" in line and "0x" in line:
+                return int(line.split("0x")[1].split()[0], 16)
+        return None
+    command = ([args.wine_run, "reg", "delete", key, "/v", "LogPixels", "/f"] if value is None else
+               [args.wine_run, "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(value), "/f"])
+    subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL, check=value is not None)
+
+
+def test_screen_dpi(args):
+    original = log_pixels(args, "read")
+    seen = {}
+    try:
+        for dpi in (96, 144):
+            log_pixels(args, dpi)
+            overlay = Overlay(args, f"dpi-{dpi}", battle())
+            try:
+                rects = overlay.painted()
+                screen = overlay.command("screen")[0].split()
+                check(screen[-3:] == ["dpi", str(dpi), str(dpi)], f"both windows see {dpi} dpi: {screen}")
+                seen[dpi] = (rects, overlay.screenshot("battle"))
+            finally:
+                overlay.close()
+    finally:
+        log_pixels(args, original)
+    for name in ("allies", "enemies"):
+        small, large = seen[96][0][name], seen[144][0][name]
+        width = (large[2] - large[0]) / (small[2] - small[0])
+        height = (large[3] - large[1]) / (small[3] - small[1])
+        check(1.45 <= width <= 1.55 and 1.45 <= height <= 1.55,
+              f"{name} window 1.5 times as large at 144 dpi: {small} -> {large} ({width:.3f} x {height:.3f})")
+    # the same look: each allies row shows its scale colour at the larger size
+    rects, shot = seen[144]
+    for index, colour in enumerate([GREEN, LIGHT_BLUE, PURPLE]):
+        band = row_band(rects["allies"], index, 1.5)
+        check(shot.count(colour, band) >= 12, f"allies row {index} shows its scale colour at 144 dpi")
+    enemies = rects["enemies"]
+    area = (enemies[2] - enemies[0]) * (enemies[3] - enemies[1])
+    check(shot.count(BACKGROUND, enemies[:4]) > area * 0.6, "the enemies window mostly background")
+
+
 def test_status_only(args):
     overlay = Overlay(args, "status", None, status="Failed to fetch players")
     try:
@@ -345,14 +498,18 @@ def main():
     parser.add_argument("--harness", required=True)
     parser.add_argument("--wine-run", required=True)
     parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--only", help="run these tests alone (names separated by commas)")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         print("no X display; run through scripts/run-tests windows")
         return 1
     Path(args.artifacts).mkdir(parents=True, exist_ok=True)
     failed = 0
-    for test in (test_tables, test_opacity_scale_and_messages, test_drag_remembers_places, test_status_only,
-                 test_battle_end):
+    tests = (test_tables, test_opacity_scale_and_messages, test_drag_remembers_places, test_focus_stays_with_the_game,
+             test_rainbow_animates, test_text_cut_once, test_fitting_the_screen, test_status_only, test_battle_end)
+    if args.only:
+        tests = [globals()[name] for name in args.only.split(",")]
+    for test in tests:
         started = time.monotonic()
         try:
             test(args)

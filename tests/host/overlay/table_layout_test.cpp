@@ -24,6 +24,48 @@ TEST(TableLayout, MetricsFollowTheScale) {
     EXPECT_EQ(font_heights(0.01F).body, -1);
 }
 
+TEST(TableLayout, TheDrawScaleFollowsTheScreensDotsPerInch) {
+    EXPECT_EQ(draw_scale(1.0F, 96, 1.0F), 1.0F);
+    EXPECT_EQ(draw_scale(1.0F, 144, 1.0F), 1.5F);
+    EXPECT_EQ(draw_scale(2.0F, 192, 0.5F), 2.0F);
+    // no dots per inch known: as at 96
+    EXPECT_EQ(draw_scale(1.2F, 0, 1.0F), 1.2F);
+    // a 150 % screen: fonts and every length 1.5 times the 96 dpi ones
+    const float at_144 = draw_scale(1.0F, 144, 1.0F);
+    EXPECT_EQ(font_heights(at_144).body, -23); // -22.5, half away from zero
+    EXPECT_EQ(first_line_y(at_144), 45);
+    EXPECT_EQ(row_height(at_144), 30);
+    EXPECT_EQ(corner_radius(at_144), 18);
+}
+
+TEST(TableLayout, RowsThatDoNotFitAreLeftOutAboveTheAverages) {
+    // 30 + 22 header, 20 per row, 8 + 20 averages, 10 margin: 90 + 20 per row
+    EXPECT_EQ(rows_shown(7, 1080, 1.0F), (RowsShown{7, 0}));
+    EXPECT_EQ(rows_shown(7, 90 + 7 * 20, 1.0F), (RowsShown{7, 0}));
+    // one pixel short: six slots, the last of them tells that two players are not shown
+    EXPECT_EQ(rows_shown(7, 90 + 7 * 20 - 1, 1.0F), (RowsShown{5, 2}));
+    // 30 rows at scale 2 on a 1080 pixel screen (40 px rows, 180 fixed): 22 slots
+    EXPECT_EQ(rows_shown(30, 1080, 2.0F), (RowsShown{21, 9}));
+    // no room at all still says how many there are
+    EXPECT_EQ(rows_shown(3, 50, 1.0F), (RowsShown{0, 3}));
+    EXPECT_EQ(rows_shown(0, 50, 1.0F), (RowsShown{0, 0}));
+}
+
+TEST(TableLayout, TextCellsAreMeasuredWithTheRoomOfTheirIcons) {
+    EXPECT_EQ(nickname_cell_width(100, false, 1.0F), 100);
+    EXPECT_EQ(nickname_cell_width(100, true, 1.0F), 118);
+    EXPECT_EQ(tank_cell_width(60, true, 1.0F), 82);
+    EXPECT_EQ(tank_cell_width(60, true, 2.0F), 104);
+    EXPECT_EQ(tank_cell_width(60, false, 2.0F), 60);
+    // so the text span that is left once the icon has its room holds the whole measured text
+    const int text = 57;
+    const ColumnWidths widths = column_widths(measured({0, tank_cell_width(text, true, 1.0F), 0, 0, 0}),
+                                              all_columns, 1.0F, 24, wide_screen);
+    for (const Table table : {Table::allies, Table::enemies}) {
+        EXPECT_GE(tank_text_span(table, 0, widths[1], true, 1.0F).width, text);
+    }
+}
+
 TEST(TableLayout, ColumnsTakeTheGapAndStayWithinTheirLimits) {
     // narrow content takes each column's minimum, wide content its maximum; hidden columns are 0
     EXPECT_EQ(column_widths(measured({10, 10, 10, 10, 10}), all_columns, 1.0F, 24, wide_screen),
@@ -79,11 +121,59 @@ TEST(TableLayout, FittedWindowKeepsItsAnchorEdgeInsideTheWorkArea) {
     EXPECT_EQ(fitted_window(Table::enemies, 200, wide, 1.0F, enemies, work), (Rect{330, 60, 1360, 270}));
     // narrow tables still get the minimum width
     EXPECT_EQ(fitted_window(Table::enemies, 100, ColumnWidths{}, 1.0F, enemies, work).left, 1040);
-    // pulled back inside: right and bottom first, then anything below 1 becomes 0
+    // pulled back inside: right and bottom first, then left and top
     EXPECT_EQ(fitted_window(Table::allies, 200, wide, 1.0F, Rect{900, 900, 1260, 1220}, work),
               (Rect{570, 750, 1600, 960}));
     EXPECT_EQ(fitted_window(Table::enemies, 2000, wide, 1.0F, Rect{300, 5, 900, 300}, work).left, 0);
     EXPECT_EQ(fitted_window(Table::enemies, 2000, wide, 1.0F, Rect{300, 5, 900, 300}, work).top, 0);
+    // a monitor left of the primary one has negative coordinates, and they stay
+    const Rect left_monitor{-1920, 0, 0, 1040};
+    EXPECT_EQ(fitted_window(Table::allies, 200, wide, 1.0F, Rect{-1500, 100, -1140, 420}, left_monitor),
+              (Rect{-1500, 100, -470, 310}));
+    EXPECT_EQ(fitted_window(Table::enemies, 200, wide, 1.0F, Rect{-2300, 100, -1900, 420}, left_monitor).left,
+              -1920);
+}
+
+TEST(TableLayout, TwoWindowsThatWouldOverlapAreDrawnSmallerTogether) {
+    const auto at = [](int left, int top, int width, int height, float fit = 1.0F) {
+        return LaidOut{{left, top, left + width, top + height}, fit};
+    };
+    // at scale 2 with long names: 1040 + 1048 px on a 1920 px screen, 8 px margins: 168 px overlap
+    const LaidOut allies = at(8, 60, 1040, 500);
+    const LaidOut enemies = at(1912 - 1048, 60, 1048, 500);
+    const PairFit fit = fitted_pair(allies, enemies, {}, 0.25F);
+    EXPECT_EQ(fit, (PairFit{0.91F, 0.91F})); // 1904 / 2088 = 0.9119
+    // laid out again at that factor they are apart, and the factor holds
+    const LaidOut smaller_allies = at(8, 60, 946, 455, fit.fit);
+    const LaidOut smaller_enemies = at(1912 - 953, 60, 953, 455, fit.fit);
+    ASSERT_LE(smaller_allies.window.right, smaller_enemies.window.left);
+    EXPECT_EQ(fitted_pair(smaller_allies, smaller_enemies, fit, 0.25F), fit);
+    // text that shrank less than the scale: still overlapping, so one more step down at least
+    EXPECT_EQ(fitted_pair(at(8, 60, 960, 455, 0.91F), at(1912 - 960, 60, 960, 455, 0.91F), fit, 0.25F),
+              (PairFit{0.9F, 0.9F}));
+    // never below the lowest factor
+    EXPECT_EQ(fitted_pair(at(8, 60, 1900, 500), at(12, 60, 1900, 500), {}, 0.5F), (PairFit{0.5F, 0.5F}));
+
+    // more room (shorter names, once the caller has lifted the cap) gives the size back, but only
+    // by a clear step, and never above the cap of an overlap seen before
+    EXPECT_EQ(fitted_pair(at(8, 60, 600, 300, 0.91F), at(1312, 60, 600, 300, 0.91F), {0.91F, 1.0F}, 0.25F),
+              (PairFit{1.0F, 1.0F}));
+    EXPECT_EQ(fitted_pair(at(8, 60, 900, 300, 0.9F), at(1000, 60, 900, 300, 0.9F), {0.9F, 1.0F}, 0.25F),
+              (PairFit{0.9F, 1.0F}));
+    EXPECT_EQ(fitted_pair(at(8, 60, 800, 300, 0.8F), at(1112, 60, 800, 300, 0.8F), {0.8F, 1.0F}, 0.25F),
+              (PairFit{0.95F, 1.0F}));
+    EXPECT_EQ(fitted_pair(at(8, 60, 800, 300, 0.8F), at(1112, 60, 800, 300, 0.8F), {0.8F, 0.88F}, 0.25F),
+              (PairFit{0.88F, 0.88F}));
+    EXPECT_EQ(fitted_pair(at(8, 60, 800, 300, 0.8F), at(1112, 60, 800, 300, 0.8F), {0.8F, 0.84F}, 0.25F),
+              (PairFit{0.8F, 0.84F}));
+
+    // windows one above the other, or the allies right of the enemies, never meet: full size, no cap
+    EXPECT_EQ(fitted_pair(at(8, 60, 1040, 400), at(800, 600, 1048, 400), {0.7F, 0.7F}, 0.25F), PairFit{});
+    EXPECT_EQ(fitted_pair(at(1300, 60, 600, 400, 0.7F), at(100, 60, 600, 400, 0.7F), {0.7F, 0.7F}, 0.25F),
+              PairFit{});
+    // one above the other only thanks to a smaller size: they would meet again at full size
+    EXPECT_EQ(fitted_pair(at(8, 60, 900, 400, 0.8F), at(800, 480, 900, 400, 0.8F), {0.8F, 0.8F}, 0.25F),
+              (PairFit{0.8F, 0.8F}));
 }
 
 TEST(TableLayout, InitialPositionFromTheStoredAnchorOrTheDefault) {
@@ -108,14 +198,26 @@ TEST(TableLayout, InitialPositionFromTheStoredAnchorOrTheDefault) {
             << c.stored.x.value_or(-1) << "," << c.stored.y.value_or(-1);
     }
     EXPECT_EQ(initial_position(Table::allies, {}, 360, 320, Rect{100, 50, 1600, 960}), (Point{108, 110}));
+    // places on a second monitor, left of the primary one or right of it, stay there
+    EXPECT_EQ(initial_position(Table::allies, {-1500, 100}, 360, 320, Rect{-1920, 0, 0, 1040}),
+              (Point{-1500, 100}));
+    EXPECT_EQ(initial_position(Table::enemies, {3800, 100}, 360, 320, Rect{1920, 0, 3840, 1040}),
+              (Point{3440, 100}));
 }
 
-TEST(TableLayout, CornerRadiusFollowsScaleAndDpiWithinLimits) {
-    EXPECT_EQ(corner_radius(1.0F, 96), 12);
-    EXPECT_EQ(corner_radius(1.0F, 144), 18);
-    EXPECT_EQ(corner_radius(2.0F, 0), 24);
-    EXPECT_EQ(corner_radius(0.5F, 48), 4);
-    EXPECT_EQ(corner_radius(2.0F, 960), 64);
+TEST(TableLayout, TheStoredPointThatPicksTheMonitor) {
+    EXPECT_EQ(stored_anchor_point(Table::allies, {-1500, 100}), (Point{-1500, 100}));
+    // the enemies' right edge at the screen's right edge belongs to that screen
+    EXPECT_EQ(stored_anchor_point(Table::enemies, {1920, 100}), (Point{1919, 100}));
+    EXPECT_EQ(stored_anchor_point(Table::allies, {std::nullopt, 100}), std::nullopt);
+    EXPECT_EQ(stored_anchor_point(Table::enemies, {900, std::nullopt}), std::nullopt);
+}
+
+TEST(TableLayout, CornerRadiusFollowsTheDrawScaleWithinLimits) {
+    EXPECT_EQ(corner_radius(1.0F), 12);
+    EXPECT_EQ(corner_radius(1.5F), 18);
+    EXPECT_EQ(corner_radius(0.3F), 4);
+    EXPECT_EQ(corner_radius(10.0F), 64);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST(ExecutableResources, CarryTheProductVersion) {
     EXPECT_EQ(fixed->dwProductVersionMS, (major << 16) | minor);
 }
 
-TEST(ExecutableResources, CarryTheIconAndAPerMonitorDpiManifest) {
+TEST(ExecutableResources, CarryTheIconAndAPerMonitorDpiLongPathManifest) {
     const HMODULE exe = ::LoadLibraryExW(kestrova_path().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(exe, nullptr);
 
@@ -70,6 +70,9 @@ TEST(ExecutableResources, CarryTheIconAndAPerMonitorDpiManifest) {
             "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2<"),
         std::string_view::npos);
     EXPECT_NE(xml.find(">true/pm<"), std::string_view::npos);
+    EXPECT_NE(
+        xml.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<"),
+        std::string_view::npos);
     EXPECT_NE(xml.find("level=\"asInvoker\""), std::string_view::npos);
     EXPECT_NE(xml.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string_view::npos);
 
