@@ -272,17 +272,23 @@ def print_latency(latencies, rows):
           f"(screen read every {rows.grab_seconds / max(rows.grabs, 1) * 1000:.0f} ms)")
     print(f"latency: mean {mean:.3f} s against the averaged floor {mean_floor:.2f} s (1.5 polls of "
           f"{POLL * 1000:.0f} ms + the {SERVER_DELAY * 1000:.0f} ms answer): mean - floor = {mean - mean_floor:+.3f} s "
-          f"(goal <= +0.300 s), mean / floor = {mean / mean_floor:.2f}x")
+          f"(goal <= +0.10 s), mean / floor = {mean / mean_floor:.2f}x")
     print(f"latency: worst {worst:.3f} s against the worst-case floor {worst_floor:.2f} s (two polls + the answer): "
-          f"worst - floor = {worst - worst_floor:+.3f} s; best {min(latencies):.3f} s against the best case "
+          f"worst - floor = {worst - worst_floor:+.3f} s (goal <= +0.20 s); best {min(latencies):.3f} s against the best case "
           f"{best:.2f} s (one poll + the answer)")
+
+
+# kestrova.exe's own share, as the figure has always been measured; the total is printed beside it
+IDLE_GOALS = {"overlay shown in a battle": 0.5, "with no battle": 0.3}
 
 
 def print_idle(phases, idle_seconds):
     for what, (own, server_share) in phases:
         total = own + (0.0 if math.isnan(server_share) else server_share)
+        goal = next((f"goal for kestrova.exe <= {limit} %" for phase, limit in IDLE_GOALS.items() if phase in what),
+                    "no goal of its own")
         print(f"idle: over {idle_seconds} s {what}: kestrova.exe {own:.2f} % + the prefix's wineserver "
-              f"{server_share:.2f} % = {total:.2f} % of one core (goal < 1 %)")
+              f"{server_share:.2f} % = {total:.2f} % of one core ({goal})")
     print("idle: under Wine the wineserver does for kestrova.exe what the Windows kernel would (waits, "
           "messages, timers), so its share is counted with the program's; it also serves Wine's own "
           "services and the fake game")
@@ -306,7 +312,7 @@ def memory(args, megabytes):
             peaks[name] = peak
     shutil.rmtree(folder, ignore_errors=True)
     print(f"memory: kestrova-export peak resident set {peaks['big'] / 2**20:.1f} MiB for a "
-          f"{size / 2**20:.1f} MiB recording: {peaks['big'] / size:.2f}x its size (goal < 3x); "
+          f"{size / 2**20:.1f} MiB recording: {peaks['big'] / size:.2f}x its size (goal <= 1.5x); "
           f"{peaks['small'] / 2**20:.1f} MiB for the 1 KB battle, so the recording itself costs "
           f"{(peaks['big'] - peaks['small']) / size:.2f}x")
 
