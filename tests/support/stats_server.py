@@ -43,8 +43,10 @@ STEP (every key optional):
 
 Every request is appended to REQUESTS as one JSON line:
   {"time": monotonic seconds, "path": "/wotb/account/info/", "target": path and query as sent,
-   "application_id": "..." or null, "account_ids": ["1", "2"] or null, "user_agent": "..." or null,
-   "headers": {...}, "step": index of the answering step or null}
+   "application_id": "..." or null, "account_ids": ["1", "2"] or null, "tank_id": "..." or null,
+   "user_agent": "..." or null, "headers": {...}, "step": index of the answering step or null}
+The tank statistics path answers with "accounts" too: the map's values are then the lists (or null)
+that stand for each account.
 """
 
 import argparse
@@ -170,6 +172,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             "target": target,
             "application_id": query.get("application_id", [None])[0],
             "account_ids": account_ids,
+            "tank_id": query.get("tank_id", [None])[0],
             "user_agent": self.headers.get("User-Agent"),
             "headers": dict(self.headers.items()),
             "step": index,
