@@ -42,15 +42,15 @@ bool nickname_and_tank_offered(const DisplayFields& fields) {
 
 DisplayFieldsStep apply_display_fields_choice(const DisplayFields& fields, std::wstring_view line) {
     DisplayFieldsStep step{fields};
-    const auto n = numbered_choice(line, 7);
+    const auto n = numbered_choice(line, display_fields_back);
     if (!n) {
         return step;
     }
-    if (*n == 7) {
+    if (*n == display_fields_back) {
         step.back = true;
         return step;
     }
-    const auto field = static_cast<DisplayField>(*n - 1);
+    const DisplayField field = display_field_items[static_cast<std::size_t>(*n - 1)];
     if ((field == DisplayField::nickname || field == DisplayField::tank) &&
         !nickname_and_tank_offered(fields)) {
         return step;
@@ -61,9 +61,12 @@ DisplayFieldsStep apply_display_fields_choice(const DisplayFields& fields, std::
 }
 
 unsigned column_mask(const DisplayFields& fields) {
+    constexpr std::array columns{DisplayField::nickname, DisplayField::tank, DisplayField::battles,
+                                 DisplayField::win_rate, DisplayField::average_damage,
+                                 DisplayField::tank_statistics};
     unsigned mask = 0;
-    for (std::size_t bit = 0; bit < display_field_count - 1; ++bit) {
-        if (fields.shown[bit]) {
+    for (std::size_t bit = 0; bit < columns.size(); ++bit) {
+        if (fields[columns[bit]]) {
             mask |= 1u << bit;
         }
     }
@@ -73,10 +76,10 @@ unsigned column_mask(const DisplayFields& fields) {
 std::vector<OverlayPost> display_fields_posts(std::wstring_view line, const DisplayFields& after) {
     const WPARAM smart = after[DisplayField::smart_display] ? 1 : 0;
     std::vector<OverlayPost> posts;
-    if (line == L"7") {
+    if (line == L"8") {
         return posts;
     }
-    if (line == L"6") {
+    if (line == L"7") {
         posts.push_back({overlay::msg_smart_display, smart});
     }
     posts.push_back({overlay::msg_columns, column_mask(after)});

@@ -179,9 +179,11 @@ void OverlayApp::repaint() const {
 
 void OverlayApp::store_display_fields() const {
     DisplayFields fields;
-    for (std::size_t i = 0; i < column_count; ++i) {
-        fields.shown[i] = display.columns[i];
+    for (const DisplayField field : {DisplayField::nickname, DisplayField::tank, DisplayField::battles,
+                                     DisplayField::win_rate, DisplayField::average_damage}) {
+        fields[field] = display.columns[static_cast<std::size_t>(field)];
     }
+    fields[DisplayField::tank_statistics] = shows(display.columns, Column::tank_battles);
     fields[DisplayField::smart_display] = display.smart_display;
     ConfigFile(display.settings_file).write_string(config_keys::display_fields, display_fields_text(fields));
 }
@@ -240,9 +242,10 @@ bool OverlayApp::handle_thread_message(const MSG& message) {
         return true;
     }
     case msg_columns:
-        for (std::size_t bit = 0; bit < column_count; ++bit) {
+        for (std::size_t bit = 0; bit < 5; ++bit) { // the career columns, in Column order
             display.columns[bit] = (message.wParam & (WPARAM{1} << bit)) != 0;
         }
+        show_tank_statistics(display.columns, (message.wParam & (WPARAM{1} << 5)) != 0);
         store_display_fields();
         repaint();
         return true;

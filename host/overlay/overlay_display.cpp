@@ -55,6 +55,7 @@ void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch)
     display.sort_mode = launch.sort_mode;
     display.columns = {launch.columns.nickname, launch.columns.tank, launch.columns.battles,
                        launch.columns.win_rate, launch.columns.average_damage};
+    show_tank_statistics(display.columns, launch.columns.tank_statistics);
     display.smart_display = false;
 
     const std::optional<minjson::Value::Object> config = ConfigFile(display.settings_file).read();
@@ -68,13 +69,19 @@ void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch)
     }
     if (config) {
         if (const std::optional<std::string> fields = config_string(*config, config_keys::display_fields)) {
+            // the stored text's rules, except that a text too short for the columns keeps the launch's
+            const DisplayFields stored = display_fields_from(*fields);
             if (fields->size() > 4) {
-                for (std::size_t i = 0; i < column_count; ++i) {
-                    display.columns[i] = (*fields)[i] == '1';
+                for (const DisplayField field : {DisplayField::nickname, DisplayField::tank, DisplayField::battles,
+                                                 DisplayField::win_rate, DisplayField::average_damage}) {
+                    display.columns[static_cast<std::size_t>(field)] = stored[field];
                 }
             }
             if (fields->size() > 5) {
-                display.smart_display = (*fields)[5] == '1';
+                display.smart_display = stored[DisplayField::smart_display];
+            }
+            if (fields->size() > 6) {
+                show_tank_statistics(display.columns, stored[DisplayField::tank_statistics]);
             }
         }
     }

@@ -29,7 +29,7 @@ public:
 
     int sort_mode = 1;
     int nick_length = 24;
-    ColumnSet columns{true, true, true, true, true};
+    ColumnSet columns{true, true, true, true, true, true, true};
     bool smart_display = false;
 
     std::atomic<std::uint8_t> dirty{0};

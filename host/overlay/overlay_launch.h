@@ -13,6 +13,7 @@ struct OverlayColumns {
     bool battles = true;
     bool win_rate = true;
     bool average_damage = true;
+    bool tank_statistics = true;
 };
 
 // The start parameters of one overlay thread; the thread keeps its own copy.

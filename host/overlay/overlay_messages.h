@@ -11,7 +11,7 @@ inline constexpr UINT msg_size = WM_APP + 3;          // negative 10% down, posi
 inline constexpr UINT msg_refresh = WM_APP + 4;       // repaint both windows
 inline constexpr UINT msg_sort_mode = WM_APP + 5;     // 1..4
 inline constexpr UINT msg_nick_length = WM_APP + 6;   // clamped to 3..24 by the overlay
-inline constexpr UINT msg_columns = WM_APP + 7;       // bit 0 nickname .. bit 4 average damage
+inline constexpr UINT msg_columns = WM_APP + 7;       // bit 0 nickname .. bit 4 average damage, bit 5 tank statistics
 inline constexpr UINT msg_smart_display = WM_APP + 8; // 0 off, other on
 
 } // namespace kestrova::overlay

@@ -18,6 +18,8 @@ constexpr std::array<Limits, column_count> column_limits{{
     {60, 120},  // battles
     {70, 140},  // win rate
     {80, 160},  // average damage
+    {60, 120},  // battles in the tank
+    {70, 140},  // win rate in the tank
 }};
 
 // short nicknames need less room, so the nickname column may be narrower for them
@@ -87,8 +89,9 @@ ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& show
 }
 
 ColumnWidths column_positions(const ColumnWidths& widths, Table table, float scale) noexcept {
-    static constexpr std::array allies_order{Column::nickname, Column::tank, Column::battles,
-                                             Column::win_rate, Column::average_damage};
+    static constexpr std::array allies_order{Column::nickname,       Column::tank,         Column::battles,
+                                             Column::win_rate,       Column::average_damage,
+                                             Column::tank_battles,   Column::tank_win_rate};
     ColumnWidths positions{};
     int x = scaled(scale, 10);
     const auto place = [&](Column column) {

@@ -14,14 +14,21 @@
 
 namespace kestrova::overlay {
 
-enum class Column : std::size_t { nickname, tank, battles, win_rate, average_damage };
-inline constexpr std::size_t column_count = 5;
+// The allies' order, left to right; the enemies' table mirrors it.
+enum class Column : std::size_t { nickname, tank, battles, win_rate, average_damage, tank_battles, tank_win_rate };
+inline constexpr std::size_t column_count = 7;
 
-// Which of the five columns a table shows, in Column order.
+// Which columns a table shows, in Column order.
 using ColumnSet = std::array<bool, column_count>;
 
 inline bool shows(const ColumnSet& set, Column column) noexcept {
     return set[static_cast<std::size_t>(column)];
+}
+
+// The two tank statistics columns come and go together, by one setting.
+inline void show_tank_statistics(ColumnSet& set, bool shown) noexcept {
+    set[static_cast<std::size_t>(Column::tank_battles)] = shown;
+    set[static_cast<std::size_t>(Column::tank_win_rate)] = shown;
 }
 
 struct Teams {
@@ -55,6 +62,8 @@ struct Averages {
     std::optional<double> battles;
     std::optional<double> win_rate;
     std::optional<double> avg_damage;
+    std::optional<double> tank_battles;
+    std::optional<double> tank_win_rate;
 };
 
 // Each mean over the rows that have the value; nothing when none has it.

@@ -48,6 +48,7 @@ void capture_automatically(const PipelineContext& context, const std::filesystem
     pipeline::set_last_players_file(players);
     restart_overlay(players, watched);
     log_message(tr(key::auto_players_received));
+    add_tank_statistics(players, context.client_kind);
 }
 
 // Gives the busy flag back however the capture ends.

@@ -53,6 +53,7 @@ void capture_players(const PipelineContext& context) {
     tidy_work_folder(context.work_folder, players, *copy);
     restart_overlay(players, watched.folder);
     pipeline::auto_capture_armed().exchange(1);
+    add_tank_statistics(players, context.client_kind);
 }
 
 } // namespace kestrova

@@ -43,6 +43,10 @@ void stop_current_overlay() {
     }
 }
 
+std::uint8_t publisher_of(std::int32_t client_kind) {
+    return client_kind == client_kind::lesta ? 1 : 0;
+}
+
 } // namespace
 
 WatchedFolder resolve_watched_folder(const fs::path& monitored_folder) {
@@ -64,9 +68,13 @@ bool export_recording(const std::wstring& copy, const std::wstring& players_file
     if (copy.empty() || players_file.empty()) {
         return false;
     }
-    const std::uint8_t publisher = client_kind == client_kind::lesta ? 1 : 0;
+    const std::uint8_t publisher = publisher_of(client_kind);
     core_set_tank_db_realm(publisher);
     return core_export_players(as_utf16(copy), as_utf16(players_file), publisher) == 0;
+}
+
+void add_tank_statistics(const std::wstring& players_file, std::int32_t client_kind) {
+    static_cast<void>(core_add_tank_statistics(as_utf16(players_file), publisher_of(client_kind)));
 }
 
 bool has_statistics(std::string_view players_json) {

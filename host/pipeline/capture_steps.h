@@ -37,6 +37,11 @@ bool has_statistics(std::string_view players_json);
 void tidy_work_folder(const std::wstring& work_folder, const std::wstring& players_file,
                       const std::filesystem::path& copy);
 
+// The core's second pass over the players file the overlay already shows: the statistics in each
+// player's tank. The overlay's watcher picks up the completed file; a failure (logged by the core)
+// leaves the career file shown.
+void add_tank_statistics(const std::wstring& players_file, std::int32_t client_kind);
+
 // Replaces the overlay by one on the new players file; F2 waits meanwhile.
 void restart_overlay(const std::wstring& players_file, const std::filesystem::path& recording_folder);
 

@@ -31,11 +31,20 @@ std::optional<int> usable_nick_chars(const std::optional<std::string>& stored) n
 // Exactly "eu", "na" or "asia".
 std::optional<std::string> usable_region(const std::optional<std::string>& stored);
 
-enum class DisplayField : std::size_t { nickname, tank, battles, win_rate, average_damage, smart_display };
-inline constexpr std::size_t display_field_count = 6;
+// In the order of the stored characters: tank statistics came last, after smart display.
+enum class DisplayField : std::size_t {
+    nickname,
+    tank,
+    battles,
+    win_rate,
+    average_damage,
+    smart_display,
+    tank_statistics
+};
+inline constexpr std::size_t display_field_count = 7;
 
 struct DisplayFields {
-    std::array<bool, display_field_count> shown{true, true, true, true, true, true};
+    std::array<bool, display_field_count> shown{true, true, true, true, true, true, true};
 
     [[nodiscard]] bool operator[](DisplayField field) const noexcept {
         return shown[static_cast<std::size_t>(field)];
@@ -47,9 +56,10 @@ struct DisplayFields {
 };
 
 // All shown by default; flags 0..4 come from characters 0..4 when the text has more than 4
-// characters, flag 5 from character 5 when it has more than 5 ("1" shows, anything else hides).
+// characters, flag 5 from character 5 when it has more than 5, flag 6 from character 6 when it has
+// more than 6 ("1" shows, anything else hides): older, shorter texts leave the later flags on.
 DisplayFields display_fields_from(const std::optional<std::string>& stored) noexcept;
-// Six characters, "1" shown and "0" hidden.
+// Seven characters, "1" shown and "0" hidden.
 std::string display_fields_text(const DisplayFields& fields);
 
 struct OverlaySettings {
