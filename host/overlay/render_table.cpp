@@ -191,6 +191,9 @@ void draw_row(const TablePaint& p, const PlayerRow& row, const RowTexts& texts, 
     draw_number(p, Column::win_rate, y, win_rate_color(row.win_rate), texts.win_rate);
     draw_number(p, Column::average_damage, y, avg_damage_color(row.avg_damage), texts.avg_damage);
     // the same scales as the career figures; grey until the second pass has answered
+    if (row.tank_battles && p.has(Column::tank_battles)) {
+        log_once(p.app.tank_statistics_draw_logged, L"Drew tank statistics");
+    }
     draw_number(p, Column::tank_battles, y,
                 row.tank_battles ? battles_color(row.tank_battles) : colours::missing_grey, texts.tank_battles);
     draw_number(p, Column::tank_win_rate, y,

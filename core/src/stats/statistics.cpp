@@ -73,8 +73,8 @@ std::expected<StatisticsAnswer, RequestFailure> request_answer(HttpClient& clien
         if (observer != nullptr) {
             observer->sending(step);
         }
-        if (request.before_attempt) {
-            request.before_attempt();
+        if (request.before_attempt && !request.before_attempt()) {
+            return std::unexpected(RequestFailure{std::string(service.retries_exhausted), false});
         }
         const auto response = client.get(request.url);
         std::string reason;

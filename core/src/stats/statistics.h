@@ -62,8 +62,9 @@ struct ServiceRequest {
     std::string url;       // with the application id
     std::string shown_url; // the same with the id masked, for the log
     int max_attempts = 10;
-    // Called before every attempt goes out, e.g. to keep to a request rate; may wait.
-    std::function<void()> before_attempt;
+    // Called before every attempt goes out, e.g. to keep to a request rate; may wait. False gives up
+    // without sending it, as if the attempts had run out.
+    std::function<bool()> before_attempt;
 };
 
 // Reads a body of the request's kind; nothing when it is not such a document.

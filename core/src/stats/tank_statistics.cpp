@@ -61,7 +61,8 @@ void clear_tank_figures(PlayerRecord& record) {
 } // namespace
 
 std::expected<TankPassCount, std::string> fetch_tank_statistics(std::vector<PlayerRecord>& records,
-                                                                Publisher publisher, const RetryPause& pause) {
+                                                                Publisher publisher, const RetryPause& pause,
+                                                                std::chrono::milliseconds budget) {
     const StatisticsService& service = statistics_service(publisher);
     std::vector<PlayerRecord*> wanted;
     for (PlayerRecord& record : records) {
@@ -90,6 +91,7 @@ std::expected<TankPassCount, std::string> fetch_tank_statistics(std::vector<Play
 
     const std::vector<std::string>& ids = endpoint->application_ids;
     IdPacer pacer(ids.size());
+    const auto deadline = Clock::now() + budget;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> answered{0};
     std::atomic<bool> refused{false};
@@ -101,7 +103,10 @@ std::expected<TankPassCount, std::string> fetch_tank_statistics(std::vector<Play
             const std::size_t id = i % ids.size();
             const ServiceRequest request{tank_request_url(endpoint->base_url, ids[id], record),
                                          tank_request_url(endpoint->base_url, "***", record), tank_attempts,
-                                         [&pacer, id] { pacer.wait_turn(id); }};
+                                         [&pacer, id, deadline] {
+                                             pacer.wait_turn(id);
+                                             return Clock::now() < deadline;
+                                         }};
             const auto read = [&record](std::string_view body) {
                 return parse_tank_statistics_body(body, record.account_id, *record.tank_id);
             };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <string>
@@ -16,11 +17,16 @@ struct TankPassCount {
     std::size_t answered = 0; // ...whose request got an answer
 };
 
+// The host runs the pass on the thread that captures battles: against a service that does not
+// answer, no request or retry starts after this, so that the next battle is not held up for long.
+inline constexpr std::chrono::milliseconds tank_pass_budget{30'000};
+
 // Fills tank_battles, tank_win_rate and tank_avg_damage of every record that has a tank, one request
-// per record, a few at a time. A record whose attempts run out keeps none of the three; a refusal by
-// the service, or no answer at all, fails the pass. `pause` may be called from several threads at once.
-std::expected<TankPassCount, std::string> fetch_tank_statistics(std::vector<PlayerRecord>& records,
-                                                                Publisher publisher,
-                                                                const RetryPause& pause = sleep_for_retry);
+// per record, a few at a time. A record whose attempts run out, or that the budget leaves unasked,
+// keeps none of the three; a refusal by the service, or no answer at all, fails the pass. `pause`
+// may be called from several threads at once.
+std::expected<TankPassCount, std::string> fetch_tank_statistics(
+    std::vector<PlayerRecord>& records, Publisher publisher, const RetryPause& pause = sleep_for_retry,
+    std::chrono::milliseconds budget = tank_pass_budget);
 
 } // namespace kestrova::core

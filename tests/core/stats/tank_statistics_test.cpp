@@ -250,6 +250,25 @@ TEST_F(TankStatistics, ASlowServiceIsAskedFourAtATime) {
     EXPECT_EQ(std::ranges::count(file, '\n'), std::ranges::count(career_, '\n') + 14 * 3);
 }
 
+// A service that takes long to fail: no request or retry starts once the pass's budget is spent.
+TEST_F(TankStatistics, ThePassStopsAskingWhenItsTimeIsUp) {
+    serve({{{"status", 503}, {"delay", 0.3}}});
+    auto records = players(14);
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto count = fetch_tank_statistics(records, Publisher::Wargaming, sleep_for_retry, std::chrono::milliseconds(500));
+    const auto took = std::chrono::steady_clock::now() - started;
+
+    ASSERT_FALSE(count);
+    EXPECT_EQ(count.error(), "wg api retries exhausted");
+    // the first four requests, and nothing after their failures
+    EXPECT_EQ(requests().size(), 4u);
+    EXPECT_LT(took, std::chrono::seconds(2));
+    for (const PlayerRecord& record : records) {
+        EXPECT_EQ(record.tank_battles, std::nullopt);
+    }
+}
+
 // Measured at the server: no application id is used more than ten times in any second.
 TEST_F(TankStatistics, EachIdIsUsedAtMostTenTimesASecond) {
     serve({{{"status", 500}, {"times", 6}}, {{"accounts", answers_for(30)}}});
