@@ -17,8 +17,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int tank_attempts = 3;
 constexpr std::size_t max_in_flight = 4;
-// the services allow each application id 10 requests per second
-constexpr auto per_id_spacing = 100ms;
+// The services allow each application id 10 requests per second, counted where they arrive: a tenth
+// more room keeps a request that is sent late from arriving close behind the next.
+constexpr auto per_id_spacing = 110ms;
 // one account, one tank: an answer of a few hundred bytes
 constexpr std::size_t tank_body_limit = 1u << 20;
 
