@@ -61,9 +61,9 @@ DisplayFieldsStep apply_display_fields_choice(const DisplayFields& fields, std::
 }
 
 unsigned column_mask(const DisplayFields& fields) {
-    constexpr std::array columns{DisplayField::nickname, DisplayField::tank, DisplayField::battles,
-                                 DisplayField::win_rate, DisplayField::average_damage,
-                                 DisplayField::tank_statistics};
+    constexpr std::array columns{DisplayField::nickname,       DisplayField::tank,
+                                 DisplayField::battles,        DisplayField::win_rate,
+                                 DisplayField::average_damage, DisplayField::tank_statistics};
     unsigned mask = 0;
     for (std::size_t bit = 0; bit < columns.size(); ++bit) {
         if (fields[columns[bit]]) {

@@ -34,8 +34,8 @@ bool nickname_and_tank_offered(const DisplayFields& fields);
 // The display fields screen's items 1..7 in the order shown: the columns, then smart display;
 // item 8 goes back.
 inline constexpr std::array<DisplayField, 7> display_field_items{
-    DisplayField::nickname,       DisplayField::tank,            DisplayField::battles,
-    DisplayField::win_rate,       DisplayField::average_damage, DisplayField::tank_statistics,
+    DisplayField::nickname,     DisplayField::tank,           DisplayField::battles,
+    DisplayField::win_rate,     DisplayField::average_damage, DisplayField::tank_statistics,
     DisplayField::smart_display};
 inline constexpr int display_fields_back = 8;
 

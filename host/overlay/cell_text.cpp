@@ -65,7 +65,8 @@ std::wstring avg_damage_cell(const PlayerRow& row) {
 }
 
 std::wstring tank_battles_cell(const PlayerRow& row) {
-    return row.tank_battles ? printed(L"%u", static_cast<unsigned>(*row.tank_battles)) : tr(key::not_available);
+    return row.tank_battles ? printed(L"%u", static_cast<unsigned>(*row.tank_battles))
+                            : tr(key::not_available);
 }
 
 std::wstring tank_win_rate_cell(const PlayerRow& row) {
@@ -77,8 +78,8 @@ AveragesCells averages_cells(const Averages& averages) {
     const auto or_missing = [](const std::optional<double>& mean, const wchar_t* format) {
         return mean ? printed(format, *mean) : tr(key::not_available);
     };
-    return {or_missing(averages.battles, L"%.0f"),      or_missing(averages.win_rate, L"%.2f%%"),
-            or_missing(averages.avg_damage, L"%.0f"),   or_missing(averages.tank_battles, L"%.0f"),
+    return {or_missing(averages.battles, L"%.0f"), or_missing(averages.win_rate, L"%.2f%%"),
+            or_missing(averages.avg_damage, L"%.0f"), or_missing(averages.tank_battles, L"%.0f"),
             or_missing(averages.tank_win_rate, L"%.2f%%")};
 }
 

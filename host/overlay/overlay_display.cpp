@@ -72,8 +72,9 @@ void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch)
             // the stored text's rules, except that a text too short for the columns keeps the launch's
             const DisplayFields stored = display_fields_from(*fields);
             if (fields->size() > 4) {
-                for (const DisplayField field : {DisplayField::nickname, DisplayField::tank, DisplayField::battles,
-                                                 DisplayField::win_rate, DisplayField::average_damage}) {
+                for (const DisplayField field :
+                     {DisplayField::nickname, DisplayField::tank, DisplayField::battles,
+                      DisplayField::win_rate, DisplayField::average_damage}) {
                     display.columns[static_cast<std::size_t>(field)] = stored[field];
                 }
             }

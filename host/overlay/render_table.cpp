@@ -24,7 +24,7 @@ constexpr UINT right_line = DT_SINGLELINE | DT_RIGHT;
 constexpr UINT shortened_line = DT_SINGLELINE | DT_END_ELLIPSIS;
 
 constexpr std::array<TextKey, column_count> header_keys{
-    key::hdr_nick,       key::hdr_tank,         key::hdr_battles,     key::hdr_win_rate,
+    key::hdr_nick,       key::hdr_tank,         key::hdr_battles,      key::hdr_win_rate,
     key::hdr_avg_damage, key::hdr_tank_battles, key::hdr_tank_win_rate};
 
 constexpr std::size_t at(Column column) noexcept {
@@ -86,8 +86,12 @@ struct RowTexts {
 };
 
 RowTexts texts_of(const PlayerRow& row, int nick_length, bool tank_only) {
-    return {nickname_cell(row, nick_length), tank_cell(row, tank_only),      battles_cell(row),
-            win_rate_cell(row),              avg_damage_cell(row),           tank_battles_cell(row),
+    return {nickname_cell(row, nick_length),
+            tank_cell(row, tank_only),
+            battles_cell(row),
+            win_rate_cell(row),
+            avg_damage_cell(row),
+            tank_battles_cell(row),
             tank_win_rate_cell(row)};
 }
 
@@ -195,7 +199,8 @@ void draw_row(const TablePaint& p, const PlayerRow& row, const RowTexts& texts, 
         log_once(p.app.tank_statistics_draw_logged, L"Drew tank statistics");
     }
     draw_number(p, Column::tank_battles, y,
-                row.tank_battles ? battles_color(row.tank_battles) : colours::missing_grey, texts.tank_battles);
+                row.tank_battles ? battles_color(row.tank_battles) : colours::missing_grey,
+                texts.tank_battles);
     draw_number(p, Column::tank_win_rate, y,
                 row.tank_win_rate ? win_rate_color(row.tank_win_rate) : colours::missing_grey,
                 texts.tank_win_rate);

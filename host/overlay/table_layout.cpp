@@ -89,9 +89,9 @@ ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& show
 }
 
 ColumnWidths column_positions(const ColumnWidths& widths, Table table, float scale) noexcept {
-    static constexpr std::array allies_order{Column::nickname,       Column::tank,         Column::battles,
-                                             Column::win_rate,       Column::average_damage,
-                                             Column::tank_battles,   Column::tank_win_rate};
+    static constexpr std::array allies_order{
+        Column::nickname,       Column::tank,         Column::battles,      Column::win_rate,
+        Column::average_damage, Column::tank_battles, Column::tank_win_rate};
     ColumnWidths positions{};
     int x = scaled(scale, 10);
     const auto place = [&](Column column) {

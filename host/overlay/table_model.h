@@ -15,7 +15,15 @@
 namespace kestrova::overlay {
 
 // The allies' order, left to right; the enemies' table mirrors it.
-enum class Column : std::size_t { nickname, tank, battles, win_rate, average_damage, tank_battles, tank_win_rate };
+enum class Column : std::size_t {
+    nickname,
+    tank,
+    battles,
+    win_rate,
+    average_damage,
+    tank_battles,
+    tank_win_rate
+};
 inline constexpr std::size_t column_count = 7;
 
 // Which columns a table shows, in Column order.

@@ -50,13 +50,17 @@ TEST(RosterTable, KeepsColumnsStraightAndNicknamesHarmless) {
          "tank_battles": 4, "tank_win_rate": 75.0, "tank_avg_damage": 2500.4}
     ])");
     ASSERT_TRUE(table) << table.error();
-    EXPECT_EQ(*table,
-              "team  nickname        clan  tank    battles  win rate  avg damage  tank battles  tank win rate  tank damage\n"
-              "1     テスト          AB    -             -         -           -             -              -            -\n"
-              "1     e\u0301te             C     -             -         -           -             -              -            -\n"
-              "2     Esc\\x1b[2J\\x0a  \\\\    -             -         -           -             -              -            -\n"
-              "2     T               -     IS (7)       10    50.00%        1000             4         75.00%         2500\n"
-              "4 players\n");
+    EXPECT_EQ(*table, "team  nickname        clan  tank    battles  win rate  avg damage  tank battles  tank "
+                      "win rate  tank damage\n"
+                      "1     テスト          AB    -             -         -           -             -       "
+                      "       -            -\n"
+                      "1     e\u0301te             C     -             -         -           -             - "
+                      "             -            -\n"
+                      "2     Esc\\x1b[2J\\x0a  \\\\    -             -         -           -             -   "
+                      "           -            -\n"
+                      "2     T               -     IS (7)       10    50.00%        1000             4       "
+                      "  75.00%         2500\n"
+                      "4 players\n");
 }
 
 } // namespace

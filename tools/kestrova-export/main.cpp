@@ -1,9 +1,9 @@
 // kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--career-only] [--quiet]
 //
 // Drives the core as the host does: load the tank databases, select the publisher's database,
-// export, then add the statistics in each player's tank. The export and the pass is called below the C boundary, which drops the failure's message,
-// so that a user of the command line learns why it failed. The exit code is the export's result
-// (0 or 1); usage errors exit with 2.
+// export, then add the statistics in each player's tank. The export and the pass is called below the C
+// boundary, which drops the failure's message, so that a user of the command line learns why it failed. The
+// exit code is the export's result (0 or 1); usage errors exit with 2.
 
 #include <string>
 #include <vector>

@@ -80,8 +80,8 @@ std::expected<std::string, std::string> format_roster_table(std::string_view pla
     if (document.is_discarded() || !document.is_array()) {
         return std::unexpected("the players file is not a JSON array");
     }
-    std::vector<Row> rows{{"team", "nickname", "clan", "tank", "battles", "win rate", "avg damage", "tank battles",
-                           "tank win rate", "tank damage"}};
+    std::vector<Row> rows{{"team", "nickname", "clan", "tank", "battles", "win rate", "avg damage",
+                           "tank battles", "tank win rate", "tank damage"}};
     for (const json& record : document) {
         if (!record.is_object()) {
             return std::unexpected("the players file holds a value that is not a record");

@@ -39,7 +39,8 @@ std::expected<void, std::string> add_tank_statistics(const std::filesystem::path
                                                      Publisher publisher, const RetryPause& pause) {
     auto added = run_pass(players_path, publisher, pause);
     if (!added) {
-        core_log(std::string(statistics_service(publisher).log_tag) + "tank statistics not added: " + added.error());
+        core_log(std::string(statistics_service(publisher).log_tag) +
+                 "tank statistics not added: " + added.error());
     }
     return added;
 }

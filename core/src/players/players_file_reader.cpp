@@ -175,8 +175,8 @@ std::expected<std::vector<PlayerRecord>, std::string> read_players_file(const st
     }
     auto records = parse_players_file(text);
     if (!records) {
-        return std::unexpected("the players file " + quoted_path(path) + " is not one the core can add to: " +
-                               records.error());
+        return std::unexpected("the players file " + quoted_path(path) +
+                               " is not one the core can add to: " + records.error());
     }
     return records;
 }

@@ -50,18 +50,17 @@ std::expected<ServiceEndpoint, std::string> service_endpoint(Publisher publisher
     if (!ids) {
         return std::unexpected(std::move(ids.error()));
     }
-    return ServiceEndpoint{publisher == Publisher::Lesta ? lesta_api_host() : wg_api_host(current_wg_region()),
-                           std::move(*ids)};
+    return ServiceEndpoint{
+        publisher == Publisher::Lesta ? lesta_api_host() : wg_api_host(current_wg_region()), std::move(*ids)};
 }
 
 std::optional<HttpClient> statistics_client(std::size_t body_limit) {
     return HttpClient::create(std::string(user_agent), request_timeout, body_limit);
 }
 
-std::expected<StatisticsAnswer, RequestFailure> request_answer(HttpClient& client, const StatisticsService& service,
-                                                               const ServiceRequest& request, const ReadAnswer& read,
-                                                               FetchStep step, FetchObserver* observer,
-                                                               const RetryPause& pause) {
+std::expected<StatisticsAnswer, RequestFailure>
+request_answer(HttpClient& client, const StatisticsService& service, const ServiceRequest& request,
+               const ReadAnswer& read, FetchStep step, FetchObserver* observer, const RetryPause& pause) {
     const std::string tag(service.log_tag);
     const auto suffix = [&request](int attempt) {
         return " (attempt " + std::to_string(attempt) + "/" + std::to_string(request.max_attempts) + ")";
@@ -133,7 +132,9 @@ std::expected<void, std::string> fetch_statistics(std::vector<PlayerRecord>& rec
         const auto& application_id = endpoint->application_ids[batch % endpoint->application_ids.size()];
         // the application id is a credential: the log shows a mask in its place
         const ServiceRequest request{request_url(endpoint->base_url, application_id, batch_ids),
-                                     request_url(endpoint->base_url, "***", batch_ids), max_attempts, {}};
+                                     request_url(endpoint->base_url, "***", batch_ids),
+                                     max_attempts,
+                                     {}};
         const FetchStep step{batch + 1, (all.size() + batch_size - 1) / batch_size, batch_ids.size(), 0,
                              max_attempts};
         const auto read = [all](std::string_view body) {

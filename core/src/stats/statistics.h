@@ -78,10 +78,9 @@ struct RequestFailure {
 // Sends the request until an answer reads as a document the service did not refuse, logging each
 // failed attempt and pausing 400 ms times its number after it. A refusal ends it at once, without a
 // retry; so does the last failed attempt. `step` says which batch this is, for the observer.
-std::expected<StatisticsAnswer, RequestFailure> request_answer(HttpClient& client, const StatisticsService& service,
-                                                            const ServiceRequest& request, const ReadAnswer& read,
-                                                            FetchStep step, FetchObserver* observer,
-                                                            const RetryPause& pause);
+std::expected<StatisticsAnswer, RequestFailure>
+request_answer(HttpClient& client, const StatisticsService& service, const ServiceRequest& request,
+               const ReadAnswer& read, FetchStep step, FetchObserver* observer, const RetryPause& pause);
 
 // Fills battles, win_rate and avg_damage (and, for Lesta, missing nicknames) of every record.
 std::expected<void, std::string> fetch_statistics(std::vector<PlayerRecord>& records, Publisher publisher,

@@ -43,7 +43,8 @@ private:
     std::vector<Clock::time_point> next_;
 };
 
-std::string tank_request_url(std::string_view base, std::string_view application_id, const PlayerRecord& record) {
+std::string tank_request_url(std::string_view base, std::string_view application_id,
+                             const PlayerRecord& record) {
     std::string url(base);
     url += "/wotb/tanks/stats/?application_id=";
     url += application_id;

@@ -25,8 +25,9 @@ inline constexpr std::chrono::milliseconds tank_pass_budget{30'000};
 // per record, a few at a time. A record whose attempts run out, or that the budget leaves unasked,
 // keeps none of the three; a refusal by the service, or no answer at all, fails the pass. `pause`
 // may be called from several threads at once.
-std::expected<TankPassCount, std::string> fetch_tank_statistics(
-    std::vector<PlayerRecord>& records, Publisher publisher, const RetryPause& pause = sleep_for_retry,
-    std::chrono::milliseconds budget = tank_pass_budget);
+std::expected<TankPassCount, std::string>
+fetch_tank_statistics(std::vector<PlayerRecord>& records, Publisher publisher,
+                      const RetryPause& pause = sleep_for_retry,
+                      std::chrono::milliseconds budget = tank_pass_budget);
 
 } // namespace kestrova::core

@@ -197,7 +197,8 @@ TEST(PlayersFile, RefusesWhatItCouldNotWriteBackUnchanged) {
         {R"([{"account_id": 1, "tank_id": 65536}])", "record 1: \"tank_id\" has a value of another type"},
         {R"([{"account_id": 1, "battles": -1}])", "record 1: \"battles\" has a value of another type"},
         {R"([{"account_id": 1, "win_rate": "50"}])", "record 1: \"win_rate\" has a value of another type"},
-        {R"([{"account_id": 1, "boosters": ["a", 2]}])", "record 1: \"boosters\" has a value of another type"},
+        {R"([{"account_id": 1, "boosters": ["a", 2]}])",
+         "record 1: \"boosters\" has a value of another type"},
     };
     for (const auto& [text, message] : cases) {
         const auto parsed = parse_players_file(text);

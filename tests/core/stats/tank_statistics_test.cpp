@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <kestrova/core.h>
-
 #include <algorithm>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include <kestrova/core.h>
 
 #include "players/players_file.h"
 #include "stats/tank_statistics.h"
@@ -85,8 +84,10 @@ protected:
     std::vector<json> requests() const { return server_->requests(); }
     std::vector<std::string> log() const { return test::core_log_lines(dir_ / "appdata"); }
     std::string url(std::uint32_t account, int tank_id) const {
-        return server_->base_url() + tanks_path + "?application_id=***&account_id=" + std::to_string(account) +
-               "&tank_id=" + std::to_string(tank_id) + "&fields=tank_id,all.battles,all.wins,all.damage_dealt";
+        return server_->base_url() + tanks_path +
+               "?application_id=***&account_id=" + std::to_string(account) +
+               "&tank_id=" + std::to_string(tank_id) +
+               "&fields=tank_id,all.battles,all.wins,all.damage_dealt";
     }
 
     TempFolder dir_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
@@ -127,13 +128,15 @@ TEST_F(TankStatistics, EachKindOfAnswerGivesItsFigures) {
     expected_records[6].tank_battles = 0;
     // 3 (null) and 5 (another value) have none of the three
     EXPECT_EQ(file, format_players_file(expected_records));
-    EXPECT_NE(file.find("\"tank_battles\": 4,\n    \"tank_win_rate\": 50.0,\n    \"tank_avg_damage\": 175.0,"),
-              std::string::npos)
+    EXPECT_NE(
+        file.find("\"tank_battles\": 4,\n    \"tank_win_rate\": 50.0,\n    \"tank_avg_damage\": 175.0,"),
+        std::string::npos)
         << file;
 
     auto seen = requests();
     ASSERT_EQ(seen.size(), 6u);
-    std::ranges::sort(seen, {}, [](const json& r) { return std::stoi(r["account_ids"][0].get<std::string>()); });
+    std::ranges::sort(seen, {},
+                      [](const json& r) { return std::stoi(r["account_ids"][0].get<std::string>()); });
     EXPECT_EQ(seen[0]["tank_id"], "101");
     EXPECT_EQ(seen[0]["user_agent"], "Kestrova by Dravik/1.0");
     // the n-th request takes the n-th id of the rotation
@@ -190,7 +193,10 @@ TEST_F(TankStatistics, AFailedPassLeavesTheCareerFile) {
          0,
          1,
          "[wg] tank statistics not added: wg api error: ? - INVALID_APPLICATION_ID"},
-        {"refused, Lesta", {{{"accounts", json::object()}, {"status_field", "error"}}}, 1, 1,
+        {"refused, Lesta",
+         {{{"accounts", json::object()}, {"status_field", "error"}}},
+         1,
+         1,
          "[lesta] tank statistics not added: lesta api status not ok"},
         {"failing", {{{"status", 503}}}, 0, 3, "[wg] tank statistics not added: wg api retries exhausted"},
     };
@@ -256,7 +262,8 @@ TEST_F(TankStatistics, ThePassStopsAskingWhenItsTimeIsUp) {
     auto records = players(14);
 
     const auto started = std::chrono::steady_clock::now();
-    const auto count = fetch_tank_statistics(records, Publisher::Wargaming, sleep_for_retry, std::chrono::milliseconds(500));
+    const auto count =
+        fetch_tank_statistics(records, Publisher::Wargaming, sleep_for_retry, std::chrono::milliseconds(500));
     const auto took = std::chrono::steady_clock::now() - started;
 
     ASSERT_FALSE(count);

@@ -123,9 +123,10 @@ TEST(NumberPlatoons, CyclesOneToThreeInDisplayOrder) {
 }
 
 TEST(ComputeAverages, EachMeanCountsOnlyRowsThatHaveTheValue) {
-    const PlayerRows rows{PlayerRow{.battles = 100, .win_rate = 50.0F, .tank_battles = 0},
-                          PlayerRow{.battles = 301, .win_rate = std::nullopt, .tank_battles = 9, .tank_win_rate = 40.0F},
-                          PlayerRow{.battles = std::nullopt, .win_rate = 61.0F}};
+    const PlayerRows rows{
+        PlayerRow{.battles = 100, .win_rate = 50.0F, .tank_battles = 0},
+        PlayerRow{.battles = 301, .win_rate = std::nullopt, .tank_battles = 9, .tank_win_rate = 40.0F},
+        PlayerRow{.battles = std::nullopt, .win_rate = 61.0F}};
     const Averages averages = compute_averages(rows);
     EXPECT_DOUBLE_EQ(averages.battles.value_or(-1), 200.5);
     EXPECT_DOUBLE_EQ(averages.win_rate.value_or(-1), 55.5);
