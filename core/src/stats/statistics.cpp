@@ -69,11 +69,11 @@ request_answer(HttpClient& client, const StatisticsService& service, const Servi
     step.attempts = request.max_attempts;
     for (int attempt = 1;; ++attempt) {
         step.attempt = attempt;
-        if (observer != nullptr) {
-            observer->sending(step);
-        }
         if (request.before_attempt && !request.before_attempt()) {
             return std::unexpected(RequestFailure{std::string(service.retries_exhausted), false});
+        }
+        if (observer != nullptr) {
+            observer->sending(step);
         }
         const auto response = client.get(request.url);
         std::string reason;
