@@ -97,7 +97,7 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::display_field_tank_statistics, L"Tank statistics", L"Статистика на танке", L"Статистика на танку"},
     {key::display_field_enabled, L"ON", L"ВКЛ", L"УВІМК"},
     {key::display_field_disabled, L"OFF", L"ВЫКЛ", L"ВИМК"},
-    {key::display_fields_instructions, L"Press 1-6 to toggle, 7 to go back:", L"Нажмите 1-6 для переключения, 7 — назад:", L"Натисніть 1-6 для перемикання, 7 — назад:"},
+    {key::display_fields_instructions, L"Press 1-7 to toggle, 8 to go back:", L"Нажмите 1-7 для переключения, 8 — назад:", L"Натисніть 1-7 для перемикання, 8 — назад:"},
     {key::about_description, L"Kestrova is a modification for WoT Blitz and Tanks Blitz that allows you to view allied and enemy team player statistics during battle loading/at the beginning of a battle.", L"Кестрова — модификация для WoT Blitz и Tanks Blitz, которая позволяет видеть статистику игроков союзной и вражеской команд во время загрузки боя/в начале боя.", L"Кестрова — модифікація для WoT Blitz і Tanks Blitz, яка дає змогу бачити статистику гравців союзної та ворожої команд під час завантаження бою/на початку бою."},
     {key::about_usage_header, L"How to use:", L"Как пользоваться:", L"Як користуватися:"},
     {key::about_usage_1, L"1) Select language and region on first run.", L"1) При первом запуске выберите язык и регион.", L"1) Під час першого запуску оберіть мову та регіон."},

@@ -136,7 +136,7 @@ MAIN = "Enter 1, 2, 3 or 4 and press Enter:"
 SETTINGS = "Enter 1..6 and press Enter:"
 SORT_MODE = "Enter 1..4 and press Enter:"
 NICK_LENGTH = "Enter nickname length (3..24) and press Enter:"
-DISPLAY_FIELDS = "Press 1-6 to toggle, 7 to go back:"
+DISPLAY_FIELDS = "Press 1-7 to toggle, 8 to go back:"
 ENTER_123 = "Enter 1, 2 or 3 and press Enter:"
 MANUAL_PATH = "Enter path to 'replays' folder manually and press Enter:"
 
