@@ -21,8 +21,10 @@ set(KESTROVA_DEFAULT_TANK_DB_BASE "https://raw.githubusercontent.com/kestrova/ke
 string(REPLACE ";" "," KESTROVA_WG_APPLICATION_IDS_CSV "${KESTROVA_WG_APPLICATION_IDS}")
 string(REPLACE ";" "," KESTROVA_LESTA_APPLICATION_IDS_CSV "${KESTROVA_LESTA_APPLICATION_IDS}")
 
-# Settings of the host's build: the About screen's author lines and the nickname the overlay
-# singles out in rainbow colour.
+# Settings of the host's build, all written into one generated header (host/resources/
+# build_settings.h.in): the About screen's author lines and the nickname the overlay singles out in
+# rainbow colour.
 set(KESTROVA_AUTHOR_NAME "Dravik" CACHE STRING "Author name shown under the banner")
 set(KESTROVA_AUTHOR_CONTACT "https://kestrova.example/contact" CACHE STRING "Author contact link shown under the banner")
-set(KESTROVA_RAINBOW_NICKNAME "Dravik" CACHE STRING "Nickname the overlay draws in rainbow colours")
+set(KESTROVA_AUTHOR_HANDLE "@dravik" CACHE STRING "Second messenger handle named in the About screen's author line")
+set(highlight_nickname "" CACHE STRING "Nickname the overlay draws in rainbow colour (empty: none)")

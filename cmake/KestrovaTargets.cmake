@@ -71,3 +71,23 @@ function(kestrova_fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
 endfunction()
+
+# kestrova_host_sees(target folder...): the host target sees each host folder as "folder/x.h"
+# through an include folder of its own that holds only links to them. Its users see them too, so a
+# host file sees its own folder and those below it and nothing above: an upward include fails to
+# compile.
+function(kestrova_host_sees target)
+  set(view ${CMAKE_BINARY_DIR}/host_views/${target})
+  file(MAKE_DIRECTORY ${view})
+  foreach(folder ${ARGN})
+    if(NOT EXISTS ${view}/${folder})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/host/${folder} ${view}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${view})
+  else()
+    target_include_directories(${target} PUBLIC ${view})
+  endif()
+endfunction()

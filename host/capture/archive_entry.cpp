@@ -1,16 +1,18 @@
+#include "capture/archive_entry.h"
+
 #include <memory>
 
 #include "capture/archive_scan.h"
 #include "capture/copied_bytes.h"
 #include "capture/live_copy.h"
 #include "log/host_log.h"
+#include "win32/file_system.h"
 
 namespace kestrova {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DWORD chunk_size = 4 * 1024 * 1024;
 constexpr std::uint16_t stored = 0;
 
 std::optional<LocalEntry> find_entry(HANDLE archive, unsigned char* buffer) {
@@ -21,7 +23,7 @@ std::optional<LocalEntry> find_entry(HANDLE archive, unsigned char* buffer) {
     LocalHeaderScanner scanner("data.wotreplay");
     for (;;) {
         DWORD n = 0;
-        if (!::ReadFile(archive, buffer, chunk_size, &n, nullptr) || n == 0) {
+        if (!::ReadFile(archive, buffer, copy_chunk_size, &n, nullptr) || n == 0) {
             return std::nullopt;
         }
         if (const auto entry = scanner.feed({buffer, n})) {
@@ -42,13 +44,14 @@ CopiedBytes copy_entry(HANDLE archive, const LocalEntry& entry, HANDLE output, u
     const bool bounded = entry.compressed_size != 0;
     std::uint64_t remaining = entry.compressed_size;
     while (!bounded || remaining > 0) {
-        const DWORD wanted = bounded && remaining < chunk_size ? static_cast<DWORD>(remaining) : chunk_size;
+        const DWORD wanted =
+            bounded && remaining < copy_chunk_size ? static_cast<DWORD>(remaining) : copy_chunk_size;
         DWORD n = 0;
         if (!::ReadFile(archive, buffer, wanted, &n, nullptr) || n == 0) {
             break;
         }
         const std::span<const unsigned char> bytes(buffer, n);
-        if (!write_all(output, bytes)) {
+        if (!win32::write_all(output, bytes)) {
             copied.write_failed = true;
             break;
         }
@@ -61,7 +64,7 @@ CopiedBytes copy_entry(HANDLE archive, const LocalEntry& entry, HANDLE output, u
 } // namespace
 
 bool extract_archive_entry(HANDLE archive, const fs::path& destination) {
-    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(chunk_size);
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(copy_chunk_size);
     const std::optional<LocalEntry> entry = find_entry(archive, buffer.get());
     // only a stored entry can be handed to the stream reader as it is
     if (!entry || entry->method != stored) {

@@ -15,18 +15,6 @@ void CopiedBytes::note(std::span<const unsigned char> bytes) noexcept {
     count += bytes.size();
 }
 
-bool write_all(HANDLE file, std::span<const unsigned char> bytes) noexcept {
-    while (!bytes.empty()) {
-        const DWORD chunk = bytes.size() > INT_MAX ? INT_MAX : static_cast<DWORD>(bytes.size());
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) {
-            return false;
-        }
-        bytes = bytes.subspan(written);
-    }
-    return true;
-}
-
 win32::UniqueFile create_output_file(const std::filesystem::path& path) noexcept {
     return win32::UniqueFile(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

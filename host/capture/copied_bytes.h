@@ -31,8 +31,9 @@ struct CopiedBytes {
     }
 };
 
-// Writes all of `bytes`; false on the first failed or empty write.
-bool write_all(HANDLE file, std::span<const unsigned char> bytes) noexcept;
+// The read and write size of every copy: large enough for few calls, small enough to keep the
+// game's writes flowing meanwhile.
+inline constexpr DWORD copy_chunk_size = 4 * 1024 * 1024;
 
 // A binary output file, replacing an old one; invalid when it cannot be created.
 win32::UniqueFile create_output_file(const std::filesystem::path& path) noexcept;

@@ -4,19 +4,20 @@
 #include <string>
 #include <system_error>
 
+#include "capture/archive_entry.h"
 #include "capture/copied_bytes.h"
 #include "capture/millisecond_stamp.h"
 #include "capture/recording_folder.h"
 #include "l10n/localization.h"
 #include "log/host_log.h"
-#include "startup/privileges.h"
+#include "win32/file_system.h"
+#include "win32/privileges.h"
 
 namespace kestrova {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DWORD chunk_size = 4 * 1024 * 1024;
 constexpr ULONGLONG header_wait_ms = 15'000;
 constexpr ULONGLONG first_data_wait_ms = 10'000;
 constexpr DWORD poll_ms = 100;
@@ -55,7 +56,7 @@ std::optional<LiveSource> open_live_file(const fs::path& recording_folder) {
     const fs::path wotb = recording_folder / live_file_names[0];
     const fs::path tanks = recording_folder / live_file_names[1];
     LiveSource live;
-    live.chosen = kestrova::is_regular_file(wotb) ? wotb : tanks;
+    live.chosen = win32::is_regular_file(wotb) ? wotb : tanks;
     live.other = live.chosen == wotb ? tanks : wotb;
 
     log_to_file(tr(key::trying_open_file) + L" " + live.chosen.wstring());
@@ -78,7 +79,7 @@ std::optional<LiveSource> open_live_file(const fs::path& recording_folder) {
 void wait_for_header(LiveSource& live) {
     const ULONGLONG started = ::GetTickCount64();
     while (!has_header(live.handle.get()) && ::GetTickCount64() - started <= header_wait_ms) {
-        if (kestrova::is_regular_file(live.other)) {
+        if (win32::is_regular_file(live.other)) {
             win32::UniqueFile other = open_for_reading(live.other);
             if (other && has_header(other.get())) {
                 live.handle = std::move(other);
@@ -93,14 +94,14 @@ void wait_for_header(LiveSource& live) {
 
 // Reads to the file's current end; while nothing has come yet, waits up to 10 s for the first data.
 CopiedBytes copy_to_end(HANDLE source, HANDLE target) {
-    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(chunk_size);
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(copy_chunk_size);
     CopiedBytes copied;
     const ULONGLONG started = ::GetTickCount64();
     for (;;) {
         DWORD n = 0;
-        if (::ReadFile(source, buffer.get(), chunk_size, &n, nullptr) && n > 0) {
+        if (::ReadFile(source, buffer.get(), copy_chunk_size, &n, nullptr) && n > 0) {
             const std::span<const unsigned char> bytes(buffer.get(), n);
-            if (!write_all(target, bytes)) {
+            if (!win32::write_all(target, bytes)) {
                 copied.write_failed = true;
                 return copied;
             }
@@ -168,7 +169,7 @@ std::optional<fs::path> copy_recording_folder(const fs::path& folder, const fs::
 } // namespace
 
 win32::UniqueFile open_for_reading(const fs::path& path) {
-    enable_privileges(); // harmless when already enabled; lets an elevated user read any file
+    win32::enable_privileges(); // harmless when already enabled; lets an elevated user read any file
     constexpr DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
     win32::UniqueFile file(
         ::CreateFileW(path.c_str(), FILE_READ_DATA, share_all, nullptr, OPEN_EXISTING, flags, nullptr));

@@ -28,9 +28,4 @@ win32::UniqueFile open_for_reading(const std::filesystem::path& path);
 // neither works.
 bool move_or_copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Extracts the stored "data.wotreplay" entry of the ZIP archive open in `archive` to
-// `destination` (through destination + ".tmp"), exactly the entry's compressed size. False when
-// there is no such entry, it is compressed, or it does not start with the recording magic.
-bool extract_archive_entry(HANDLE archive, const std::filesystem::path& destination);
-
 } // namespace kestrova

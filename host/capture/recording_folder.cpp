@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "log/host_log.h"
+#include "win32/file_system.h"
 
 namespace kestrova {
 namespace {
@@ -15,20 +16,15 @@ namespace fs = std::filesystem;
 // Recording folders directly inside `folder`, in listing order. A listing that fails part way
 // gives what was read so far: the caller then simply sees fewer folders.
 std::vector<fs::path> recording_folders_in(const fs::path& folder) {
-    std::vector<fs::path> found;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code status_error;
-        if (it->is_directory(status_error) && is_recording_folder_name(folder_name_utf8(it->path()))) {
-            found.push_back(it->path());
-        }
-    }
+    std::vector<fs::path> found = win32::folder_entries(folder, win32::EntryKind::folder);
+    std::erase_if(found,
+                  [](const fs::path& path) { return !is_recording_folder_name(folder_name_utf8(path)); });
     return found;
 }
 
 bool holds_live_file(const fs::path& recording_folder) {
     for (const std::wstring_view name : live_file_names) {
-        if (kestrova::is_regular_file(recording_folder / name)) {
+        if (win32::is_regular_file(recording_folder / name)) {
             return true;
         }
     }
@@ -69,11 +65,6 @@ bool is_existing_directory(const fs::path& path) {
     return fs::is_directory(path, error);
 }
 
-bool is_regular_file(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
-}
-
 std::uint64_t last_write_time_ms(const fs::path& path) {
     std::error_code error;
     const fs::file_time_type time = fs::last_write_time(path, error);
@@ -112,7 +103,7 @@ std::optional<fs::path> find_active_recording_folder(const fs::path& replays_fol
 
 bool has_live_recording(const fs::path& path) {
     if (!is_existing_directory(path)) {
-        return kestrova::is_regular_file(path);
+        return win32::is_regular_file(path);
     }
     if (is_recording_folder_name(folder_name_utf8(path))) {
         return holds_live_file(path);

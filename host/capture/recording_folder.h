@@ -26,9 +26,6 @@ bool has_live_recording_or_unset(const std::filesystem::path& path);
 // The path's status (following links) exists and is a directory; an unreadable status is no.
 bool is_existing_directory(const std::filesystem::path& path);
 
-// The path's status (following links) is a regular file; an unreadable status is no.
-bool is_regular_file(const std::filesystem::path& path);
-
 // The path's last write time in ms since 1970-01-01 UTC; 0 when it cannot be read.
 std::uint64_t last_write_time_ms(const std::filesystem::path& path);
 

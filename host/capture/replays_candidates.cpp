@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "capture/recording_folder.h"
+#include "win32/file_system.h"
 
 namespace kestrova {
 namespace {
@@ -30,15 +31,7 @@ void add_package_candidates(const fs::path& packages, std::vector<fs::path>& can
 } // namespace
 
 std::vector<fs::path> subfolders(const fs::path& folder) {
-    std::vector<fs::path> found;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code status_error;
-        if (it->is_directory(status_error)) {
-            found.push_back(it->path());
-        }
-    }
-    return found;
+    return win32::folder_entries(folder, win32::EntryKind::folder);
 }
 
 std::vector<fs::path> wg_replays_candidates(const ReplaysSearchPlaces& places) {
@@ -90,15 +83,16 @@ std::vector<fs::path> lesta_replays_candidates(const ReplaysSearchPlaces& places
     return candidates;
 }
 
-std::vector<fs::path> replays_candidates(std::int32_t client_kind, const ReplaysSearchPlaces& places) {
+std::vector<fs::path> replays_candidates(ClientKind client_kind, const ReplaysSearchPlaces& places) {
     switch (client_kind) {
-    case 1:
+    case ClientKind::steam_or_wargaming:
         return wg_replays_candidates(places);
-    case 2:
+    case ClientKind::microsoft_store:
         return store_replays_candidates(places);
-    default:
-        return lesta_replays_candidates(places);
+    case ClientKind::lesta:
+        break;
     }
+    return lesta_replays_candidates(places);
 }
 
 fs::path first_existing_directory(const std::vector<fs::path>& candidates) {

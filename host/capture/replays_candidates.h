@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/client_kind.h"
+
 namespace kestrova {
 
 struct ReplaysSearchPlaces {
@@ -31,7 +33,7 @@ std::vector<std::filesystem::path> store_replays_candidates(const ReplaysSearchP
 std::vector<std::filesystem::path> lesta_replays_candidates(const ReplaysSearchPlaces& places);
 
 // The candidate list of a client kind (1, 2, anything else is Lesta).
-std::vector<std::filesystem::path> replays_candidates(std::int32_t client_kind,
+std::vector<std::filesystem::path> replays_candidates(ClientKind client_kind,
                                                       const ReplaysSearchPlaces& places);
 
 // The first candidate that is an existing directory; empty when none is.

@@ -4,20 +4,20 @@
 #include <filesystem>
 #include <string>
 
+#include "capture/client_kind.h"
 #include "capture/recording_folder.h"
-#include "startup/pipeline_context.h"
 
 namespace kestrova {
 
 // The game's replays folder for a client kind; empty when no candidate exists.
-std::filesystem::path find_replays_folder(std::int32_t client_kind);
+std::filesystem::path find_replays_folder(ClientKind client_kind);
 
-// Asks on the console until the user types an existing folder; never returns without one.
-std::filesystem::path ask_replays_folder();
+// find_replays_folder with the search logged.
+std::filesystem::path locate_replays_folder(ClientKind client_kind);
 
-// Finds (or asks for) the replays folder, records the client kind, and sets the monitored folder to
-// the active recording folder or, when there is none, to the replays folder.
-void locate_replays_folder(std::int32_t client_kind, PipelineContext& context);
+// The folder to monitor in a replays folder: its active recording folder or, when there is none,
+// the replays folder itself; logs which.
+std::filesystem::path folder_to_monitor(const std::filesystem::path& replays_folder);
 
 // Moves config.json and log.txt of earlier versions into the data folder. Never logs.
 void migrate_legacy_files(const std::wstring& data_folder);

@@ -10,6 +10,7 @@
 
 #include "capture/recording_folder.h"
 #include "log/utf8.h"
+#include "win32/file_system.h"
 #include "win32/handles.h"
 
 namespace kestrova {
@@ -39,12 +40,8 @@ std::optional<FileIdentity> identify(const std::wstring& path) {
 // Regular files directly in the folder; a listing that fails part way yields what it read.
 template <typename Visit>
 void for_each_regular_file(const std::wstring& folder, Visit visit) {
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code status_error;
-        if (it->is_regular_file(status_error)) {
-            visit(it->path(), to_utf8(it->path().filename().wstring()));
-        }
+    for (const fs::path& path : win32::folder_entries(folder, win32::EntryKind::regular_file)) {
+        visit(path, to_utf8(path.filename().wstring()));
     }
 }
 

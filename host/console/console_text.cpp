@@ -1,8 +1,6 @@
 #include "console/console_text.h"
 
-#if !defined(KESTROVA_AUTHOR_NAME) || !defined(KESTROVA_AUTHOR_CONTACT)
-#error "the author settings of the build must be passed as compile definitions"
-#endif
+#include "build_settings.h"
 
 namespace kestrova {
 namespace {

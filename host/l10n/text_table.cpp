@@ -3,9 +3,7 @@
 #include <array>
 #include <utility>
 
-#if !defined(KESTROVA_AUTHOR_NAME) || !defined(KESTROVA_AUTHOR_CONTACT) || !defined(KESTROVA_AUTHOR_HANDLE)
-#error "the author settings of the build must be passed as compile definitions"
-#endif
+#include "build_settings.h"
 
 namespace kestrova {
 namespace {

@@ -8,24 +8,11 @@
 #include <optional>
 #include <system_error>
 
+#include "win32/file_system.h"
+
 namespace kestrova {
 
 namespace {
-
-std::optional<std::wstring> environment_variable(const wchar_t* name) {
-    std::wstring value(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-        if (length == 0) {
-            return std::nullopt; // missing, or empty, which is no folder either
-        }
-        if (length < value.size()) {
-            value.resize(length);
-            return value;
-        }
-        value.resize(length); // too small: `length` includes the terminator
-    }
-}
 
 std::mutex& data_folder_mutex() {
     static std::mutex mutex;
@@ -59,7 +46,7 @@ std::wstring get_exe_folder() {
 }
 
 std::wstring compute_data_folder() {
-    const std::optional<std::wstring> local_app_data = environment_variable(L"LOCALAPPDATA");
+    const std::optional<std::wstring> local_app_data = win32::environment_value(L"LOCALAPPDATA");
     if (!local_app_data) {
         return get_exe_folder();
     }

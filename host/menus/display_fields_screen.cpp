@@ -42,7 +42,7 @@ void print_items(const DisplayFields& fields) {
 
 } // namespace
 
-void display_fields_screen() {
+void display_fields_screen(overlay::OverlayThread& overlay) {
     for (;;) {
         show_header();
         menus::prompt(key::display_fields_title);
@@ -58,8 +58,8 @@ void display_fields_screen() {
         if (step.save) {
             save_display_fields(step.fields);
         }
-        for (const menus::OverlayPost& post : menus::display_fields_posts(line, step.fields)) {
-            overlay::post_to_overlay(post.message, post.wparam);
+        for (const overlay::OverlayMessage& post : menus::display_fields_posts(line, step.fields)) {
+            overlay.post(post);
         }
     }
 }

@@ -4,13 +4,13 @@
 
 namespace kestrova {
 
-void main_menu(PipelineContext& context) {
+void main_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
     constexpr TextKey items[] = {key::menu_run, key::menu_settings, key::menu_about, key::menu_exit};
     for (;;) {
         switch (menus::ask_numbered_menu(key::main_menu_title, items, key::enter_choice_main).value_or(0)) {
         case 1:
             show_header();
-            if (run_setup(context)) {
+            if (run_setup(context, overlay)) {
                 return;
             }
             menus::prompt(key::critical_replay_path_error);
@@ -18,7 +18,7 @@ void main_menu(PipelineContext& context) {
             read_line();
             break;
         case 2:
-            settings_menu(context);
+            settings_menu(context, overlay);
             break;
         case 3:
             about_screen();

@@ -61,29 +61,20 @@ DisplayFieldsStep apply_display_fields_choice(const DisplayFields& fields, std::
 }
 
 unsigned column_mask(const DisplayFields& fields) {
-    constexpr std::array columns{DisplayField::nickname,       DisplayField::tank,
-                                 DisplayField::battles,        DisplayField::win_rate,
-                                 DisplayField::average_damage, DisplayField::tank_statistics};
-    unsigned mask = 0;
-    for (std::size_t bit = 0; bit < columns.size(); ++bit) {
-        if (fields[columns[bit]]) {
-            mask |= 1u << bit;
-        }
-    }
-    return mask;
+    return static_cast<unsigned>(overlay::set_columns(columns_of(fields)).wparam);
 }
 
 std::vector<OverlayPost> display_fields_posts(std::wstring_view line, const DisplayFields& after) {
-    const WPARAM smart = after[DisplayField::smart_display] ? 1 : 0;
+    const OverlayPost smart = overlay::set_smart_display(after[DisplayField::smart_display]);
     std::vector<OverlayPost> posts;
     if (line == L"8") {
         return posts;
     }
     if (line == L"7") {
-        posts.push_back({overlay::msg_smart_display, smart});
+        posts.push_back(smart);
     }
-    posts.push_back({overlay::msg_columns, column_mask(after)});
-    posts.push_back({overlay::msg_smart_display, smart});
+    posts.push_back(overlay::set_columns(columns_of(after)));
+    posts.push_back(smart);
     return posts;
 }
 

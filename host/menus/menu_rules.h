@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "l10n/localization.h"
+#include "overlay/overlay_messages.h"
 #include "settings/setting_rules.h"
 
 namespace kestrova::menus {
@@ -47,16 +48,12 @@ struct DisplayFieldsStep {
 };
 DisplayFieldsStep apply_display_fields_choice(const DisplayFields& fields, std::wstring_view line);
 
-// Bit 0 nickname, bit 1 tank, bit 2 battles, bit 3 win rate, bit 4 average damage, bit 5 tank
-// statistics.
+// The column flags as the overlay's message carries them: bit 0 nickname, bit 1 tank, bit 2
+// battles, bit 3 win rate, bit 4 average damage, bit 5 tank statistics.
 unsigned column_mask(const DisplayFields& fields);
 
 // The messages a running overlay gets after a line on the display fields screen, in order.
-struct OverlayPost {
-    UINT message;
-    WPARAM wparam;
-    friend bool operator==(const OverlayPost&, const OverlayPost&) = default;
-};
+using OverlayPost = overlay::OverlayMessage;
 std::vector<OverlayPost> display_fields_posts(std::wstring_view line, const DisplayFields& after);
 
 } // namespace kestrova::menus

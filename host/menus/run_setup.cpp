@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "capture/replays_folder.h"
+#include "console/console.h"
 #include "log/host_log.h"
 #include "menus/menu_output.h"
 #include "menus/menu_rules.h"
@@ -13,7 +14,7 @@
 namespace kestrova {
 namespace {
 
-std::int32_t ask_client_kind() {
+ClientKind ask_client_kind() {
     menus::prompt(key::choose_client);
     const ConsoleContext console = read_console_context();
     constexpr std::array<TextKey, 3> names{key::client1, key::client2, key::client3};
@@ -23,9 +24,24 @@ std::int32_t ask_client_kind() {
     for (;;) {
         menus::prompt(key::enter_123);
         if (const auto kind = menus::numbered_choice(read_line(), 3)) {
-            return *kind;
+            return static_cast<ClientKind>(*kind);
         }
         menus::prompt(key::invalid_input_try_again);
+    }
+}
+
+// Asks on the console until the user types an existing folder; never returns without one.
+std::filesystem::path ask_replays_folder() {
+    for (;;) {
+        log_message(tr(key::cannot_auto_find_replays_dir));
+        log_message(tr(key::enter_replays_path_manually));
+        // used as typed: a path in quotes is not a folder
+        const std::wstring line = read_line();
+        if (!line.empty() && is_existing_directory(line)) {
+            log_to_file(tr(key::accepted_path) + L" " + line);
+            return line;
+        }
+        log_message(tr(key::folder_not_exists_try_again));
     }
 }
 
@@ -39,11 +55,11 @@ void report_missing_replays_folder() {
 
 } // namespace
 
-bool run_setup(PipelineContext& context) {
-    const std::int32_t kind = ask_client_kind();
+bool run_setup(PipelineContext& context, overlay::OverlayThread& overlay) {
+    const ClientKind kind = ask_client_kind();
     show_header();
 
-    if (kind != client_kind::lesta) {
+    if (kind != ClientKind::lesta) {
         if (usable_region(read_config_string(config_keys::wg_region))) {
             apply_stored_region();
         } else {
@@ -51,7 +67,12 @@ bool run_setup(PipelineContext& context) {
         }
     }
 
-    locate_replays_folder(kind, context);
+    context.client_kind = kind;
+    std::filesystem::path replays = locate_replays_folder(kind);
+    if (replays.empty()) {
+        replays = ask_replays_folder();
+    }
+    context.monitored_folder = folder_to_monitor(replays).wstring();
     if (context.monitored_folder.empty()) {
         report_missing_replays_folder();
         return false;
@@ -67,7 +88,7 @@ bool run_setup(PipelineContext& context) {
     }
 
     if (const auto nick_chars = usable_nick_chars(read_config_string(config_keys::max_nick_chars))) {
-        overlay::post_to_overlay(overlay::msg_nick_length, static_cast<WPARAM>(*nick_chars));
+        overlay.post(overlay::set_nick_length(*nick_chars));
     }
     return true;
 }

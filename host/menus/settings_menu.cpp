@@ -4,12 +4,11 @@
 #include "menus/menu_rules.h"
 #include "menus/menus.h"
 #include "overlay/overlay_messages.h"
-#include "overlay/overlay_thread.h"
 #include "settings/settings.h"
 
 namespace kestrova {
 
-void settings_menu(PipelineContext& context) {
+void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
     constexpr TextKey items[] = {key::settings_change_region,    key::settings_change_language,
                                  key::settings_change_sort_mode, key::settings_nick_length,
                                  key::settings_display_fields,   key::settings_back};
@@ -24,14 +23,14 @@ void settings_menu(PipelineContext& context) {
             language_screen();
             break;
         case 3:
-            sort_mode_screen(context);
+            sort_mode_screen(context, overlay);
             break;
         case 4:
-            nick_length_screen();
+            nick_length_screen(overlay);
             break;
         case 5:
             clear_screen();
-            display_fields_screen();
+            display_fields_screen(overlay);
             break;
         case 6:
             return;
@@ -41,27 +40,27 @@ void settings_menu(PipelineContext& context) {
     }
 }
 
-void sort_mode_screen(PipelineContext& context) {
+void sort_mode_screen(PipelineContext& context, overlay::OverlayThread& overlay) {
     show_header();
     menus::prompt(key::sort_mode_title);
     const ConsoleContext console = read_console_context();
     const TextKey options[] = {key::sort_mode_client, key::sort_mode_winrate, key::sort_mode_avg,
                                key::sort_mode_battles};
-    for (int n = 1; n <= max_sort_mode; ++n) {
-        print_choice_item(console, n, tr(options[n - 1]), context.sort_mode);
+    for (int n = 1; n <= sort_mode_count; ++n) {
+        print_choice_item(console, n, tr(options[n - 1]), sort_mode_number(context.sort_mode));
     }
     menus::prompt(key::enter_choice_1_4);
 
-    const auto mode = menus::numbered_choice(read_line(), max_sort_mode);
-    if (!mode) {
+    const auto number = menus::numbered_choice(read_line(), sort_mode_count);
+    if (!number) {
         return;
     }
-    context.sort_mode = *mode;
-    write_config_string(config_keys::sort_mode, std::to_string(*mode));
-    overlay::post_to_overlay(overlay::msg_sort_mode, static_cast<WPARAM>(*mode));
+    context.sort_mode = static_cast<SortMode>(*number);
+    write_config_string(config_keys::sort_mode, std::to_string(*number));
+    overlay.post(overlay::set_sort_mode(context.sort_mode));
 }
 
-void nick_length_screen() {
+void nick_length_screen(overlay::OverlayThread& overlay) {
     show_header();
     menus::prompt(key::nick_length_prompt);
     const auto length = menus::nick_length_from_input(read_line());
@@ -69,7 +68,7 @@ void nick_length_screen() {
         return;
     }
     write_config_string(config_keys::max_nick_chars, std::to_string(*length));
-    overlay::post_to_overlay(overlay::msg_nick_length, static_cast<WPARAM>(*length));
+    overlay.post(overlay::set_nick_length(*length));
 }
 
 } // namespace kestrova

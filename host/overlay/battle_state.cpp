@@ -12,11 +12,6 @@ bool has_live_recording_or_unset(const std::wstring& recording_folder) {
     return recording_folder.empty() || has_live_recording(std::filesystem::path(recording_folder));
 }
 
-bool is_regular_file(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 BattleEndCheck::Outcome BattleEndCheck::tick(bool battle_on) noexcept {
     ticks_out_of_battle_ = battle_on ? 0 : ticks_out_of_battle_ + 1;
     const bool was_in_battle = in_battle_;

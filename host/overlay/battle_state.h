@@ -11,9 +11,6 @@ namespace kestrova::overlay {
 // recording test of the recording folder, replays folder or file decides.
 bool has_live_recording_or_unset(const std::wstring& recording_folder);
 
-// An existing file that is not a folder.
-bool is_regular_file(const std::wstring& path);
-
 inline constexpr int battle_end_ticks = 6;
 
 class BattleEndCheck {

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "build_settings.h"
+#include "log/utf8.h"
+
 namespace kestrova::overlay {
 
 Colour win_rate_color(std::optional<float> win_rate) noexcept {
@@ -89,15 +92,6 @@ bool is_publisher_clan(std::string_view clan_tag) noexcept {
     return upper == "LESTA" || upper == "WG";
 }
 
-} // namespace kestrova::overlay
-
-#include "log/utf8.h"
-
-#ifndef KESTROVA_HIGHLIGHT_NICKNAME
-#define KESTROVA_HIGHLIGHT_NICKNAME ""
-#endif
-
-namespace kestrova::overlay {
 namespace {
 
 // the core writes this in place of a nickname it could not resolve

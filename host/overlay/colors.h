@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "overlay/player_row.h"
 
 namespace kestrova::overlay {
 
@@ -46,14 +49,6 @@ Colour resolve(Colour colour, std::uint32_t tick_count) noexcept;
 
 // A clan tag of the publisher's staff ("WG" or "LESTA", ASCII case ignored).
 bool is_publisher_clan(std::string_view clan_tag) noexcept;
-
-} // namespace kestrova::overlay
-
-#include <string>
-
-#include "overlay/player_row.h"
-
-namespace kestrova::overlay {
 
 // The one nickname singled out in rainbow colour; a build setting, empty for none.
 std::wstring_view highlight_nickname() noexcept;

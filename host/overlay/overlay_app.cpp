@@ -10,6 +10,7 @@
 #include "overlay/players_watcher.h"
 #include "overlay/render_table.h"
 #include "settings/settings.h"
+#include "win32/file_system.h"
 
 namespace kestrova::overlay {
 namespace {
@@ -17,12 +18,6 @@ namespace {
 constexpr UINT timer_period_ms = 500;
 constexpr int initial_width = 360;
 constexpr int initial_height = 320;
-
-// Signed view of a wParam that senders fill with -1, 0 or +1.
-int direction_of(WPARAM wparam) noexcept {
-    const auto value = static_cast<INT_PTR>(wparam);
-    return value < 0 ? -1 : value > 0 ? 1 : 0;
-}
 
 bool ask_rounded_corners(HWND window) {
     // looked up at run time, so the program never imports dwmapi.dll; the corner preference is
@@ -52,14 +47,15 @@ Rect current_work_area() {
     return {area.left, area.top, area.right, area.bottom};
 }
 
-OverlayApp::OverlayApp(const OverlayLaunch& launch) {
+OverlayApp::OverlayApp(const OverlayLaunch& launch, std::shared_ptr<StopSignal> watcher_stop)
+    : watcher_stop_(std::move(watcher_stop)) {
     load_display_settings(display, launch);
     opacity = load_opacity_from_store(display.settings_file);
     scale = load_scale_from_store(display.settings_file);
 }
 
 OverlayApp::~OverlayApp() {
-    display.stop.request();
+    watcher_stop_->request();
     if (watcher_.joinable()) {
         watcher_.join();
     }
@@ -139,6 +135,54 @@ void OverlayApp::place(HWND window, Table table) const {
     ::SetWindowPos(window, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void OverlayApp::paint(HWND window) {
+    PAINTSTRUCT paint{};
+    const HDC dc = ::BeginPaint(window, &paint);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    if (dc != nullptr) {
+        const Table table = table_of(window);
+        const DrawnTable drawn =
+            render_table({display, title_font.get(), body_font.get(), scale, current_work_area().width()},
+                         table, dc, client);
+        // icon draws are logged once per overlay thread, not on every paint
+        if (drawn.squad_icon && !squad_draw_logged) {
+            log_to_file(L"Drew squad icon");
+            squad_draw_logged = true;
+        }
+        if (drawn.gunmark_icon && !gunmark_draw_logged) {
+            log_to_file(L"Drew gunmark icon");
+            gunmark_draw_logged = true;
+        }
+        // the moment the second pass's figures reach the screen
+        if (drawn.tank_statistics && !tank_statistics_draw_logged) {
+            log_to_file(L"Drew tank statistics");
+            tank_statistics_draw_logged = true;
+        }
+        fit(window, table, drawn.content_bottom, drawn.widths);
+    }
+    ::EndPaint(window, &paint);
+}
+
+void OverlayApp::fit(HWND window, Table table, int content_bottom, const ColumnWidths& widths) const {
+    RECT current{};
+    if (::GetWindowRect(window, &current) == FALSE) {
+        return;
+    }
+    const Rect now{current.left, current.top, current.right, current.bottom};
+    const Rect fitted = fitted_window(table, content_bottom, widths, scale, now, current_work_area());
+    if (fitted.width() != now.width() || fitted.height() != now.height()) {
+        // The old picture must not survive the resize: right-aligned and mirrored content moves
+        // with the width, and a window that only shrinks would otherwise get no further paint.
+        ::SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.width(), fitted.height(),
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+        ::InvalidateRect(window, nullptr, FALSE);
+        if (!rounded_corners) {
+            apply_window_region(window);
+        }
+    }
+}
+
 void OverlayApp::show(bool shown) {
     visible = shown;
     for (const UniqueWindow& window : windows_) {
@@ -178,12 +222,7 @@ void OverlayApp::repaint() const {
 }
 
 void OverlayApp::store_display_fields() const {
-    DisplayFields fields;
-    for (const DisplayField field : {DisplayField::nickname, DisplayField::tank, DisplayField::battles,
-                                     DisplayField::win_rate, DisplayField::average_damage}) {
-        fields[field] = display.columns[static_cast<std::size_t>(field)];
-    }
-    fields[DisplayField::tank_statistics] = shows(display.columns, Column::tank_battles);
+    DisplayFields fields = with_columns(DisplayFields{}, display.columns);
     fields[DisplayField::smart_display] = display.smart_display;
     ConfigFile(display.settings_file).write_string(config_keys::display_fields, display_fields_text(fields));
 }
@@ -192,12 +231,12 @@ void OverlayApp::on_timer() {
     if (battle_end_.tick(has_live_recording_or_unset(display.recording_folder)) ==
         BattleEndCheck::Outcome::battle_ended) {
         // the battle is over: its players file is of no further use and F2 must not bring it back
-        if (is_regular_file(display.players_file)) {
+        if (win32::is_regular_file(display.players_file)) {
             ::DeleteFileW(display.players_file.c_str());
         }
         display.clear_rows();
         repaint();
-        ::PostThreadMessageW(thread_id_, msg_refresh, 0, 0);
+        post_to_thread(thread_id_, refresh());
         return;
     }
     if (display.dirty.exchange(0) != 0) {
@@ -207,12 +246,10 @@ void OverlayApp::on_timer() {
 
 bool OverlayApp::handle_thread_message(const MSG& message) {
     switch (message.message) {
-    case msg_visibility: {
-        const auto wanted = static_cast<INT_PTR>(message.wParam);
-        show(wanted == -1 ? !visible : wanted != 0);
+    case msg_visibility:
+        show(visibility_of(message.wParam).value_or(!visible));
         log_to_file(tr(key::overlay_toggled));
         return true;
-    }
     case msg_opacity:
         change_opacity(direction_of(message.wParam), true);
         return true;
@@ -223,29 +260,23 @@ bool OverlayApp::handle_thread_message(const MSG& message) {
     case msg_refresh:
         repaint();
         return true;
-    case msg_sort_mode: {
-        const auto mode = static_cast<INT_PTR>(message.wParam);
-        if (mode >= min_sort_mode && mode <= max_sort_mode) {
-            display.sort_mode = static_cast<int>(mode);
+    case msg_sort_mode:
+        if (const std::optional<SortMode> mode = sort_mode_of(message.wParam)) {
+            display.sort_mode = *mode;
             display.dirty.store(1);
-            ConfigFile(display.settings_file).write_string(config_keys::sort_mode, std::to_string(mode));
+            ConfigFile(display.settings_file)
+                .write_string(config_keys::sort_mode, std::to_string(sort_mode_number(*mode)));
             repaint();
         }
         return true;
-    }
-    case msg_nick_length: {
-        const auto length =
-            std::clamp<INT_PTR>(static_cast<INT_PTR>(message.wParam), min_nick_chars, max_nick_chars);
-        display.nick_length = static_cast<int>(length);
-        ConfigFile(display.settings_file).write_string(config_keys::max_nick_chars, std::to_string(length));
+    case msg_nick_length:
+        display.nick_length = nick_length_of(message.wParam);
+        ConfigFile(display.settings_file)
+            .write_string(config_keys::max_nick_chars, std::to_string(display.nick_length));
         repaint();
         return true;
-    }
     case msg_columns:
-        for (std::size_t bit = 0; bit < 5; ++bit) { // the career columns, in Column order
-            display.columns[bit] = (message.wParam & (WPARAM{1} << bit)) != 0;
-        }
-        show_tank_statistics(display.columns, (message.wParam & (WPARAM{1} << 5)) != 0);
+        display.columns = columns_in(message.wParam);
         store_display_fields();
         repaint();
         return true;
@@ -307,14 +338,7 @@ LRESULT CALLBACK OverlayApp::window_procedure(HWND window, UINT message, WPARAM 
 LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT paint{};
-        const HDC dc = ::BeginPaint(window, &paint);
-        RECT client{};
-        ::GetClientRect(window, &client);
-        if (dc != nullptr) {
-            render_table(*this, window, table_of(window), dc, client);
-        }
-        ::EndPaint(window, &paint);
+        paint(window);
         return 0;
     }
     case WM_ERASEBKGND:
@@ -335,11 +359,9 @@ LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wpar
         drag_to(window);
         end_drag(window);
         return 0;
-    case msg_visibility: {
-        const auto wanted = static_cast<INT_PTR>(wparam);
-        show(wanted == -1 ? !visible : wanted != 0);
+    case msg_visibility:
+        show(visibility_of(wparam).value_or(!visible));
         return 0;
-    }
     case msg_opacity:
         change_opacity(direction_of(wparam), false);
         return 0;
@@ -378,11 +400,12 @@ int OverlayApp::run() {
     create_fonts();
 
     timer_ = ::SetTimer(nullptr, 0, timer_period_ms, nullptr);
-    display.stop.reset();
     // known before the watcher starts, so that its first refresh is not lost
     thread_id_ = ::GetCurrentThreadId();
-    watcher_ = std::thread([this, thread = thread_id_] {
-        players_watcher(display, [thread] { ::PostThreadMessageW(thread, msg_refresh, 0, 0); });
+    // the watcher holds its own share of the signal: should this thread be terminated, the owner
+    // still reaches the watcher through it
+    watcher_ = std::thread([this, thread = thread_id_, stop = watcher_stop_] {
+        players_watcher(display, *stop, [thread] { post_to_thread(thread, refresh()); });
     });
 
     MSG message{};
@@ -396,7 +419,7 @@ int OverlayApp::run() {
     }
 
     ::KillTimer(nullptr, timer_);
-    display.stop.request();
+    watcher_stop_->request();
     watcher_.join();
     title_font.reset();
     body_font.reset();
@@ -414,8 +437,8 @@ DWORD WINAPI overlay_thread_main(LPVOID start) {
     // a thread has a message queue only once it asks for one
     MSG peek{};
     ::PeekMessageW(&peek, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-    ::SetEvent(owned->queue_ready);
-    OverlayApp app(owned->launch);
+    ::SetEvent(owned->queue_ready->get());
+    OverlayApp app(owned->launch, owned->watcher_stop);
     return static_cast<DWORD>(app.run());
 }
 

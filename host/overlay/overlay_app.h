@@ -7,11 +7,13 @@
 #include <windows.h>
 
 #include <array>
+#include <memory>
 #include <thread>
 
 #include "overlay/battle_state.h"
 #include "overlay/overlay_display.h"
 #include "overlay/overlay_launch.h"
+#include "overlay/stop_signal.h"
 #include "overlay/table_layout.h"
 #include "win32/handles.h"
 
@@ -38,7 +40,9 @@ struct DragState {
 
 class OverlayApp {
 public:
-    explicit OverlayApp(const OverlayLaunch& launch);
+    // `watcher_stop` ends the players watcher; its owner may raise it from another thread.
+    explicit OverlayApp(const OverlayLaunch& launch,
+                        std::shared_ptr<StopSignal> watcher_stop = std::make_shared<StopSignal>());
     OverlayApp(const OverlayApp&) = delete;
     OverlayApp& operator=(const OverlayApp&) = delete;
     ~OverlayApp();
@@ -70,6 +74,9 @@ private:
 
     bool create_windows();
     void place(HWND window, Table table) const;
+    void paint(HWND window);
+    // resizes the window to what its paint drew (the enemies window keeps its right edge)
+    void fit(HWND window, Table table, int content_bottom, const ColumnWidths& widths) const;
     void show(bool shown);
     void apply_opacity() const;
     void change_opacity(int direction, bool repaint_after);
@@ -86,6 +93,7 @@ private:
     UINT_PTR timer_ = 0;
     BattleEndCheck battle_end_;
     DragState drag_;
+    std::shared_ptr<StopSignal> watcher_stop_;
     std::thread watcher_;
     DWORD thread_id_ = 0;
     bool class_registered_ = false;
@@ -94,11 +102,14 @@ private:
 // The work area of the primary monitor (the whole screen when it cannot be read).
 Rect current_work_area();
 
-// What an overlay thread is started with: its own copy of the launch record, and an event it sets
-// once its message queue exists, so that the starter's posts (WM_QUIT above all) cannot be lost.
+// What an overlay thread is started with: its own copy of the launch record, an event it sets once
+// its message queue exists, so that the starter's posts (WM_QUIT above all) cannot be lost, and its
+// watcher's stop signal. The event and the signal are shared with the owner, so either side may
+// outlive the other.
 struct OverlayThreadStart {
     OverlayLaunch launch;
-    HANDLE queue_ready = nullptr; // owned by the starter
+    std::shared_ptr<win32::UniqueEvent> queue_ready;
+    std::shared_ptr<StopSignal> watcher_stop;
 };
 
 // The overlay thread: runs one OverlayApp on the heap OverlayThreadStart it is given and frees it.

@@ -53,9 +53,7 @@ void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch)
     display.settings_file = launch.settings_file.empty() ? config_path() : launch.settings_file;
     display.set_status_message(launch.status_message);
     display.sort_mode = launch.sort_mode;
-    display.columns = {launch.columns.nickname, launch.columns.tank, launch.columns.battles,
-                       launch.columns.win_rate, launch.columns.average_damage};
-    show_tank_statistics(display.columns, launch.columns.tank_statistics);
+    display.columns = launch.columns;
     display.smart_display = false;
 
     const std::optional<minjson::Value::Object> config = ConfigFile(display.settings_file).read();
@@ -68,23 +66,13 @@ void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch)
         }
     }
     if (config) {
-        if (const std::optional<std::string> fields = config_string(*config, config_keys::display_fields)) {
-            // the stored text's rules, except that a text too short for the columns keeps the launch's
-            const DisplayFields stored = display_fields_from(*fields);
-            if (fields->size() > 4) {
-                for (const DisplayField field :
-                     {DisplayField::nickname, DisplayField::tank, DisplayField::battles,
-                      DisplayField::win_rate, DisplayField::average_damage}) {
-                    display.columns[static_cast<std::size_t>(field)] = stored[field];
-                }
-            }
-            if (fields->size() > 5) {
-                display.smart_display = stored[DisplayField::smart_display];
-            }
-            if (fields->size() > 6) {
-                show_tank_statistics(display.columns, stored[DisplayField::tank_statistics]);
-            }
-        }
+        // what the launch asked for stays where the stored text is too short to say
+        DisplayFields launched = with_columns(DisplayFields{}, display.columns);
+        launched[DisplayField::smart_display] = display.smart_display;
+        const DisplayFields fields =
+            display_fields_from(config_string(*config, config_keys::display_fields), launched);
+        display.columns = columns_of(fields);
+        display.smart_display = fields[DisplayField::smart_display];
     }
     if (std::optional<PlayerRows> rows = read_players_file(display.players_file)) {
         display.replace_rows(std::move(*rows));

@@ -11,7 +11,6 @@
 
 #include "overlay/overlay_launch.h"
 #include "overlay/player_row.h"
-#include "overlay/stop_signal.h"
 #include "overlay/table_model.h"
 
 namespace kestrova::overlay {
@@ -27,13 +26,12 @@ public:
     std::wstring recording_folder;
     std::wstring settings_file;
 
-    int sort_mode = 1;
+    SortMode sort_mode = SortMode::client;
     int nick_length = 24;
-    ColumnSet columns{true, true, true, true, true, true, true};
+    ColumnSet columns = columns_of(DisplayFields{});
     bool smart_display = false;
 
     std::atomic<std::uint8_t> dirty{0};
-    StopSignal stop;
 
     // A consistent copy of the rows and the status message, for one paint.
     [[nodiscard]] RowsSnapshot snapshot() const;

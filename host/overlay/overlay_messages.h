@@ -1,18 +1,118 @@
 #pragma once
 
+// The overlay thread's messages: every sender builds them with the functions below and posts them
+// through OverlayThread::post (the F2 toggle also to a window); the overlay decodes them with the
+// functions at the end. lParam is always 0.
+
 #include <windows.h>
+
+#include <cstddef>
+#include <optional>
+
+#include "settings/setting_rules.h"
 
 namespace kestrova::overlay {
 
-// Thread messages of the overlay thread; wParam as noted, lParam 0.
-inline constexpr UINT msg_visibility = WM_APP + 1;  // -1 toggle, 0 hide, other show
-inline constexpr UINT msg_opacity = WM_APP + 2;     // negative 5% down, positive 5% up
-inline constexpr UINT msg_size = WM_APP + 3;        // negative 10% down, positive 10% up
-inline constexpr UINT msg_refresh = WM_APP + 4;     // repaint both windows
-inline constexpr UINT msg_sort_mode = WM_APP + 5;   // 1..4
-inline constexpr UINT msg_nick_length = WM_APP + 6; // clamped to 3..24 by the overlay
-inline constexpr UINT msg_columns =
-    WM_APP + 7; // bit 0 nickname .. bit 4 average damage, bit 5 tank statistics
-inline constexpr UINT msg_smart_display = WM_APP + 8; // 0 off, other on
+inline constexpr UINT msg_visibility = WM_APP + 1;
+inline constexpr UINT msg_opacity = WM_APP + 2;
+inline constexpr UINT msg_size = WM_APP + 3;
+inline constexpr UINT msg_refresh = WM_APP + 4;
+inline constexpr UINT msg_sort_mode = WM_APP + 5;
+inline constexpr UINT msg_nick_length = WM_APP + 6;
+inline constexpr UINT msg_columns = WM_APP + 7;
+inline constexpr UINT msg_smart_display = WM_APP + 8;
+
+struct OverlayMessage {
+    UINT message;
+    WPARAM wparam;
+    friend bool operator==(const OverlayMessage&, const OverlayMessage&) = default;
+};
+
+namespace wire {
+inline constexpr WPARAM toggle = static_cast<WPARAM>(-1);
+constexpr WPARAM direction(int direction) noexcept {
+    return direction < 0 ? static_cast<WPARAM>(-1) : 1;
+}
+} // namespace wire
+
+constexpr OverlayMessage toggle_visibility() noexcept {
+    return {msg_visibility, wire::toggle};
+}
+constexpr OverlayMessage set_visibility(bool shown) noexcept {
+    return {msg_visibility, shown ? WPARAM{1} : WPARAM{0}};
+}
+// 5% more opaque for a positive direction, 5% less for a negative one
+constexpr OverlayMessage step_opacity(int direction) noexcept {
+    return {msg_opacity, wire::direction(direction)};
+}
+// 10% larger for a positive direction, 10% smaller for a negative one
+constexpr OverlayMessage step_size(int direction) noexcept {
+    return {msg_size, wire::direction(direction)};
+}
+// repaint both windows
+constexpr OverlayMessage refresh() noexcept {
+    return {msg_refresh, 0};
+}
+constexpr OverlayMessage set_sort_mode(SortMode mode) noexcept {
+    return {msg_sort_mode, static_cast<WPARAM>(sort_mode_number(mode))};
+}
+// the overlay clamps it to 3..24
+constexpr OverlayMessage set_nick_length(int length) noexcept {
+    return {msg_nick_length, static_cast<WPARAM>(length)};
+}
+// bit 0 nickname .. bit 4 average damage, bit 5 tank statistics
+constexpr OverlayMessage set_columns(const ColumnSet& columns) noexcept {
+    WPARAM mask = 0;
+    for (std::size_t bit = 0; bit < columns.size(); ++bit) {
+        mask |= columns[bit] ? WPARAM{1} << bit : 0;
+    }
+    return {msg_columns, mask};
+}
+constexpr OverlayMessage set_smart_display(bool on) noexcept {
+    return {msg_smart_display, on ? WPARAM{1} : WPARAM{0}};
+}
+
+// The two ways a message travels: to the overlay thread's queue (OverlayThread::post for everyone
+// but the overlay itself), or to one of its windows.
+inline bool post_to_thread(DWORD thread, const OverlayMessage& message) noexcept {
+    return ::PostThreadMessageW(thread, message.message, message.wparam, 0) != FALSE;
+}
+inline bool post_to_window(HWND window, const OverlayMessage& message) noexcept {
+    return ::PostMessageW(window, message.message, message.wparam, 0) != FALSE;
+}
+
+// Decoding, on the overlay thread.
+
+// msg_visibility: nothing for "toggle", else whether to show.
+constexpr std::optional<bool> visibility_of(WPARAM wparam) noexcept {
+    if (wparam == wire::toggle) {
+        return std::nullopt;
+    }
+    return wparam != 0;
+}
+// msg_opacity and msg_size: -1, 0 or +1.
+constexpr int direction_of(WPARAM wparam) noexcept {
+    const auto value = static_cast<INT_PTR>(wparam);
+    return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
+// msg_sort_mode: nothing for a number outside 1..4.
+constexpr std::optional<SortMode> sort_mode_of(WPARAM wparam) noexcept {
+    return sort_mode_numbered(static_cast<INT_PTR>(wparam));
+}
+// msg_nick_length
+constexpr int nick_length_of(WPARAM wparam) noexcept {
+    const auto value = static_cast<INT_PTR>(wparam);
+    return static_cast<int>(value < min_nick_chars   ? min_nick_chars
+                            : value > max_nick_chars ? max_nick_chars
+                                                     : value);
+}
+// msg_columns
+constexpr ColumnSet columns_in(WPARAM mask) noexcept {
+    ColumnSet columns{};
+    for (std::size_t bit = 0; bit < columns.size(); ++bit) {
+        columns[bit] = (mask & (WPARAM{1} << bit)) != 0;
+    }
+    return columns;
+}
 
 } // namespace kestrova::overlay

@@ -1,52 +1,125 @@
 #include "overlay/overlay_thread.h"
 
-#include <mutex>
+#include <array>
+
+#include "log/host_log.h"
+#include "overlay/overlay_app.h"
 
 namespace kestrova::overlay {
 namespace {
 
-// The handle and the id are published and read together under one lock, so that no reader ever
-// pairs the id of one overlay thread with the handle of another.
-std::mutex& published_mutex() {
-    static std::mutex mutex;
-    return mutex;
+constexpr DWORD close_wait_ms = 2000;
+constexpr DWORD terminate_wait_ms = 1000;
+
+bool still_running(HANDLE thread, DWORD wait_ms) {
+    return ::WaitForSingleObject(thread, wait_ms) == WAIT_TIMEOUT;
 }
 
-OverlayThreadRef& published() {
-    static OverlayThreadRef thread;
-    return thread;
+DWORD as_wait_ms(std::chrono::milliseconds timeout) {
+    return static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 0));
 }
+
+void close_thread_windows(DWORD id) {
+    ::EnumThreadWindows(
+        id,
+        [](HWND window, LPARAM) -> BOOL {
+            ::PostMessageW(window, WM_CLOSE, 0, 0);
+            return TRUE;
+        },
+        0);
+}
+
+// Sets a flag for as long as it lives, however the scope is left.
+class FlagRaised {
+public:
+    explicit FlagRaised(std::atomic<bool>& flag) noexcept : flag_(flag) { flag_.store(true); }
+    FlagRaised(const FlagRaised&) = delete;
+    FlagRaised& operator=(const FlagRaised&) = delete;
+    ~FlagRaised() { flag_.store(false); }
+
+private:
+    std::atomic<bool>& flag_;
+};
 
 } // namespace
 
-OverlayThreadRef current_overlay_thread() noexcept {
-    const std::lock_guard lock(published_mutex());
-    return published();
+OverlayThread::~OverlayThread() {
+    stop();
 }
 
-void publish_overlay_thread(OverlayThreadRef thread) noexcept {
-    const std::lock_guard lock(published_mutex());
-    published() = thread;
-}
+void OverlayThread::start(const OverlayLaunch& launch) {
+    const std::lock_guard turn(turn_mutex_);
+    const FlagRaised restarting(restarting_);
+    stop_turn_taken(quit_timeout);
 
-bool overlay_thread_running() noexcept {
-    // under the lock: the starter closes a replaced handle only after clearing it here
-    const std::lock_guard lock(published_mutex());
-    const OverlayThreadRef& thread = published();
-    return thread.handle != nullptr && ::WaitForSingleObject(thread.handle, 0) == WAIT_TIMEOUT;
-}
-
-bool post_to_overlay(UINT message, WPARAM wparam) noexcept {
-    const OverlayThreadRef thread = current_overlay_thread();
-    if (thread.handle == nullptr || thread.id == 0) {
-        return false;
+    // shared with the thread, so that a thread slower than our wait still signals a live event
+    auto queue_ready = std::make_shared<win32::UniqueEvent>(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    auto watcher_stop = std::make_shared<StopSignal>();
+    auto record = std::make_unique<OverlayThreadStart>(OverlayThreadStart{launch, queue_ready, watcher_stop});
+    DWORD id = 0;
+    win32::UniqueThread thread(::CreateThread(nullptr, 0, &overlay_thread_main, record.get(), 0, &id));
+    if (!thread) {
+        log_to_file(win32::last_error_message(L"CreateThread (overlay)"));
+        return;
     }
-    return ::PostThreadMessageW(thread.id, message, wparam, 0) != FALSE;
+    static_cast<void>(record.release()); // the thread frees it
+    // kept once the thread can receive posts; a thread that ends first is kept too, so that the
+    // next start finds and closes it
+    const std::array<HANDLE, 2> either{queue_ready->get(), thread.get()};
+    ::WaitForMultipleObjects(static_cast<DWORD>(either.size()), either.data(), FALSE,
+                             as_wait_ms(quit_timeout));
+    const std::lock_guard state(state_mutex_);
+    handle_ = std::move(thread);
+    id_ = id;
+    watcher_stop_ = std::move(watcher_stop);
 }
 
-std::atomic<int>& overlay_restarting() noexcept {
-    static std::atomic<int> restarting{0};
-    return restarting;
+void OverlayThread::stop(std::chrono::milliseconds timeout) {
+    const std::lock_guard turn(turn_mutex_);
+    stop_turn_taken(timeout);
+}
+
+void OverlayThread::stop_turn_taken(std::chrono::milliseconds timeout) {
+    HANDLE thread = nullptr;
+    DWORD id = 0;
+    {
+        const std::lock_guard state(state_mutex_);
+        thread = handle_.get();
+        id = id_;
+    }
+    // only turn holders change the handle, so it stays open while we wait on it outside the lock
+    if (thread != nullptr && still_running(thread, 0)) {
+        ::PostThreadMessageW(id, WM_QUIT, 0, 0);
+        if (still_running(thread, as_wait_ms(timeout))) {
+            close_thread_windows(id);
+            if (still_running(thread, close_wait_ms)) {
+                log_to_file(L"Overlay thread did not stop; terminating it");
+                watcher_stop_->request();
+                ::TerminateThread(thread, 1);
+                ::WaitForSingleObject(thread, terminate_wait_ms);
+            }
+        }
+    }
+    const std::lock_guard state(state_mutex_);
+    handle_.reset();
+    id_ = 0;
+    watcher_stop_.reset();
+}
+
+bool OverlayThread::post(const OverlayMessage& message) const noexcept {
+    // under the lock: the handle stays open meanwhile, so the id cannot name a newer thread
+    const std::lock_guard state(state_mutex_);
+    return handle_ && id_ != 0 && post_to_thread(id_, message);
+}
+
+bool OverlayThread::running() const noexcept {
+    const std::lock_guard state(state_mutex_);
+    return handle_ && still_running(handle_.get(), 0);
+}
+
+DWORD OverlayThread::id() const noexcept {
+    const std::lock_guard state(state_mutex_);
+    return id_;
 }
 
 } // namespace kestrova::overlay

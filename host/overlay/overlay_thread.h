@@ -3,30 +3,60 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+#include "overlay/overlay_launch.h"
+#include "overlay/overlay_messages.h"
+#include "overlay/stop_signal.h"
+#include "win32/handles.h"
 
 namespace kestrova::overlay {
 
-// The running overlay thread, as its starter published it; both 0 when there is none. The hotkey
-// loop, the menus and the battle pipeline read it from their own threads, so the pair is read and
-// written as one. The handle is the starter's: use it only through the calls below.
-struct OverlayThreadRef {
-    HANDLE handle = nullptr;
-    DWORD id = 0;
+// The one owner of the overlay thread: its handle, its id, its watcher's stop signal and the event
+// it sets once its queue exists. The hotkey loop, the menus, the F1 capture and the battle monitor
+// use it from their own threads; nobody else ever closes the handle.
+class OverlayThread {
+public:
+    static constexpr std::chrono::milliseconds quit_timeout{5000};
+
+    OverlayThread() = default;
+    OverlayThread(const OverlayThread&) = delete;
+    OverlayThread& operator=(const OverlayThread&) = delete;
+    // Stops a running overlay thread.
+    ~OverlayThread();
+
+    // Replaces any running overlay thread by a new one on `launch`. Starters take turns, so at most
+    // one overlay thread remains however many threads start one at once.
+    void start(const OverlayLaunch& launch);
+
+    // Ends the running overlay thread: WM_QUIT, then after `timeout` WM_CLOSE to its windows, and at
+    // last TerminateThread (its watcher is told to stop first, so it does not outlive the thread).
+    void stop(std::chrono::milliseconds timeout = quit_timeout);
+
+    // Posts a thread message to the overlay thread while one runs; false (nothing posted) otherwise.
+    // A post that reaches a thread which is just ending is lost without harm.
+    bool post(const OverlayMessage& message) const noexcept;
+
+    // Whether an overlay thread exists and has not ended yet.
+    [[nodiscard]] bool running() const noexcept;
+
+    // The running thread's id, 0 when there is none.
+    [[nodiscard]] DWORD id() const noexcept;
+
+    // True while a start is under way; F2 presses are ignored meanwhile.
+    [[nodiscard]] bool restarting() const noexcept { return restarting_.load(); }
+
+private:
+    void stop_turn_taken(std::chrono::milliseconds timeout);
+
+    std::mutex turn_mutex_;          // one start or stop at a time
+    mutable std::mutex state_mutex_; // the handle and the id, read and changed together
+    win32::UniqueThread handle_;
+    DWORD id_ = 0;
+    std::shared_ptr<StopSignal> watcher_stop_;
+    std::atomic<bool> restarting_{false};
 };
-
-OverlayThreadRef current_overlay_thread() noexcept;
-
-// Publishes (or, with {}, clears) the overlay thread. The caller keeps owning the handle.
-void publish_overlay_thread(OverlayThreadRef thread) noexcept;
-
-// Whether a published overlay thread exists and has not ended yet.
-bool overlay_thread_running() noexcept;
-
-// Posts a thread message to the overlay thread while one exists; false (nothing posted) otherwise.
-// A post that reaches a thread which is just ending is lost without harm.
-bool post_to_overlay(UINT message, WPARAM wparam) noexcept;
-
-// 1 while an overlay restart is under way; F2 presses are ignored meanwhile.
-std::atomic<int>& overlay_restarting() noexcept;
 
 } // namespace kestrova::overlay

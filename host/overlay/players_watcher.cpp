@@ -6,6 +6,7 @@
 #include "overlay/battle_state.h"
 #include "overlay/colors.h"
 #include "overlay/player_row.h"
+#include "win32/file_system.h"
 
 namespace kestrova::overlay {
 namespace {
@@ -29,7 +30,7 @@ bool PlayersWatch::reread() {
     const bool was_on = battle_on_;
     battle_on_ = has_live_recording_or_unset(display_.recording_folder);
     bool changed = battle_on_ != was_on;
-    if (battle_on_ && is_regular_file(display_.players_file)) {
+    if (battle_on_ && win32::is_regular_file(display_.players_file)) {
         // the file is rewritten while we read it at times; a failed read keeps what is shown
         if (std::optional<PlayerRows> rows = read_players_file(display_.players_file)) {
             animated_ = shows_rainbow(*rows, highlight_);
@@ -45,13 +46,14 @@ bool PlayersWatch::reread() {
     return changed || animated_;
 }
 
-void players_watcher(OverlayDisplay& display, const std::function<void()>& request_repaint) {
+void players_watcher(OverlayDisplay& display, StopSignal& stop,
+                     const std::function<void()>& request_repaint) {
     PlayersWatch watch(display, highlight_nickname());
-    while (!display.stop.requested()) {
+    while (!stop.requested()) {
         if (watch.reread()) {
             request_repaint();
         }
-        if (display.stop.wait_for(watch.battle_on() ? in_battle_period : out_of_battle_period)) {
+        if (stop.wait_for(watch.battle_on() ? in_battle_period : out_of_battle_period)) {
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "overlay/overlay_display.h"
+#include "overlay/stop_signal.h"
 
 namespace kestrova::overlay {
 
@@ -29,7 +30,7 @@ private:
 
 // Keeps the rows in step with the players file while the battle is on (every 150 ms) and empties
 // them once it is off (within 250 ms), calling `request_repaint` whenever a re-read says so.
-// Returns promptly once the display's stop is requested.
-void players_watcher(OverlayDisplay& display, const std::function<void()>& request_repaint);
+// Returns promptly once `stop` is requested.
+void players_watcher(OverlayDisplay& display, StopSignal& stop, const std::function<void()>& request_repaint);
 
 } // namespace kestrova::overlay

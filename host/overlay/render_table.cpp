@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "l10n/localization.h"
-#include "log/host_log.h"
 #include "overlay/battle_state.h"
 #include "overlay/cell_text.h"
 #include "overlay/colors.h"
 #include "overlay/icons.h"
-#include "overlay/overlay_app.h"
 #include "win32/handles.h"
 
 namespace kestrova::overlay {
@@ -121,7 +119,7 @@ ColumnMeasures measure(const Canvas& canvas, const PlayerRows& rows, const std::
 
 // Everything one paint of one table needs, computed once.
 struct TablePaint {
-    OverlayApp& app;
+    DrawnTable& drawn;
     const Canvas& canvas;
     Table table;
     float scale;
@@ -133,13 +131,6 @@ struct TablePaint {
     [[nodiscard]] int s(int n) const noexcept { return scaled(scale, n); }
     [[nodiscard]] bool has(Column column) const noexcept { return shows(shown, column); }
 };
-
-void log_once(bool& logged, const wchar_t* text) {
-    if (!logged) {
-        log_to_file(text);
-        logged = true;
-    }
-}
 
 void draw_nickname(const TablePaint& p, const PlayerRow& row, const std::wstring& text,
                    std::optional<int> platoon, int y) {
@@ -154,7 +145,7 @@ void draw_nickname(const TablePaint& p, const PlayerRow& row, const std::wstring
     ensure_icons();
     const Rect icon = platoon_icon_rect(p.table, column_x, width, y, p.scale);
     if (draw_icon(p.canvas.dc(), platoon_icon(*platoon), icon.left, icon.top, icon.width(), icon.height())) {
-        log_once(p.app.squad_draw_logged, L"Drew squad icon");
+        p.drawn.squad_icon = true;
     } else {
         p.canvas.fill(icon.left, icon.top, icon.width(), icon.height(), colours::platoon_fallback);
     }
@@ -173,7 +164,7 @@ void draw_tank(const TablePaint& p, const PlayerRow& row, const std::wstring& te
     ensure_icons();
     const Rect icon = gunmark_icon_rect(p.table, column_x, width, p.canvas.text_width(text), y, p.scale);
     if (draw_icon(p.canvas.dc(), gunmark_icon(marks), icon.left, icon.top, icon.width(), icon.height())) {
-        log_once(p.app.gunmark_draw_logged, L"Drew gunmark icon");
+        p.drawn.gunmark_icon = true;
     }
 }
 
@@ -196,7 +187,7 @@ void draw_row(const TablePaint& p, const PlayerRow& row, const RowTexts& texts, 
     draw_number(p, Column::average_damage, y, avg_damage_color(row.avg_damage), texts.avg_damage);
     // the same scales as the career figures; grey until the second pass has answered
     if (row.tank_battles && p.has(Column::tank_battles)) {
-        log_once(p.app.tank_statistics_draw_logged, L"Drew tank statistics");
+        p.drawn.tank_statistics = true;
     }
     draw_number(p, Column::tank_battles, y,
                 row.tank_battles ? battles_color(row.tank_battles) : colours::missing_grey,
@@ -249,64 +240,45 @@ int draw_averages(const TablePaint& p, const PlayerRows& rows, int y, int client
     return y + p.s(20);
 }
 
-void fit_window(const OverlayApp& app, HWND window, Table table, int content_bottom,
-                const ColumnWidths& widths) {
-    RECT current{};
-    if (::GetWindowRect(window, &current) == FALSE) {
-        return;
-    }
-    const Rect now{current.left, current.top, current.right, current.bottom};
-    const Rect fitted = fitted_window(table, content_bottom, widths, app.scale, now, current_work_area());
-    if (fitted.width() != now.width() || fitted.height() != now.height()) {
-        // The old picture must not survive the resize: right-aligned and mirrored content moves
-        // with the width, and a window that only shrinks would otherwise get no further paint.
-        ::SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.width(), fitted.height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-        ::InvalidateRect(window, nullptr, FALSE);
-        if (!app.rounded_corners) {
-            app.apply_window_region(window);
-        }
-    }
-}
-
 } // namespace
 
-void render_table(OverlayApp& app, HWND window, Table table, HDC dc, const RECT& client) {
+DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT& client) {
+    DrawnTable drawn;
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     const win32::UniqueMemoryDc memory(::CreateCompatibleDC(dc));
     const win32::UniqueBitmap bitmap(::CreateCompatibleBitmap(dc, std::max(width, 1), std::max(height, 1)));
     if (!memory || !bitmap) {
-        return;
+        return drawn;
     }
     const win32::SelectionGuard selected(memory.get(), bitmap.get());
-    const Canvas canvas(memory.get(), app.body_font.get(), ::GetTickCount());
+    const Canvas canvas(memory.get(), input.body_font, ::GetTickCount());
     canvas.fill(0, 0, width, height, colours::background);
 
-    const float scale = app.scale;
+    const float scale = input.scale;
     const auto s = [scale](int n) {
         return scaled(scale, n);
     };
-    canvas.cell(app.title_font.get(), s(10), s(6), colours::white,
+    canvas.cell(input.title_font, s(10), s(6), colours::white,
                 tr(table == Table::allies ? key::allies_title : key::enemies_title), width - s(20),
                 table == Table::allies ? left_line : right_line);
 
-    RowsSnapshot snapshot = app.display.snapshot();
+    RowsSnapshot snapshot = input.display.snapshot();
     Teams teams = split_teams(snapshot.rows);
-    sort_rows(teams.allies, app.display.sort_mode);
-    sort_rows(teams.enemies, app.display.sort_mode);
+    sort_rows(teams.allies, input.display.sort_mode);
+    sort_rows(teams.enemies, input.display.sort_mode);
     const PlayerRows& rows = table == Table::allies ? teams.allies : teams.enemies;
     const PlayerRows& other = table == Table::allies ? teams.enemies : teams.allies;
-    const ShownColumns shown = choose_columns(rows, app.display.columns, app.display.smart_display);
+    const ShownColumns shown = choose_columns(rows, input.display.columns, input.display.smart_display);
 
     std::vector<RowTexts> texts;
     texts.reserve(rows.size());
     for (const PlayerRow& row : rows) {
-        texts.push_back(texts_of(row, app.display.nick_length, shown.tank_only));
+        texts.push_back(texts_of(row, input.display.nick_length, shown.tank_only));
     }
     const ColumnWidths widths = column_widths(measure(canvas, rows, texts), shown.columns, scale,
-                                              app.display.nick_length, current_work_area().width());
-    const TablePaint paint{app,           canvas,          table,  scale,
+                                              input.display.nick_length, input.work_area_width);
+    const TablePaint paint{drawn,         canvas,          table,  scale,
                            shown.columns, shown.tank_only, widths, column_positions(widths, table, scale)};
 
     const int first_line = first_line_y(scale);
@@ -321,8 +293,8 @@ void render_table(OverlayApp& app, HWND window, Table table, HDC dc, const RECT&
     } else if (rows.empty() && !other.empty()) {
         // the other window has the battle's players; this side is just empty
     } else if (rows.empty()) {
-        status_line(has_live_recording_or_unset(app.display.recording_folder) ? tr(key::fetch_failed)
-                                                                              : tr(key::not_in_battle));
+        status_line(has_live_recording_or_unset(input.display.recording_folder) ? tr(key::fetch_failed)
+                                                                                : tr(key::not_in_battle));
     } else {
         for (std::size_t i = 0; i < column_count; ++i) {
             if (shown.columns[i]) {
@@ -341,8 +313,10 @@ void render_table(OverlayApp& app, HWND window, Table table, HDC dc, const RECT&
         y = draw_averages(paint, rows, y, width);
     }
 
-    fit_window(app, window, table, y, widths);
     ::BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
+    drawn.content_bottom = y;
+    drawn.widths = widths;
+    return drawn;
 }
 
 } // namespace kestrova::overlay

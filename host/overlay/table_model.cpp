@@ -67,23 +67,24 @@ Teams split_teams(const PlayerRows& rows) {
     return teams;
 }
 
-void sort_rows(PlayerRows& rows, int sort_mode) {
+void sort_rows(PlayerRows& rows, SortMode sort_mode) {
     switch (sort_mode) {
-    case 2:
+    case SortMode::win_rate:
         std::sort(rows.begin(), rows.end(), descending_then_nickname([](const PlayerRow& row) {
                       return row.win_rate.value_or(-10000.0F);
                   }));
         break;
-    case 3:
+    case SortMode::average_damage:
         std::sort(rows.begin(), rows.end(), descending_then_nickname([](const PlayerRow& row) {
                       return row.avg_damage.value_or(-1000000.0F);
                   }));
         break;
-    case 4:
+    case SortMode::battles:
         std::sort(rows.begin(), rows.end(),
                   descending_then_nickname([](const PlayerRow& row) { return row.battles.value_or(0U); }));
         break;
-    default:
+    case SortMode::client:
+    default: // a number outside 1..4 sorts like the game too
         std::sort(rows.begin(), rows.end(), in_game_order);
         break;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "overlay/player_row.h"
+#include "settings/setting_rules.h"
 
 namespace kestrova::overlay {
 
@@ -26,17 +27,16 @@ enum class Column : std::size_t {
 };
 inline constexpr std::size_t column_count = 7;
 
-// Which columns a table shows, in Column order.
-using ColumnSet = std::array<bool, column_count>;
+// Whether a table shows a column: each column has its flag in ColumnSet, except that the two
+// columns of the player's tank share the tank statistics flag.
+constexpr std::size_t flag_of(Column column) noexcept {
+    const auto index = static_cast<std::size_t>(column);
+    return index < column_flag_count ? index : column_flag_count - 1;
+}
+static_assert(flag_of(Column::tank_battles) == 5 && flag_of(Column::tank_win_rate) == 5);
 
 inline bool shows(const ColumnSet& set, Column column) noexcept {
-    return set[static_cast<std::size_t>(column)];
-}
-
-// The two tank statistics columns come and go together, by one setting.
-inline void show_tank_statistics(ColumnSet& set, bool shown) noexcept {
-    set[static_cast<std::size_t>(Column::tank_battles)] = shown;
-    set[static_cast<std::size_t>(Column::tank_win_rate)] = shown;
+    return set[flag_of(column)];
 }
 
 struct Teams {
@@ -49,7 +49,7 @@ struct Teams {
 Teams split_teams(const PlayerRows& rows);
 
 // 1 like in the game (any value outside 2..4 too), 2 by win rate, 3 by average damage, 4 by battles.
-void sort_rows(PlayerRows& rows, int sort_mode);
+void sort_rows(PlayerRows& rows, SortMode sort_mode);
 
 struct ShownColumns {
     ColumnSet columns{};

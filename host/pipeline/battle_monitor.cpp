@@ -1,6 +1,6 @@
 #include "pipeline/battle_monitor.h"
 
-#include <memory>
+#include <chrono>
 
 #include "capture/live_copy.h"
 #include "capture/recording_folder.h"
@@ -9,31 +9,33 @@
 #include "pipeline/capture_steps.h"
 #include "pipeline/mark_author.h"
 #include "pipeline/monitor_state.h"
-#include "pipeline/pipeline_state.h"
-#include "startup/pipeline_context.h"
 
 namespace kestrova {
 namespace {
 
-constexpr DWORD poll_ms = 300;
+constexpr std::chrono::milliseconds poll_period{300};
 constexpr int copy_attempts = 20;
-constexpr DWORD copy_retry_ms = 700;
+constexpr std::chrono::milliseconds copy_retry_period{700};
 
 // The game may still be creating the file when the battle is seen: try for about 14 s.
 std::optional<std::filesystem::path> copy_with_retries(const std::filesystem::path& folder,
-                                                       const std::wstring& work_folder) {
+                                                       const std::wstring& work_folder,
+                                                       overlay::StopSignal& stop) {
     for (int attempt = 0; attempt < copy_attempts; ++attempt) {
         if (auto copy = copy_live_recording(folder, work_folder)) {
             return copy;
         }
-        ::Sleep(copy_retry_ms);
+        if (stop.wait_for(copy_retry_period)) {
+            break;
+        }
     }
     return std::nullopt;
 }
 
-void capture_automatically(const PipelineContext& context, const std::filesystem::path& watched) {
+void capture_automatically(const PipelineContext& context, pipeline::RunState& state,
+                           const std::filesystem::path& watched, overlay::StopSignal& stop) {
     log_message(tr(key::auto_new_battle));
-    const auto copy = copy_with_retries(watched, context.work_folder);
+    const auto copy = copy_with_retries(watched, context.work_folder, stop);
     if (!copy) {
         log_message(tr(key::auto_copy_failed));
         return;
@@ -45,8 +47,8 @@ void capture_automatically(const PipelineContext& context, const std::filesystem
     }
     mark_author(players, watched, false);
     tidy_work_folder(context.work_folder, players, *copy);
-    pipeline::set_last_players_file(players);
-    restart_overlay(players, watched);
+    state.set_last_players_file(players);
+    restart_overlay(state.overlay, players, watched);
     log_message(tr(key::auto_players_received));
     add_tank_statistics(players, context.client_kind);
 }
@@ -65,20 +67,19 @@ private:
 
 } // namespace
 
-DWORD WINAPI battle_monitor(void* parameter) {
-    const std::unique_ptr<PipelineContext> context(static_cast<PipelineContext*>(parameter));
+void run_battle_monitor(const PipelineContext& context, pipeline::RunState& state,
+                        overlay::StopSignal& stop) {
     BattleLatch latch;
-    for (;;) {
+    do {
         // anew each cycle, so the recording folder of a new battle is picked up
-        const WatchedFolder watched = resolve_watched_folder(context->monitored_folder);
+        const WatchedFolder watched = resolve_watched_folder(context.monitored_folder);
         const bool newly_latched = latch.observe(has_live_recording(watched.folder));
-        if (claim_automatic_capture(newly_latched, pipeline::auto_capture_armed().load() == 1,
-                                    pipeline::monitor_capture_busy())) {
-            const BusyRelease release(pipeline::monitor_capture_busy());
-            capture_automatically(*context, watched.folder);
+        if (claim_automatic_capture(newly_latched, state.auto_capture_armed.load(),
+                                    state.monitor_capture_busy)) {
+            const BusyRelease release(state.monitor_capture_busy);
+            capture_automatically(context, state, watched.folder, stop);
         }
-        ::Sleep(poll_ms);
-    }
+    } while (!stop.wait_for(poll_period));
 }
 
 } // namespace kestrova

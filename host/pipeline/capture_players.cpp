@@ -5,12 +5,11 @@
 #include "log/host_log.h"
 #include "pipeline/capture_steps.h"
 #include "pipeline/mark_author.h"
-#include "pipeline/pipeline_state.h"
 #include "settings/settings.h"
 
 namespace kestrova {
 
-void capture_players(const PipelineContext& context) {
+void capture_players(const PipelineContext& context, pipeline::RunState& state) {
     log_to_file(tr(key::hotkey_capture_pressed));
     log_message(tr(key::start_players_fetch));
 
@@ -36,23 +35,23 @@ void capture_players(const PipelineContext& context) {
     const std::wstring players = players_file_path(context.work_folder);
     if (!export_recording(copy->wstring(), players, context.client_kind)) {
         log_message(tr(key::export_error));
-        show_fetch_failed_overlay(watched.folder);
+        show_fetch_failed_overlay(state.overlay, watched.folder);
         return;
     }
     const std::optional<std::string> written = read_whole_file(players);
     if (!written || !has_statistics(*written)) {
         // the service answered without numbers: nothing worth showing, and no reason to arm
         ::DeleteFileW(players.c_str());
-        show_fetch_failed_overlay(watched.folder);
+        show_fetch_failed_overlay(state.overlay, watched.folder);
         return;
     }
 
     log_to_file(tr(key::file_written) + L" " + players);
-    pipeline::set_last_players_file(players);
+    state.set_last_players_file(players);
     mark_author(players, watched.folder, true);
     tidy_work_folder(context.work_folder, players, *copy);
-    restart_overlay(players, watched.folder);
-    pipeline::auto_capture_armed().exchange(1);
+    restart_overlay(state.overlay, players, watched.folder);
+    state.auto_capture_armed.store(true);
     add_tank_statistics(players, context.client_kind);
 }
 

@@ -10,41 +10,21 @@
 #include "json/minjson.h"
 #include "l10n/localization.h"
 #include "overlay/overlay_launch.h"
-#include "overlay/overlay_thread.h"
+#include "pipeline/pipeline_context.h"
 #include "settings/settings.h"
-#include "startup/pipeline_context.h"
-#include "win32/handles.h"
 
 namespace kestrova {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DWORD overlay_quit_wait_ms = 3000;
-
 const char16_t* as_utf16(const std::wstring& text) {
     static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows strings are UTF-16");
     return reinterpret_cast<const char16_t*>(text.c_str());
 }
 
-// Ends the running overlay thread (or gives up on it after 3 s) so that the status overlay is the
-// only one.
-void stop_current_overlay() {
-    const overlay::OverlayThreadRef current = overlay::current_overlay_thread();
-    if (current.handle == nullptr) {
-        return;
-    }
-    // unpublished first, so no other caller takes this handle while we close it
-    overlay::publish_overlay_thread({});
-    const win32::UniqueThread thread(current.handle);
-    if (::WaitForSingleObject(thread.get(), 0) == WAIT_TIMEOUT) {
-        ::PostThreadMessageW(current.id, WM_QUIT, 0, 0);
-        ::WaitForSingleObject(thread.get(), overlay_quit_wait_ms);
-    }
-}
-
-std::uint8_t publisher_of(std::int32_t client_kind) {
-    return client_kind == client_kind::lesta ? 1 : 0;
+std::uint8_t publisher_of(ClientKind client_kind) {
+    return client_kind == ClientKind::lesta ? 1 : 0;
 }
 
 } // namespace
@@ -64,7 +44,7 @@ std::wstring players_file_path(const std::wstring& work_folder) {
     return (fs::path(work_folder) / (L"players_" + millisecond_stamp() + L".json")).wstring();
 }
 
-bool export_recording(const std::wstring& copy, const std::wstring& players_file, std::int32_t client_kind) {
+bool export_recording(const std::wstring& copy, const std::wstring& players_file, ClientKind client_kind) {
     if (copy.empty() || players_file.empty()) {
         return false;
     }
@@ -73,7 +53,7 @@ bool export_recording(const std::wstring& copy, const std::wstring& players_file
     return core_export_players(as_utf16(copy), as_utf16(players_file), publisher) == 0;
 }
 
-void add_tank_statistics(const std::wstring& players_file, std::int32_t client_kind) {
+void add_tank_statistics(const std::wstring& players_file, ClientKind client_kind) {
     static_cast<void>(core_add_tank_statistics(as_utf16(players_file), publisher_of(client_kind)));
 }
 
@@ -99,19 +79,17 @@ void tidy_work_folder(const std::wstring& work_folder, const std::wstring& playe
     delete_recording_copies(work_folder, 0);
 }
 
-void restart_overlay(const std::wstring& players_file, const fs::path& recording_folder) {
-    overlay::overlay_restarting().exchange(1);
-    overlay::start_overlay_with_settings(players_file, recording_folder.wstring());
-    overlay::overlay_restarting().exchange(0);
+void restart_overlay(overlay::OverlayThread& overlay, const std::wstring& players_file,
+                     const fs::path& recording_folder) {
+    overlay.start(overlay::launch_with_settings(players_file, recording_folder.wstring()));
 }
 
-void show_fetch_failed_overlay(const fs::path& recording_folder) {
-    stop_current_overlay();
+void show_fetch_failed_overlay(overlay::OverlayThread& overlay, const fs::path& recording_folder) {
     overlay::OverlayLaunch launch;
     launch.recording_folder = recording_folder.wstring();
     launch.settings_file = config_path();
     launch.status_message = tr(key::fetch_failed);
-    overlay::start_overlay(launch);
+    overlay.start(launch);
 }
 
 } // namespace kestrova

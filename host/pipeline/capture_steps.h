@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "capture/client_kind.h"
+#include "overlay/overlay_thread.h"
+
 namespace kestrova {
 
 struct WatchedFolder {
@@ -26,7 +29,7 @@ std::wstring players_file_path(const std::wstring& work_folder);
 
 // Exports the copy through the core for the client's publisher; true only for a result of 0.
 // Empty paths fail without calling the core.
-bool export_recording(const std::wstring& copy, const std::wstring& players_file, std::int32_t client_kind);
+bool export_recording(const std::wstring& copy, const std::wstring& players_file, ClientKind client_kind);
 
 // The players file text is an array with at least one object holding "battles", "win_rate" or
 // "avg_damage" as a number.
@@ -40,12 +43,14 @@ void tidy_work_folder(const std::wstring& work_folder, const std::wstring& playe
 // The core's second pass over the players file the overlay already shows: the statistics in each
 // player's tank. The overlay's watcher picks up the completed file; a failure (logged by the core)
 // leaves the career file shown.
-void add_tank_statistics(const std::wstring& players_file, std::int32_t client_kind);
+void add_tank_statistics(const std::wstring& players_file, ClientKind client_kind);
 
 // Replaces the overlay by one on the new players file; F2 waits meanwhile.
-void restart_overlay(const std::wstring& players_file, const std::filesystem::path& recording_folder);
+void restart_overlay(overlay::OverlayThread& overlay, const std::wstring& players_file,
+                     const std::filesystem::path& recording_folder);
 
 // Replaces the overlay by one that shows only "Failed to fetch players" for the folder.
-void show_fetch_failed_overlay(const std::filesystem::path& recording_folder);
+void show_fetch_failed_overlay(overlay::OverlayThread& overlay,
+                               const std::filesystem::path& recording_folder);
 
 } // namespace kestrova

@@ -7,6 +7,7 @@
 
 #include "log/host_log.h"
 #include "settings/settings.h"
+#include "win32/file_system.h"
 
 namespace kestrova {
 namespace {
@@ -27,8 +28,7 @@ std::string_view trimmed(std::string_view text) {
 
 // Set and not empty: the core treats an empty value as unset, so the configured ids apply then.
 bool environment_sets(const wchar_t* name) {
-    // the size asked for counts the terminator
-    return ::GetEnvironmentVariableW(name, nullptr, 0) > 1;
+    return win32::environment_value(name).has_value();
 }
 
 struct IdList {

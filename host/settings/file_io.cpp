@@ -6,6 +6,7 @@
 
 #include "log/host_log.h"
 #include "settings/settings.h"
+#include "win32/file_system.h"
 #include "win32/handles.h"
 
 namespace kestrova {
@@ -15,15 +16,7 @@ namespace {
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool write_all(HANDLE file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const DWORD chunk = bytes.size() > INT_MAX ? INT_MAX : static_cast<DWORD>(bytes.size());
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) {
-            return false;
-        }
-        bytes.remove_prefix(written);
-    }
-    return true;
+    return win32::write_all(file, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
 std::wstring temporary_name_beside(const std::wstring& path) {

@@ -46,9 +46,9 @@ std::optional<int> parse_setting_int(std::string_view text) noexcept {
     return static_cast<int>(value);
 }
 
-int stored_sort_mode(const std::optional<std::string>& stored) noexcept {
-    const std::optional<int> mode = stored_int(stored);
-    return mode && *mode >= min_sort_mode && *mode <= max_sort_mode ? *mode : min_sort_mode;
+SortMode stored_sort_mode(const std::optional<std::string>& stored) noexcept {
+    const std::optional<int> number = stored_int(stored);
+    return (number ? sort_mode_numbered(*number) : std::nullopt).value_or(SortMode::client);
 }
 
 std::optional<int> usable_nick_chars(const std::optional<std::string>& stored) noexcept {
@@ -70,8 +70,8 @@ std::optional<std::string> usable_region(const std::optional<std::string>& store
     return std::nullopt;
 }
 
-DisplayFields display_fields_from(const std::optional<std::string>& stored) noexcept {
-    DisplayFields fields;
+DisplayFields display_fields_from(const std::optional<std::string>& stored, DisplayFields unset) noexcept {
+    DisplayFields fields = unset;
     if (!stored) {
         return fields;
     }

@@ -1,6 +1,5 @@
 #include "startup/hotkey_loop.h"
 
-#include "overlay/overlay_thread.h"
 #include "startup/hotkeys.h"
 
 namespace kestrova {
@@ -19,8 +18,8 @@ void dispatch_hotkey(WPARAM id, const HotkeyHandlers& handlers) {
         }
         return;
     }
-    if (const auto forward = overlay_message_for(hotkey)) {
-        overlay::post_to_overlay(forward->message, forward->wparam);
+    if (const auto forward = overlay_message_for(hotkey); forward && handlers.to_overlay) {
+        handlers.to_overlay(*forward);
     }
 }
 

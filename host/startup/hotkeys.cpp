@@ -12,16 +12,16 @@ struct OverlayHotkey {
     OverlayHotkeyMessage message;
 };
 
-constexpr WPARAM down = static_cast<WPARAM>(-1);
-constexpr WPARAM up = 1;
+constexpr int down = -1;
+constexpr int up = 1;
 
 constexpr std::array<OverlayHotkey, 6> overlay_hotkeys{{
-    {HotkeyId::opacity_down, MOD_NOREPEAT, VK_F3, {overlay::msg_opacity, down}},
-    {HotkeyId::opacity_up, MOD_NOREPEAT, VK_F4, {overlay::msg_opacity, up}},
-    {HotkeyId::shrink, MOD_CONTROL | MOD_NOREPEAT, VK_OEM_MINUS, {overlay::msg_size, down}},
-    {HotkeyId::grow, MOD_CONTROL | MOD_NOREPEAT, VK_OEM_PLUS, {overlay::msg_size, up}},
-    {HotkeyId::shrink_keypad, MOD_CONTROL | MOD_NOREPEAT, VK_SUBTRACT, {overlay::msg_size, down}},
-    {HotkeyId::grow_keypad, MOD_CONTROL | MOD_NOREPEAT, VK_ADD, {overlay::msg_size, up}},
+    {HotkeyId::opacity_down, MOD_NOREPEAT, VK_F3, overlay::step_opacity(down)},
+    {HotkeyId::opacity_up, MOD_NOREPEAT, VK_F4, overlay::step_opacity(up)},
+    {HotkeyId::shrink, MOD_CONTROL | MOD_NOREPEAT, VK_OEM_MINUS, overlay::step_size(down)},
+    {HotkeyId::grow, MOD_CONTROL | MOD_NOREPEAT, VK_OEM_PLUS, overlay::step_size(up)},
+    {HotkeyId::shrink_keypad, MOD_CONTROL | MOD_NOREPEAT, VK_SUBTRACT, overlay::step_size(down)},
+    {HotkeyId::grow_keypad, MOD_CONTROL | MOD_NOREPEAT, VK_ADD, overlay::step_size(up)},
 }};
 
 bool register_for_this_thread(HotkeyId id, UINT modifiers, UINT key) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 
+#include "overlay/overlay_messages.h"
+
 namespace kestrova {
 
 // Ids of the global hotkeys registered for the main thread (window handle null, so WM_HOTKEY
@@ -44,10 +46,7 @@ void register_overlay_hotkeys(const TryRegisterHotkey& attempt);
 void register_overlay_hotkeys();
 
 // The thread message an overlay hotkey turns into.
-struct OverlayHotkeyMessage {
-    UINT message;
-    WPARAM wparam; // static_cast<WPARAM>(-1) for "down", 1 for "up"
-};
+using OverlayHotkeyMessage = overlay::OverlayMessage;
 std::optional<OverlayHotkeyMessage> overlay_message_for(HotkeyId id);
 
 } // namespace kestrova

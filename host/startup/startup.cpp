@@ -1,6 +1,6 @@
 #include "startup/startup.h"
 
-#include <memory>
+#include <thread>
 
 #include <kestrova/core.h>
 
@@ -9,45 +9,30 @@
 #include "l10n/localization.h"
 #include "log/host_log.h"
 #include "menus/menus.h"
-#include "overlay/toggle_overlay.h"
 #include "pipeline/battle_monitor.h"
 #include "pipeline/capture_players.h"
+#include "pipeline/pipeline_context.h"
+#include "pipeline/run_state.h"
+#include "pipeline/toggle_overlay.h"
 #include "settings/application_ids.h"
 #include "settings/settings.h"
 #include "startup/hotkey_loop.h"
 #include "startup/hotkeys.h"
-#include "startup/pipeline_context.h"
-#include "startup/privileges.h"
-#include "win32/handles.h"
+#include "win32/privileges.h"
 
 namespace kestrova {
 namespace {
 
 constexpr DWORD failure_pause_ms = 10'000;
 
-int read_startup_sort_mode() {
+SortMode read_startup_sort_mode() {
     const auto stored = read_config_string(config_keys::sort_mode);
     if (!stored) {
         write_config_string(config_keys::sort_mode, "1");
-        return 1;
+        return SortMode::client;
     }
     // an unusable stored value is left in the file as it is
     return stored_sort_mode(stored);
-}
-
-// The monitor runs for the rest of the process: its handle is kept, never closed or waited for.
-void start_battle_monitor_once(const PipelineContext& context) {
-    static win32::UniqueThread monitor;
-    if (monitor) {
-        return;
-    }
-    auto copy = std::make_unique<PipelineContext>(context);
-    monitor.reset(::CreateThread(nullptr, 0, battle_monitor, copy.get(), 0, nullptr));
-    if (monitor) {
-        static_cast<void>(copy.release()); // the thread owns it now
-    } else {
-        log_to_file(win32::last_error_message(L"CreateThread (battle monitor)"));
-    }
 }
 
 } // namespace
@@ -56,9 +41,11 @@ int run_host() {
     set_data_folder_migration(migrate_legacy_files);
 
     PipelineContext context;
+    // declared before every thread that uses it, so it outlives them all
+    pipeline::RunState state;
     context.work_folder = compute_data_folder();
 
-    enable_privileges(); // the live recording copy asks again; a failure here changes nothing
+    win32::enable_privileges(); // the live recording copy asks again; a failure here changes nothing
     print_banner();
     load_language();
     apply_stored_region();
@@ -73,7 +60,7 @@ int run_host() {
     log_message(L"Initializing tank databases...");
     core_init_tank_databases();
 
-    main_menu(context);
+    main_menu(context, state.overlay);
     if (context.monitored_folder.empty()) {
         log_message(tr(key::critical_replay_path_error));
         log_message(tr(key::closing_in_10s));
@@ -87,14 +74,23 @@ int run_host() {
         log_message(tr(key::failed_register_hotkeys));
     }
     const HotkeyHandlers handlers{
-        .capture = [copy = context] { capture_players(copy); },
-        .toggle_overlay = [copy =
-                               context] { overlay::toggle_overlay(copy.work_folder, copy.monitored_folder); },
+        .capture = [copy = context, &state] { capture_players(copy, state); },
+        .toggle_overlay =
+            [copy = context, &state] {
+                pipeline::toggle_overlay(state, copy.work_folder, copy.monitored_folder);
+            },
+        .to_overlay = [&state](const overlay::OverlayMessage& message) { state.overlay.post(message); },
     };
     register_overlay_hotkeys();
-    start_battle_monitor_once(context);
 
-    return run_hotkey_loop(handlers);
+    // the monitor runs for the rest of the process; its stop is raised only should the loop end
+    overlay::StopSignal monitor_stop;
+    std::thread monitor(
+        [context, &state, &monitor_stop] { run_battle_monitor(context, state, monitor_stop); });
+    const int result = run_hotkey_loop(handlers);
+    monitor_stop.request();
+    monitor.join();
+    return result;
 }
 
 } // namespace kestrova

@@ -1,24 +1,8 @@
-# Localization table and console toolkit, run under Wine.
+# The localization table and the language switch.
 kestrova_test(NAME host_l10n_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/l10n/temp_data_folder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/l10n/text_table_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/l10n/language_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/l10n/console_text_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/l10n/redirected_input_test.cpp
-  LIBS kestrova_host_console kestrova_test_support
-  LABELS host)
-target_compile_definitions(host_l10n_tests PRIVATE
-  "KESTROVA_TEST_AUTHOR_NAME=\"${KESTROVA_AUTHOR_NAME}\""
-  "KESTROVA_TEST_AUTHOR_CONTACT=\"${KESTROVA_AUTHOR_CONTACT}\"")
-
-# clear_screen and read_line in a real console: a probe run in a tmux pane under Wine
-add_executable(l10n_console_probe ${CMAKE_CURRENT_LIST_DIR}/l10n/console_probe.cpp)
-kestrova_warnings(l10n_console_probe)
-target_link_options(l10n_console_probe PRIVATE -municode)
-target_link_libraries(l10n_console_probe PRIVATE kestrova_host_console)
-add_test(NAME host_l10n_console
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/l10n/console_probe_test.py
-    --exe $<TARGET_FILE:l10n_console_probe>
-    --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run)
-set_tests_properties(host_l10n_console PROPERTIES TIMEOUT 120 LABELS host)
+  LIBS kestrova_host_l10n kestrova_host_log kestrova_host_build_settings kestrova_test_support
+  LABELS host_l10n)

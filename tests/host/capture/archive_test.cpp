@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/archive_entry.h"
 #include "capture/live_copy.h"
 #include "capture/work_files.h"
 #include "capture_test_support.h"

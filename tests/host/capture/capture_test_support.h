@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../base/test_data_folder.h"
+#include "../test_data_folder.h"
 #include "l10n/localization.h"
 #include "log/utf8.h"
 #include "temp_folder.h"

@@ -9,9 +9,9 @@ namespace kestrova {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr std::int32_t client_kind_wg = 1;
-constexpr std::int32_t client_kind_store = 2;
-constexpr std::int32_t client_kind_lesta = 3;
+constexpr ClientKind client_kind_wg = ClientKind::steam_or_wargaming;
+constexpr ClientKind client_kind_store = ClientKind::microsoft_store;
+constexpr ClientKind client_kind_lesta = ClientKind::lesta;
 using test::read_bytes;
 using test::write_bytes;
 
@@ -34,7 +34,7 @@ protected:
         result.fixed_wg_folders = {root_.path() / L"C-Games", root_.path() / L"D-Games"};
         return result;
     }
-    fs::path found(std::int32_t kind) { return first_existing_directory(replays_candidates(kind, places())); }
+    fs::path found(ClientKind kind) { return first_existing_directory(replays_candidates(kind, places())); }
 
     test::TempFolder root_{"capture"};
     std::map<std::wstring, std::wstring> environment_;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "build_settings.h"
 #include "l10n/localization.h"
 #include "l10n/text_table.h"
 #include "log/log_tone.h"
@@ -172,8 +173,8 @@ TEST(TextTable, ProductAndAuthorAreNamedInEveryLanguage) {
         const std::wstring_view product = language == Language::english ? L"Kestrova" : L"Кестрова";
         EXPECT_NE(tr(key::about_description).find(product), std::wstring::npos);
         EXPECT_NE(tr(key::about_usage_2).find(product), std::wstring::npos);
-        EXPECT_NE(tr(key::about_author_info).find(L"" KESTROVA_TEST_AUTHOR_NAME), std::wstring::npos);
-        EXPECT_NE(tr(key::about_author_info).find(L"" KESTROVA_TEST_AUTHOR_CONTACT), std::wstring::npos);
+        EXPECT_NE(tr(key::about_author_info).find(L"" KESTROVA_AUTHOR_NAME), std::wstring::npos);
+        EXPECT_NE(tr(key::about_author_info).find(L"" KESTROVA_AUTHOR_CONTACT), std::wstring::npos);
         for (const TextKey automatic : {key::auto_new_battle, key::auto_players_received,
                                         key::auto_export_error, key::auto_copy_failed}) {
             EXPECT_TRUE(tr(automatic).starts_with(L"[auto] ")) << std::to_underlying(automatic);

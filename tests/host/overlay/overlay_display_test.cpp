@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "eventually.h"
 #include "overlay/battle_state.h"
 #include "overlay/overlay_display.h"
 #include "overlay/players_watcher.h"
 #include "settings/settings.h"
 #include "temp_folder.h"
 #include "test_data_folder.h"
+#include "win32/file_system.h"
 
 namespace kestrova::overlay {
 namespace {
@@ -47,29 +49,30 @@ TEST_F(DisplaySettings, NicknameLengthComesFromTheLaunchUnlessItIsOutOfRange) {
 
 TEST_F(DisplaySettings, DisplayFieldsOverrideTheLaunchFlagsWhenLongEnough) {
     launch.columns = {true, false, true, false, true, false};
-    // the seventh character is the tank statistics, both columns at once
+    // the seventh character is the tank statistics
     EXPECT_EQ(loaded(R"({"display_fields": "0101111"})").columns,
-              (ColumnSet{false, true, false, true, true, true, true}));
+              (ColumnSet{false, true, false, true, true, true}));
     EXPECT_TRUE(display.smart_display);
     EXPECT_EQ(loaded(R"({"display_fields": "0101110"})").columns,
-              (ColumnSet{false, true, false, true, true, false, false}));
+              (ColumnSet{false, true, false, true, true, false}));
 
     // older, shorter texts leave the launch's tank statistics flag as it is
     EXPECT_EQ(loaded(R"({"display_fields": "010111"})").columns,
-              (ColumnSet{false, true, false, true, true, false, false}));
+              (ColumnSet{false, true, false, true, true, false}));
     EXPECT_TRUE(display.smart_display);
 
     EXPECT_EQ(loaded(R"({"display_fields": "01011"})").columns,
-              (ColumnSet{false, true, false, true, true, false, false}));
+              (ColumnSet{false, true, false, true, true, false}));
     EXPECT_FALSE(display.smart_display);
 
     EXPECT_EQ(loaded(R"({"display_fields": "0101"})").columns,
-              (ColumnSet{true, false, true, false, true, false, false}));
+              (ColumnSet{true, false, true, false, true, false}));
     EXPECT_FALSE(display.smart_display);
 
-    launch.columns = {};
+    // a launch with its defaults shows them
+    launch.columns = OverlayLaunch{}.columns;
     EXPECT_EQ(loaded(R"({"display_fields": "010111"})").columns,
-              (ColumnSet{false, true, false, true, true, true, true}));
+              (ColumnSet{false, true, false, true, true, true}));
 }
 
 TEST_F(DisplaySettings, RowsAndStatusComeFromTheLaunch) {
@@ -91,29 +94,20 @@ class Watcher : public ::testing::Test {
 protected:
     const test::TempFolder folder{"overlay"};
     OverlayDisplay display;
+    StopSignal stop;
     std::atomic<int> repaints{0};
     std::thread thread;
 
     void start(std::wstring recording_folder) {
         display.players_file = folder.file(L"players_1.json");
         display.recording_folder = std::move(recording_folder);
-        thread = std::thread([this] { players_watcher(display, [this] { ++repaints; }); });
+        thread = std::thread([this] { players_watcher(display, stop, [this] { ++repaints; }); });
     }
     void TearDown() override {
-        display.stop.request();
+        stop.request();
         if (thread.joinable()) {
             thread.join();
         }
-    }
-    template <typename Condition>
-    bool eventually(Condition condition) {
-        for (auto waited = 0ms; waited < 3s; waited += 10ms) {
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return condition();
     }
     std::size_t row_count() const { return display.snapshot().rows.size(); }
 };
@@ -128,7 +122,7 @@ TEST_F(Watcher, FollowsThePlayersFileDuringTheBattle) {
     EXPECT_EQ(repaints.load(), 0);
 
     ASSERT_TRUE(write_whole_file(display.players_file, R"([{"nickname": "a"}, {"nickname": "b"}])"));
-    ASSERT_TRUE(eventually([&] { return row_count() == 2; }));
+    ASSERT_TRUE(test::eventually([&] { return row_count() == 2; }, 3s, 10ms));
     EXPECT_TRUE(display.snapshot().status_message.empty());
     EXPECT_EQ(display.dirty.load(), 1);
 
@@ -138,18 +132,18 @@ TEST_F(Watcher, FollowsThePlayersFileDuringTheBattle) {
     EXPECT_EQ(row_count(), 2U);
 
     std::filesystem::remove(display.players_file);
-    EXPECT_TRUE(eventually([&] { return row_count() == 0; }));
+    EXPECT_TRUE(test::eventually([&] { return row_count() == 0; }, 3s, 10ms));
 }
 
 TEST_F(Watcher, EmptiesTheRowsOnceTheBattleIsOverAndStopsPromptly) {
     ASSERT_TRUE(write_whole_file(folder.file(L"players_1.json"), R"([{"nickname": "a"}])"));
     display.replace_rows({PlayerRow{.nickname = "a"}});
     start(folder.file(L"no-such-recording"));
-    EXPECT_TRUE(eventually([&] { return row_count() == 0; }));
+    EXPECT_TRUE(test::eventually([&] { return row_count() == 0; }, 3s, 10ms));
     EXPECT_EQ(repaints.load(), 1);
 
     const auto asked = std::chrono::steady_clock::now();
-    display.stop.request();
+    stop.request();
     thread.join();
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 250ms);
 }
@@ -241,9 +235,9 @@ TEST(BattleEnd, AnEmptyRecordingFolderMeansInBattle) {
     EXPECT_TRUE(has_live_recording_or_unset(L""));
     const test::TempFolder folder{"overlay"};
     EXPECT_FALSE(has_live_recording_or_unset(folder.file(L"absent")));
-    EXPECT_FALSE(is_regular_file(folder.path().wstring()));
+    EXPECT_FALSE(win32::is_regular_file(folder.path().wstring()));
     ASSERT_TRUE(write_whole_file(folder.file(L"f"), "x"));
-    EXPECT_TRUE(is_regular_file(folder.file(L"f")));
+    EXPECT_TRUE(win32::is_regular_file(folder.file(L"f")));
 }
 
 } // namespace

@@ -25,7 +25,8 @@
 #include "overlay/overlay_app.h"
 #include "overlay/overlay_launch.h"
 #include "overlay/overlay_thread.h"
-#include "overlay/toggle_overlay.h"
+#include "pipeline/run_state.h"
+#include "pipeline/toggle_overlay.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ int wmain(int argc, wchar_t** argv) {
     if (argc > 5) {
         launch.status_message = argv[5];
     }
-    overlay::start_overlay(launch);
+    pipeline::RunState state;
+    state.overlay.start(launch);
 
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -115,8 +117,9 @@ int wmain(int argc, wchar_t** argv) {
             int message = 0;
             long long wparam = 0;
             words >> message >> wparam;
-            const bool posted = overlay::post_to_overlay(static_cast<UINT>(WM_APP + message),
-                                                         static_cast<WPARAM>(static_cast<INT_PTR>(wparam)));
+            // raw ids and parameters: the driver also sends what no sender would
+            const bool posted = state.overlay.post(
+                {static_cast<UINT>(WM_APP + message), static_cast<WPARAM>(static_cast<INT_PTR>(wparam))});
             std::printf("posted %d\n", posted ? 1 : 0);
         } else if (command == "drag") {
             std::string name;
@@ -127,13 +130,13 @@ int wmain(int argc, wchar_t** argv) {
         } else if (command == "toggle") {
             std::string folder;
             std::getline(words >> std::ws, folder);
-            overlay::toggle_overlay(from_utf8(folder), launch.recording_folder);
+            pipeline::toggle_overlay(state, from_utf8(folder), launch.recording_folder);
         } else if (command == "live") {
             std::string path;
             std::getline(words >> std::ws, path);
             std::printf("live %d\n", has_live_recording(std::filesystem::path(from_utf8(path))) ? 1 : 0);
         } else if (command == "restart") {
-            overlay::start_overlay(launch);
+            state.overlay.start(launch);
         } else if (command == "quit") {
             std::printf("ok\n");
             std::fflush(stdout);
@@ -142,6 +145,5 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("ok\n");
         std::fflush(stdout);
     }
-    // ExitProcess ends the overlay thread with the process; no orderly shutdown is needed
     return 0;
 }

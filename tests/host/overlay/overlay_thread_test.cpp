@@ -1,20 +1,23 @@
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
+#include "eventually.h"
 #include "l10n/localization.h"
 #include "overlay/overlay_app.h"
 #include "overlay/overlay_launch.h"
 #include "overlay/overlay_messages.h"
 #include "overlay/overlay_thread.h"
-#include "overlay/toggle_overlay.h"
-#include "pipeline/pipeline_state.h"
+#include "pipeline/run_state.h"
+#include "pipeline/toggle_overlay.h"
 #include "settings/settings.h"
 #include "temp_folder.h"
 #include "test_data_folder.h"
+#include "win32/handles.h"
 
 namespace kestrova::overlay {
 namespace {
@@ -46,17 +49,6 @@ OverlayWindows overlay_windows() {
     return found;
 }
 
-template <typename Condition>
-bool eventually(Condition condition) {
-    for (auto waited = 0ms; waited < 5s; waited += 20ms) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
-
 std::size_t occurrences(std::string_view text, std::string_view line) {
     std::size_t count = 0;
     for (std::size_t at = text.find(line); at != std::string_view::npos; at = text.find(line, at + 1)) {
@@ -65,7 +57,7 @@ std::size_t occurrences(std::string_view text, std::string_view line) {
     return count;
 }
 
-class OverlayThread : public ::testing::Test {
+class OverlayThreads : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { build_text_table(Language::english); }
 
@@ -81,49 +73,106 @@ protected:
 
 // One sequence, because the overlay thread is one per process: F2 with nothing to show, F2
 // starting an overlay on the last players file, F2 hiding and showing it, then concurrent starts.
-TEST_F(OverlayThread, ToggleStartsHidesAndShowsAndConcurrentStartsLeaveOneOverlay) {
+TEST_F(OverlayThreads, ToggleStartsHidesAndShowsAndConcurrentStartsLeaveOneOverlay) {
     const std::wstring log = (test::process_data_folder() / L"log.txt").wstring();
-    toggle_overlay((folder.path() / L"no-players-here").wstring(), L""); // a work folder with no players file
-    EXPECT_FALSE(overlay_thread_running());
+    pipeline::RunState state;
+    // a work folder with no players file
+    pipeline::toggle_overlay(state, (folder.path() / L"no-players-here").wstring(), L"");
+    EXPECT_FALSE(state.overlay.running());
+    EXPECT_FALSE(state.overlay.post(set_visibility(false)));
     EXPECT_EQ(occurrences(read_whole_file(log).value_or(""), "Overlay: no available players.json"), 1U);
 
-    pipeline::set_last_players_file(players);
-    toggle_overlay(folder.path().wstring(), L"");
-    ASSERT_TRUE(overlay_thread_running());
-    ASSERT_TRUE(eventually([] { return overlay_windows().visible == 2; }));
+    state.set_last_players_file(players);
+    pipeline::toggle_overlay(state, folder.path().wstring(), L"");
+    ASSERT_TRUE(state.overlay.running());
+    ASSERT_TRUE(test::eventually([] { return overlay_windows().visible == 2; }));
 
-    toggle_overlay(folder.path().wstring(), L"");
-    EXPECT_TRUE(eventually([] { return overlay_windows().visible == 0; }));
-    toggle_overlay(folder.path().wstring(), L"");
-    EXPECT_TRUE(eventually([] { return overlay_windows().visible == 2; }));
+    pipeline::toggle_overlay(state, folder.path().wstring(), L"");
+    EXPECT_TRUE(test::eventually([] { return overlay_windows().visible == 0; }));
+    pipeline::toggle_overlay(state, folder.path().wstring(), L"");
+    EXPECT_TRUE(test::eventually([] { return overlay_windows().visible == 2; }));
 
     const OverlayLaunch launch{.players_file = players, .settings_file = settings};
     std::vector<std::thread> starters;
     for (int t = 0; t < 3; ++t) {
         starters.emplace_back([&] {
             for (int i = 0; i < 4; ++i) {
-                start_overlay(launch);
+                state.overlay.start(launch);
             }
         });
     }
     for (std::thread& starter : starters) {
         starter.join();
     }
-    EXPECT_EQ(overlay_restarting().load(), 0);
-    ASSERT_TRUE(overlay_thread_running());
-    ASSERT_TRUE(eventually([] { return overlay_windows().windows.size() == 2; }));
+    EXPECT_FALSE(state.overlay.restarting());
+    ASSERT_TRUE(state.overlay.running());
+    ASSERT_TRUE(test::eventually([] { return overlay_windows().windows.size() == 2; }));
     std::this_thread::sleep_for(300ms);
     const OverlayWindows windows = overlay_windows();
     ASSERT_EQ(windows.windows.size(), 2U);
-    // both belong to the published thread
+    // both belong to the owned thread
     for (const HWND window : windows.windows) {
-        EXPECT_EQ(::GetWindowThreadProcessId(window, nullptr), current_overlay_thread().id);
+        EXPECT_EQ(::GetWindowThreadProcessId(window, nullptr), state.overlay.id());
     }
-    EXPECT_TRUE(post_to_overlay(msg_visibility, 0));
-    EXPECT_TRUE(eventually([] { return overlay_windows().visible == 0; }));
+    EXPECT_TRUE(state.overlay.post(set_visibility(false)));
+    EXPECT_TRUE(test::eventually([] { return overlay_windows().visible == 0; }));
+
+    state.overlay.stop();
+    EXPECT_FALSE(state.overlay.running());
+    EXPECT_FALSE(state.overlay.post(set_visibility(false)));
+    EXPECT_TRUE(test::eventually([] { return overlay_windows().windows.empty(); }));
 }
 
-TEST_F(OverlayThread, WindowRegionRoundsTheCorners) {
+// What a failed F1 export does: a status-only overlay replaces the running one. Each replacement
+// closes the old thread's handle exactly once; a second close of the same value would close
+// whatever a bystander thread was handed meanwhile, and its write would fail.
+TEST_F(OverlayThreads, StatusOverlayReplacingARunningOneClosesNothingElse) {
+    overlay::OverlayThread overlay;
+    overlay.start({.players_file = players, .settings_file = settings});
+    ASSERT_TRUE(overlay.running());
+
+    std::atomic<bool> done{false};
+    std::atomic<int> failed_writes{0};
+    std::atomic<int> writes{0};
+    std::thread bystander([&] {
+        const std::wstring path = folder.file(L"bystander.bin");
+        const std::string bytes(4096, 'x');
+        while (!done.load()) {
+            const win32::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+            DWORD written = 0;
+            if (!file ||
+                ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ==
+                    FALSE ||
+                written != bytes.size()) {
+                ++failed_writes;
+            }
+            ++writes;
+        }
+    });
+    const OverlayLaunch status{.settings_file = settings, .status_message = L"Failed to fetch players"};
+    std::vector<DWORD> ids{overlay.id()};
+    for (int i = 0; i < 8; ++i) {
+        overlay.start(status);
+        ASSERT_TRUE(overlay.running());
+        ids.push_back(overlay.id());
+    }
+    done.store(true);
+    bystander.join();
+
+    EXPECT_GT(writes.load(), 0);
+    EXPECT_EQ(failed_writes.load(), 0);
+    // every replaced thread has ended: one overlay thread, the last one, owns the only two windows
+    ASSERT_TRUE(test::eventually([] { return overlay_windows().windows.size() == 2; }));
+    std::this_thread::sleep_for(300ms);
+    const OverlayWindows windows = overlay_windows();
+    ASSERT_EQ(windows.windows.size(), 2U);
+    for (const HWND window : windows.windows) {
+        EXPECT_EQ(::GetWindowThreadProcessId(window, nullptr), ids.back());
+    }
+}
+
+TEST_F(OverlayThreads, WindowRegionRoundsTheCorners) {
     const OverlayLaunch launch{.players_file = players, .settings_file = settings};
     OverlayApp app(launch);
     const HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 10, 10, 200, 100, nullptr, nullptr,

@@ -33,7 +33,7 @@ TEST(TableLayout, ColumnsTakeTheGapAndStayWithinTheirLimits) {
     EXPECT_EQ(column_widths(measured({200, 70, 50, 60, 70}), all_columns, 1.0F, 24, wide_screen),
               (ColumnWidths{212, 82, 62, 72, 82}));
     // the tank statistics columns have the limits of their career twins
-    constexpr ColumnSet with_tank_statistics{true, true, true, true, true, true, true};
+    constexpr ColumnSet with_tank_statistics{true, true, true, true, true, true};
     EXPECT_EQ(
         column_widths(measured({10, 10, 10, 10, 10, 10, 10}), with_tank_statistics, 1.0F, 24, wide_screen),
         (ColumnWidths{140, 60, 60, 70, 80, 60, 70}));

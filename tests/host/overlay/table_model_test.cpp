@@ -82,7 +82,7 @@ TEST(SortRows, EachModeOrdersByItsKeyThenItsTieBreak) {
     };
     for (const Case& c : cases) {
         PlayerRows rows = c.rows;
-        sort_rows(rows, c.mode);
+        sort_rows(rows, static_cast<SortMode>(c.mode));
         EXPECT_EQ(nicknames(rows), c.expected) << "mode " << c.mode;
     }
 }

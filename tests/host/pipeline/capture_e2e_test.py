@@ -17,7 +17,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "host" / "ui"))
+sys.path.insert(0, str(ROOT / "tests" / "host" / "startup"))
 sys.path.insert(0, str(ROOT / "tests" / "core" / "export"))
 import console_test as ui  # noqa: E402
 import export_harness as harness  # noqa: E402

@@ -2,7 +2,7 @@
 
 #include "../capture/capture_test_support.h"
 #include "pipeline/capture_steps.h"
-#include "pipeline/pipeline_state.h"
+#include "pipeline/run_state.h"
 
 namespace kestrova {
 namespace {

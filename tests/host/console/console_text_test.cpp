@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "build_settings.h"
 #include "console/console_text.h"
 
 namespace kestrova {
@@ -66,8 +67,8 @@ TEST(AuthorBlock, NameAndLinkInCyanThenABlankLine) {
     EXPECT_EQ(author_block(L"Author:", L"Dravik", L"Contact the author:", L"https://x"),
               (Fragments{plain(L"Author: "), in(cyan, L"Dravik"), plain(L"\r\n"),
                          plain(L"Contact the author: "), in(cyan, L"https://x"), plain(L"\r\n\r\n")}));
-    EXPECT_EQ(author_name(), L"" KESTROVA_TEST_AUTHOR_NAME);
-    EXPECT_EQ(author_contact(), L"" KESTROVA_TEST_AUTHOR_CONTACT);
+    EXPECT_EQ(author_name(), L"" KESTROVA_AUTHOR_NAME);
+    EXPECT_EQ(author_contact(), L"" KESTROVA_AUTHOR_CONTACT);
 }
 
 TEST(Tinted, KeepsTheBackgroundAndReplacesTheForeground) {

@@ -1,8 +1,8 @@
-#include "startup/privileges.h"
+#include "win32/privileges.h"
 
 #include "win32/handles.h"
 
-namespace kestrova {
+namespace kestrova::win32 {
 namespace {
 
 // false only when the privilege name is unknown; the adjustment's outcome is left in GetLastError.
@@ -32,4 +32,4 @@ bool enable_privileges() {
     return privilege_adjustment_succeeded(last_error);
 }
 
-} // namespace kestrova
+} // namespace kestrova::win32

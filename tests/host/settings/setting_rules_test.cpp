@@ -53,7 +53,7 @@ TEST(SettingRules, ClampsOrDefaultsEachNumericKey) {
     };
     for (const auto& c : cases) {
         const std::string name = c.stored.value_or("(absent)");
-        EXPECT_EQ(kestrova::stored_sort_mode(c.stored), c.sort_mode) << name;
+        EXPECT_EQ(kestrova::sort_mode_number(kestrova::stored_sort_mode(c.stored)), c.sort_mode) << name;
         EXPECT_EQ(kestrova::overlay_nick_chars(c.stored), c.overlay_nick) << name;
         EXPECT_EQ(kestrova::usable_nick_chars(c.stored), c.setup_nick) << name;
     }

@@ -1,4 +1,4 @@
-// Name rules of recording folders, work files and nicknames, and the stamp sequence.
+// Name rules of recording folders and work files, and the stamp sequence.
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include "capture/millisecond_stamp.h"
 #include "capture/recording_rules.h"
 #include "capture/work_file_names.h"
-#include "pipeline/author_nick.h"
 
 namespace kestrova {
 namespace {
@@ -78,32 +77,6 @@ TEST(WorkFileNames, AreComparedAfterLoweringAsciiLetters) {
         EXPECT_EQ(is_temporary_copy_name(c.name), c.temporary) << c.name;
         EXPECT_EQ(is_recording_copy_name(c.name), c.copy) << c.name;
     }
-}
-
-TEST(AuthorNick, ComesFromEveryFormOfRecordingFolderName) {
-    struct Case {
-        const char* folder;
-        std::optional<std::string> nick;
-    };
-    for (const Case& c : {
-             Case{"recording___Some_Nick__.wotbreplay", "Some_Nick"},
-             Case{"recording___a__b__.wotbreplay.part", "a__b"}, // the last "__.wotbreplay"
-             Case{"recording_Player.wotbreplay", "Player"},
-             Case{"recording_Player.tbreplay", "Player"},
-             Case{"recording___.wotbreplay", "__"}, // long form empty: the short form's text
-             Case{"recording_.wotbreplay", std::nullopt},
-             Case{"recording_Player", std::nullopt},
-             Case{"replays", std::nullopt},
-         }) {
-        EXPECT_EQ(nick_from_recording_folder(c.folder), c.nick) << c.folder;
-    }
-}
-
-TEST(AuthorNick, KeyKeepsAsciiLettersAndDigitsLowered) {
-    EXPECT_EQ(nick_key("Some_Nick"), "somenick");
-    EXPECT_EQ(nick_key("SOME-nick"), nick_key("Some_Nick"));
-    EXPECT_EQ(nick_key("Tank_07!"), "tank07");
-    EXPECT_EQ(nick_key("\xD0\xAF\xD0\xAFx"), "x"); // non-ASCII bytes are dropped
 }
 
 } // namespace

@@ -36,7 +36,7 @@ TEST_F(SettingsStore, NoFileMeansEveryKeyAbsent) {
     EXPECT_FALSE(kestrova::has_stored_language());
     EXPECT_EQ(kestrova::load_display_fields(), kestrova::DisplayFields{});
     const kestrova::OverlaySettings overlay = kestrova::read_overlay_settings();
-    EXPECT_EQ(overlay.sort_mode, 1);
+    EXPECT_EQ(overlay.sort_mode, kestrova::SortMode::client);
     EXPECT_EQ(overlay.max_nick_chars, 24);
 }
 
@@ -46,7 +46,8 @@ TEST_F(SettingsStore, StoresKeysForTheNextReader) {
     kestrova::write_config_string("sort_mode", "7");
     kestrova::write_config_string("max_nick_chars", "2");
     const kestrova::OverlaySettings overlay = kestrova::read_overlay_settings();
-    EXPECT_EQ(overlay.sort_mode, 1); // outside 1..4 counts as 1 here too, as at start-up
+    EXPECT_EQ(overlay.sort_mode,
+              kestrova::SortMode::client); // outside 1..4 counts as 1 here too, as at start-up
     EXPECT_EQ(overlay.max_nick_chars, 3);
     EXPECT_EQ(kestrova::read_config_string("lang"), "xx");
 }

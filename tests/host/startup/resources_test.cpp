@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "build_settings.h"
+
 namespace {
 
 std::wstring kestrova_path() {
@@ -41,7 +43,7 @@ TEST(ExecutableResources, CarryTheProductVersion) {
 
     EXPECT_EQ(version_string(block, L"ProductName"), L"Kestrova");
     EXPECT_EQ(version_string(block, L"ProductVersion"), product_version);
-    EXPECT_EQ(version_string(block, L"FileVersion"), std::wstring(KESTROVA_PROJECT_VERSION) + L".0");
+    EXPECT_EQ(version_string(block, L"FileVersion"), std::wstring(L"" KESTROVA_PROJECT_VERSION_TEXT) + L".0");
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;

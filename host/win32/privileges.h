@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace kestrova {
+namespace kestrova::win32 {
 
 // Enables SeBackupPrivilege and SeRestorePrivilege in the process token, so that the live recording
 // can be opened while the game holds it. True when the adjustment went through (also when the token
@@ -15,4 +15,4 @@ constexpr bool privilege_adjustment_succeeded(DWORD last_error) {
     return last_error == ERROR_SUCCESS || last_error == ERROR_NOT_ALL_ASSIGNED;
 }
 
-} // namespace kestrova
+} // namespace kestrova::win32

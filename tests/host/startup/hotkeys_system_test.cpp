@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "overlay/overlay_thread.h"
 #include "startup/hotkey_loop.h"
 #include "startup/hotkeys.h"
-#include "startup/privileges.h"
 #include "win32/handles.h"
+#include "win32/privileges.h"
 
 namespace kestrova {
 namespace {
@@ -75,9 +74,9 @@ TEST(SystemHotkeys, CaptureFallsBackToF3WhenAnotherProcessHoldsF1) {
 }
 
 TEST(SystemPrivileges, EnablingBackupAndRestoreIsNotAFailure) {
-    EXPECT_TRUE(enable_privileges());
-    EXPECT_TRUE(privilege_adjustment_succeeded(ERROR_NOT_ALL_ASSIGNED));
-    EXPECT_FALSE(privilege_adjustment_succeeded(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(win32::enable_privileges());
+    EXPECT_TRUE(win32::privilege_adjustment_succeeded(ERROR_NOT_ALL_ASSIGNED));
+    EXPECT_FALSE(win32::privilege_adjustment_succeeded(ERROR_ACCESS_DENIED));
 }
 
 // A thread with a message queue that reports the first message in the WM_APP range it receives.
@@ -106,17 +105,23 @@ struct FakeOverlayThread {
     }
 };
 
-TEST(HotkeyDispatch, ForwardsTheSizeKeysToTheOverlayThreadOnlyWhileOneExists) {
+TEST(HotkeyDispatch, ForwardsTheSizeKeysToTheOverlayThread) {
     const HotkeyHandlers no_handlers;
-    overlay::publish_overlay_thread({});
-    EXPECT_FALSE(overlay::post_to_overlay(WM_APP + 3, 1));
+    // no overlay: dropped, and nothing to call
+    dispatch_hotkey(static_cast<WPARAM>(HotkeyId::shrink_keypad), no_handlers);
 
     FakeOverlayThread overlay_thread;
     ASSERT_TRUE(overlay_thread.thread);
-    overlay::publish_overlay_thread({overlay_thread.thread.get(), overlay_thread.id});
-    dispatch_hotkey(static_cast<WPARAM>(HotkeyId::shrink_keypad), no_handlers);
+    const HotkeyHandlers handlers{
+        .capture = {},
+        .toggle_overlay = {},
+        .to_overlay =
+            [&](const overlay::OverlayMessage& message) {
+                overlay::post_to_thread(overlay_thread.id, message);
+            },
+    };
+    dispatch_hotkey(static_cast<WPARAM>(HotkeyId::shrink_keypad), handlers);
     ASSERT_EQ(::WaitForSingleObject(overlay_thread.thread.get(), 5000), WAIT_OBJECT_0);
-    overlay::publish_overlay_thread({});
 
     EXPECT_EQ(overlay_thread.received.message, static_cast<UINT>(WM_APP + 3));
     EXPECT_EQ(overlay_thread.received.wParam, ~WPARAM{0});
@@ -129,6 +134,7 @@ TEST(HotkeyDispatch, RunsTheCaptureAndToggleHandlersOnTheCallingThread) {
     const HotkeyHandlers handlers{
         .capture = [&] { capture_thread = ::GetCurrentThreadId(); },
         .toggle_overlay = [&] { ++toggles; },
+        .to_overlay = {},
     };
     dispatch_hotkey(static_cast<WPARAM>(HotkeyId::capture), handlers);
     dispatch_hotkey(static_cast<WPARAM>(HotkeyId::toggle_overlay), handlers);

@@ -1,0 +1,38 @@
+#pragma once
+
+// The state of one Run that the F1 capture, the battle monitor and the F2 hotkey share. Start-up
+// creates it and hands it to the hotkey handlers and the monitor; it outlives both.
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "overlay/overlay_thread.h"
+
+namespace kestrova::pipeline {
+
+class RunState {
+public:
+    // The one overlay thread of the Run.
+    overlay::OverlayThread overlay;
+
+    // true once an F1 capture produced a players file with statistics; never reset.
+    std::atomic<bool> auto_capture_armed{false};
+
+    // 1 while the battle monitor runs an automatic capture; taken with a compare-and-swap from 0.
+    std::atomic<int> monitor_capture_busy{0};
+
+    // The players file of the latest successful capture, if any.
+    [[nodiscard]] std::optional<std::wstring> last_players_file() const;
+    void set_last_players_file(const std::wstring& path);
+
+private:
+    mutable std::mutex last_players_mutex_;
+    std::optional<std::wstring> last_players_file_;
+};
+
+// The players file ("players_*.json", case-insensitive) in `folder` with the latest write time.
+std::optional<std::wstring> find_newest_players_file(const std::wstring& folder);
+
+} // namespace kestrova::pipeline

@@ -1,0 +1,31 @@
+#pragma once
+
+// The file-system calls every host folder shares: each written once, each answering "no" or
+// "nothing" instead of failing.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kestrova::win32 {
+
+// A path that names an existing entry other than a folder (opened or locked files included).
+bool is_regular_file(const std::filesystem::path& path) noexcept;
+
+enum class EntryKind { folder, regular_file };
+
+// The entries of `kind` directly in `folder`, in listing order. A listing that fails part way gives
+// what was read so far; a folder that cannot be listed gives none.
+std::vector<std::filesystem::path> folder_entries(const std::filesystem::path& folder, EntryKind kind);
+
+// Writes every byte, in as many WriteFile calls as it takes; false on the first failed one.
+bool write_all(HANDLE file, std::span<const unsigned char> bytes) noexcept;
+
+// An environment variable's value; nothing when it is missing or empty.
+std::optional<std::wstring> environment_value(const wchar_t* name);
+
+} // namespace kestrova::win32

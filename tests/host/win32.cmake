@@ -1,0 +1,4 @@
+# The handle owners.
+kestrova_test(NAME host_win32_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/win32/handles_test.cpp
+  LIBS kestrova_host_log kestrova_test_support LABELS host_win32)
