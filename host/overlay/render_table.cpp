@@ -207,7 +207,7 @@ int draw_averages(const TablePaint& p, const PlayerRows& rows, int y, int client
         p.canvas.body(p.s(10), y, colours::header_grey, label, client_width - p.s(20), right_line);
     } else {
         for (std::size_t i = 0; i < column_count; ++i) {
-            if (p.shown[i]) {
+            if (p.has(static_cast<Column>(i))) {
                 if (p.widths[i] > 0) {
                     p.canvas.body(p.x[i], y, colours::header_grey, label, p.widths[i], left_line);
                 }
@@ -297,7 +297,7 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
                                                                                 : tr(key::not_in_battle));
     } else {
         for (std::size_t i = 0; i < column_count; ++i) {
-            if (shown.columns[i]) {
+            if (shows(shown.columns, static_cast<Column>(i))) {
                 const bool text_column = i == at(Column::nickname) || i == at(Column::tank);
                 canvas.body(paint.x[i], y, colours::header_grey, tr(header_keys[i]), widths[i],
                             text_column ? left_line : centred_line);

@@ -65,7 +65,7 @@ ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& show
     const int gap = scaled(scale, 12);
     ColumnWidths widths{};
     for (std::size_t i = 0; i < column_count; ++i) {
-        if (!shown[i]) {
+        if (!shows(shown, static_cast<Column>(i))) {
             continue;
         }
         const int low = i == index(Column::nickname) ? nickname_minimum(scale, nick_length)
@@ -81,7 +81,7 @@ ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& show
     const int total = scaled(scale, 10) + std::accumulate(widths.begin(), widths.end(), 0);
     const int room = work_area_width - scaled(scale, 16);
     int& nickname = widths[index(Column::nickname)];
-    if (total > room && shown[index(Column::nickname)]) {
+    if (total > room && shows(shown, Column::nickname)) {
         nickname =
             std::max(nickname - (total - room), std::min(nickname, nickname_minimum(scale, nick_length)));
     }
