@@ -50,7 +50,7 @@ void capture_automatically(const PipelineContext& context, pipeline::RunState& s
     state.set_last_players_file(players);
     restart_overlay(state.overlay, players, watched);
     log_message(tr(key::auto_players_received));
-    add_tank_statistics(players, context.client_kind);
+    state.tank_pass.request(players, context.client_kind);
 }
 
 // Gives the busy flag back however the capture ends.

@@ -52,7 +52,7 @@ void capture_players(const PipelineContext& context, pipeline::RunState& state) 
     tidy_work_folder(context.work_folder, players, *copy);
     restart_overlay(state.overlay, players, watched.folder);
     state.auto_capture_armed.store(true);
-    add_tank_statistics(players, context.client_kind);
+    state.tank_pass.request(players, context.client_kind);
 }
 
 } // namespace kestrova

@@ -42,7 +42,8 @@ void tidy_work_folder(const std::wstring& work_folder, const std::wstring& playe
 
 // The core's second pass over the players file the overlay already shows: the statistics in each
 // player's tank. The overlay's watcher picks up the completed file; a failure (logged by the core)
-// leaves the career file shown.
+// leaves the career file shown. It takes a few requests per player: the captures run it through
+// RunState::tank_pass.
 void add_tank_statistics(const std::wstring& players_file, ClientKind client_kind);
 
 // Replaces the overlay by one on the new players file; F2 waits meanwhile.

@@ -17,8 +17,8 @@ struct TankPassCount {
     std::size_t answered = 0; // ...whose request got an answer
 };
 
-// The host runs the pass on the thread that captures battles: against a service that does not
-// answer, no request or retry starts after this, so that the next battle is not held up for long.
+// The host runs one pass at a time: against a service that does not answer, no request or retry
+// starts after this, so that the next battle's pass does not wait for long.
 inline constexpr std::chrono::milliseconds tank_pass_budget{30'000};
 
 // Fills tank_battles, tank_win_rate and tank_avg_damage of every record that has a tank, one request
