@@ -6,7 +6,7 @@ WINDOWS := build/windows
 FUZZ := build/fuzz
 BENCH := build/bench
 
-.PHONY: all deps native windows fuzz-build bench-build test test-native test-windows test-fuzz test-format run fuzz bench bench-e2e format clean
+.PHONY: all deps native windows fuzz-build bench-build test test-native test-windows test-fuzz test-format run demo fuzz bench bench-e2e format clean
 
 all: native windows
 
@@ -65,6 +65,12 @@ run: deps
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS) --target kestrova
 	@scripts/run-kestrova
+
+# Kestrova at work without the game: two sample battles, a local statistics service, F1 in this terminal
+demo: deps
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS) --target kestrova fake-game
+	@scripts/run-demo
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

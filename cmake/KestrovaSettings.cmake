@@ -1,21 +1,20 @@
 # Compiled-in defaults of the core's settings. The environment overrides each of them at run time
-# (see README). The application ids below are placeholders: the publishers issue real ones in their
-# developer rooms, and a build for real use sets them here or in the environment.
+# (see README).
 
 set(KESTROVA_WG_API_HOST_EU "https://api.wotblitz.eu" CACHE STRING "Wargaming account service, eu realm")
 set(KESTROVA_WG_API_HOST_NA "https://api.wotblitz.com" CACHE STRING "Wargaming account service, na realm")
 set(KESTROVA_WG_API_HOST_ASIA "https://api.wotblitz.asia" CACHE STRING "Wargaming account service, asia realm")
 set(KESTROVA_LESTA_API_HOST "https://papi.tanksblitz.ru" CACHE STRING "Lesta account service")
 
-set(KESTROVA_WG_APPLICATION_IDS
-  "00000000000000000000000000000001;00000000000000000000000000000002;00000000000000000000000000000003;00000000000000000000000000000004;00000000000000000000000000000005;00000000000000000000000000000006;00000000000000000000000000000007;00000000000000000000000000000008"
-  CACHE STRING "Wargaming application ids (PLACEHOLDERS: 8 ids of 32 lowercase hex digits)")
-set(KESTROVA_LESTA_APPLICATION_IDS
-  "00000000000000000000000000000011;00000000000000000000000000000012;00000000000000000000000000000013;00000000000000000000000000000014;00000000000000000000000000000015"
-  CACHE STRING "Lesta application ids (PLACEHOLDERS: 5 ids of 32 lowercase hex digits)")
+# Application ids are the builder's or the player's: the publishers hand them out in their developer
+# rooms. Empty by default, so that a build without them asks the player for one at Run.
+set(KESTROVA_WG_APPLICATION_IDS "" CACHE STRING "Wargaming application ids (32 hex digits each, ;-separated), or empty")
+set(KESTROVA_LESTA_APPLICATION_IDS "" CACHE STRING "Lesta application ids (32 hex digits each, ;-separated), or empty")
 
-set(KESTROVA_DEFAULT_TANK_DB_BASE "https://raw.githubusercontent.com/kestrova/kestrova/main/data"
-  CACHE STRING "Raw address of the folder that holds tanks_wargaming.json and tanks_lesta.json")
+# Empty: the tank lists built in from data/ serve. An address here (or in KESTROVA_TANKS_DB_BASE) is
+# tried at start-up, and the built-in lists serve when it fails.
+set(KESTROVA_DEFAULT_TANK_DB_BASE "" CACHE STRING
+  "Folder address of tanks_wargaming.json and tanks_lesta.json to download at start-up, or empty")
 
 # comma-separated forms, as the environment overrides spell them
 string(REPLACE ";" "," KESTROVA_WG_APPLICATION_IDS_CSV "${KESTROVA_WG_APPLICATION_IDS}")

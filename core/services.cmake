@@ -9,6 +9,8 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/src/config/compiled_defaults.h.in
 add_library(kestrova_core_parsers STATIC
   src/stats/statistics_service.cpp
   src/stats/stats_response.cpp
+  src/stats/service_answer.cpp
+  src/tank_db/encyclopedia_parser.cpp
   src/tank_db/tank_db_parser.cpp)
 target_include_directories(kestrova_core_parsers PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(kestrova_core_parsers PUBLIC kestrova::json)
@@ -17,7 +19,27 @@ if(KESTROVA_FUZZ)
   target_compile_options(kestrova_core_parsers PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
 endif()
 
+# The tank lists of data/ are built in: generated sources, remade whenever a JSON file changes, so
+# tools/tank-db/ keeps working on the files and a build always names the vehicles they list.
+set(KESTROVA_BUILTIN_TANK_SOURCES)
+foreach(list wargaming lesta)
+  set(json ${PROJECT_SOURCE_DIR}/data/tanks_${list}.json)
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated/tank_db/builtin_${list}_tanks.cpp)
+  add_custom_command(OUTPUT ${generated}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/embed_tank_list.py
+      ${json} ${generated} builtin_${list}_tanks
+    DEPENDS ${json} ${CMAKE_CURRENT_SOURCE_DIR}/tools/embed_tank_list.py
+    COMMENT "Building in data/tanks_${list}.json"
+    VERBATIM)
+  list(APPEND KESTROVA_BUILTIN_TANK_SOURCES ${generated})
+endforeach()
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/generated/tank_db)
+
 add_library(kestrova_core_services STATIC
+  ${KESTROVA_BUILTIN_TANK_SOURCES}
+  src/config/data_folder.cpp
+  src/tank_db/encyclopedia_refresh.cpp
+  src/stats/service_request.cpp
   src/config/environment.cpp
   src/config/service_settings.cpp
   src/log/core_log.cpp

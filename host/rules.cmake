@@ -15,3 +15,5 @@ add_library(kestrova_host_pipeline_rules STATIC
   ${CMAKE_CURRENT_LIST_DIR}/pipeline/monitor_state.cpp)
 kestrova_warnings(kestrova_host_pipeline_rules)
 kestrova_host_sees(kestrova_host_pipeline_rules pipeline)
+# the author's nickname is case-folded as the core folds it
+target_link_libraries(kestrova_host_pipeline_rules PUBLIC kestrova::text)

@@ -50,7 +50,27 @@ struct LiveSource {
     win32::UniqueFile handle;
     fs::path chosen;
     fs::path other;
+    bool battle_ended = false; // seen, and logged, once
 };
+
+// The game deletes the live file when the battle ends; while we hold it the deletion stays pending
+// (the name may linger) and the game cannot remove its folder, so a wait for data ends at once.
+bool live_file_deleted(const LiveSource& live) {
+    FILE_STANDARD_INFO info{};
+    if (::GetFileInformationByHandleEx(live.handle.get(), FileStandardInfo, &info, sizeof info) &&
+        info.DeletePending) {
+        return true;
+    }
+    return !win32::is_regular_file(live.chosen);
+}
+
+bool has_battle_ended(LiveSource& live) {
+    if (!live.battle_ended && live_file_deleted(live)) {
+        live.battle_ended = true;
+        log_to_file(tr(key::live_file_ended));
+    }
+    return live.battle_ended;
+}
 
 std::optional<LiveSource> open_live_file(const fs::path& recording_folder) {
     const fs::path wotb = recording_folder / live_file_names[0];
@@ -88,12 +108,17 @@ void wait_for_header(LiveSource& live) {
                 return;
             }
         }
+        if (has_battle_ended(live)) {
+            return;
+        }
         ::Sleep(poll_ms);
     }
 }
 
-// Reads to the file's current end; while nothing has come yet, waits up to 10 s for the first data.
-CopiedBytes copy_to_end(HANDLE source, HANDLE target) {
+// Reads to the file's current end; while nothing has come yet, waits up to 10 s for the first data,
+// unless the battle ends first.
+CopiedBytes copy_to_end(LiveSource& live, HANDLE target) {
+    const HANDLE source = live.handle.get();
     const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(copy_chunk_size);
     CopiedBytes copied;
     const ULONGLONG started = ::GetTickCount64();
@@ -108,7 +133,8 @@ CopiedBytes copy_to_end(HANDLE source, HANDLE target) {
             copied.note(bytes);
             continue;
         }
-        if (copied.count > 0 || ::GetTickCount64() - started >= first_data_wait_ms) {
+        if (copied.count > 0 || ::GetTickCount64() - started >= first_data_wait_ms ||
+            has_battle_ended(live)) {
             return copied;
         }
         ::Sleep(poll_ms);
@@ -131,7 +157,7 @@ std::optional<fs::path> copy_recording_folder(const fs::path& folder, const fs::
             log_to_file(win32::last_error_message(L"CreateFileW " + temporary.wstring()));
             return std::nullopt;
         }
-        copied = copy_to_end(live->handle.get(), output.get());
+        copied = copy_to_end(*live, output.get());
         live->handle.reset();
     }
     const auto discard = [&temporary] {

@@ -1,12 +1,12 @@
 #include "capture/recording_folder.h"
 
-#include <chrono>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "log/host_log.h"
 #include "win32/file_system.h"
+#include "win32/handles.h"
 
 namespace kestrova {
 namespace {
@@ -14,10 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Recording folders directly inside `folder`, in listing order. A listing that fails part way
-// gives what was read so far: the caller then simply sees fewer folders.
-std::vector<fs::path> recording_folders_in(const fs::path& folder) {
-    std::vector<fs::path> found = win32::folder_entries(folder, win32::EntryKind::folder);
-    std::erase_if(found,
+// is incomplete: what was read is kept, for callers to whom fewer folders do no harm.
+win32::FolderListing recording_folders_in(const fs::path& folder) {
+    win32::FolderListing found = win32::list_folder(folder, win32::EntryKind::folder);
+    std::erase_if(found.entries,
                   [](const fs::path& path) { return !is_recording_folder_name(folder_name_utf8(path)); });
     return found;
 }
@@ -32,10 +32,12 @@ bool holds_live_file(const fs::path& recording_folder) {
 }
 
 void remove_extra_recording_folders(const fs::path& replays_folder) {
-    const std::vector<fs::path> folders = recording_folders_in(replays_folder);
-    if (folders.size() < 2) {
+    // deciding which folder is newest from part of a listing could delete the battle in progress
+    const win32::FolderListing listed = recording_folders_in(replays_folder);
+    if (!listed.complete || listed.entries.size() < 2) {
         return;
     }
+    const std::vector<fs::path>& folders = listed.entries;
     std::vector<std::uint64_t> times;
     times.reserve(folders.size());
     for (const fs::path& folder : folders) {
@@ -66,19 +68,35 @@ bool is_existing_directory(const fs::path& path) {
 }
 
 std::uint64_t last_write_time_ms(const fs::path& path) {
-    std::error_code error;
-    const fs::file_time_type time = fs::last_write_time(path, error);
-    if (error) {
+    // GetFileAttributesExW gives 100 ns units; the C++ library gives whole seconds under mingw, and
+    // folders or players files made in the same second must still be told apart
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
         return 0;
     }
-    const auto since_epoch = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::file_clock::to_sys(time).time_since_epoch());
-    return since_epoch.count() < 0 ? 0 : static_cast<std::uint64_t>(since_epoch.count());
+    FILETIME written = data.ftLastWriteTime;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        // a link's own time is not its target's: ask the target, through a handle that follows it
+        const win32::UniqueFile target(
+            ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!target || !::GetFileTime(target.get(), nullptr, nullptr, &written)) {
+            return 0;
+        }
+    }
+    return unix_time_ms(written);
+}
+
+std::uint64_t unix_time_ms(const FILETIME& time) {
+    constexpr std::uint64_t ticks_1601_to_1970 = 116'444'736'000'000'000ull; // 100 ns units
+    const std::uint64_t ticks = (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+    return ticks < ticks_1601_to_1970 ? 0 : (ticks - ticks_1601_to_1970) / 10'000;
 }
 
 std::uint64_t unix_time_ms() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    return unix_time_ms(now);
 }
 
 std::optional<fs::path> find_active_recording_folder(const fs::path& replays_folder) {
@@ -89,7 +107,7 @@ std::optional<fs::path> find_active_recording_folder(const fs::path& replays_fol
 
     std::optional<fs::path> newest;
     std::uint64_t newest_time = 0; // a folder whose time cannot be read is never taken
-    for (const fs::path& folder : recording_folders_in(replays_folder)) {
+    for (const fs::path& folder : recording_folders_in(replays_folder).entries) {
         if (holds_live_file(folder)) {
             return folder;
         }

@@ -3,6 +3,8 @@
 // The game's recording folders on disk: the active one in a replays folder (extra ones are
 // removed) and whether a live recording is present.
 
+#include <windows.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -26,11 +28,13 @@ bool has_live_recording_or_unset(const std::filesystem::path& path);
 // The path's status (following links) exists and is a directory; an unreadable status is no.
 bool is_existing_directory(const std::filesystem::path& path);
 
-// The path's last write time in ms since 1970-01-01 UTC; 0 when it cannot be read.
+// The path's last write time (following links) in ms since 1970-01-01 UTC, to the millisecond; 0
+// when it cannot be read.
 std::uint64_t last_write_time_ms(const std::filesystem::path& path);
 
-// The system clock in ms since 1970-01-01 UTC.
+// The system clock in ms since 1970-01-01 UTC; and a file time in the same units (0 before 1970).
 std::uint64_t unix_time_ms();
+std::uint64_t unix_time_ms(const FILETIME& time);
 
 // The last path component in UTF-8, as the name rules compare it.
 std::string folder_name_utf8(const std::filesystem::path& path);

@@ -47,15 +47,18 @@ void for_each_regular_file(const std::wstring& folder, Visit visit) {
 
 } // namespace
 
-void delete_stale_work_files(const std::wstring& work_folder, const std::wstring& current_players_file) {
+void delete_stale_work_files(const std::wstring& work_folder, const std::wstring& current_players_file,
+                             OtherCaptures others) {
     const std::optional<FileIdentity> current =
         current_players_file.empty() ? std::nullopt : identify(current_players_file);
+    const std::uint64_t current_time = current ? last_write_time_ms(current_players_file) : 0;
     for_each_regular_file(work_folder, [&](const fs::path& path, const std::string& name) {
         if (is_players_file_name(name)) {
-            if (!current || identify(path.wstring()) != current) {
+            const bool later = current && last_write_time_ms(path) > current_time;
+            if (!later && (!current || identify(path.wstring()) != current)) {
                 ::DeleteFileW(path.c_str());
             }
-        } else if (is_temporary_copy_name(name)) {
+        } else if (is_temporary_copy_name(name) && others == OtherCaptures::none) {
             ::DeleteFileW(path.c_str());
         }
     });

@@ -10,8 +10,13 @@ void main_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
         switch (menus::ask_numbered_menu(key::main_menu_title, items, key::enter_choice_main).value_or(0)) {
         case 1:
             show_header();
-            if (run_setup(context, overlay)) {
+            switch (run_setup(context, overlay)) {
+            case RunSetup::ready:
                 return;
+            case RunSetup::back_to_menu:
+                continue;
+            case RunSetup::no_replays_folder:
+                break;
             }
             menus::prompt(key::critical_replay_path_error);
             menus::prompt(key::press_enter);

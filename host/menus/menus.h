@@ -3,6 +3,8 @@
 // The console screens shown before the hotkey loop: all on the main thread. Screens that change
 // what the overlay shows tell the Run's overlay thread, when one runs.
 
+#include <cstdint>
+
 #include "overlay/overlay_thread.h"
 #include "pipeline/pipeline_context.h"
 
@@ -12,8 +14,22 @@ namespace kestrova {
 void language_screen();
 // Asks for the Wargaming region, stores it and exports it for the core.
 void region_screen();
-// Client kind, region, replays folder and the hotkey help; fills the context. True on success.
-bool run_setup(PipelineContext& context, overlay::OverlayThread& overlay);
+// What Run's set-up came to.
+enum class RunSetup {
+    ready,             // the context is filled: the hotkey loop may start
+    no_replays_folder, // the game's replays folder was not found
+    back_to_menu,      // the player left the application id screen with an empty line
+};
+// Client kind, region, the application id when the publisher has none, replays folder and the
+// hotkey help; fills the context.
+RunSetup run_setup(PipelineContext& context, overlay::OverlayThread& overlay);
+
+// Asks for the publisher's application id (0 Wargaming, 1 Lesta) until the service accepts one or
+// cannot be asked; stores it for this run and later ones. False when the player leaves with an empty
+// line.
+bool application_id_screen(std::uint8_t publisher);
+// Settings: the ids in use by their last four characters; replace or clear them.
+void application_ids_screen();
 // Returns only after a successful Run; Exit ends the process with code 0.
 void main_menu(PipelineContext& context, overlay::OverlayThread& overlay);
 

@@ -1,6 +1,8 @@
 #include <array>
 #include <filesystem>
 
+#include <kestrova/core.h>
+
 #include "capture/replays_folder.h"
 #include "console/console.h"
 #include "log/host_log.h"
@@ -9,6 +11,7 @@
 #include "menus/menus.h"
 #include "overlay/overlay_messages.h"
 #include "overlay/overlay_thread.h"
+#include "settings/application_ids.h"
 #include "settings/settings.h"
 
 namespace kestrova {
@@ -55,7 +58,7 @@ void report_missing_replays_folder() {
 
 } // namespace
 
-bool run_setup(PipelineContext& context, overlay::OverlayThread& overlay) {
+RunSetup run_setup(PipelineContext& context, overlay::OverlayThread& overlay) {
     const ClientKind kind = ask_client_kind();
     show_header();
 
@@ -67,6 +70,12 @@ bool run_setup(PipelineContext& context, overlay::OverlayThread& overlay) {
         }
     }
 
+    // asked here, once the publisher (and its region's service) is known, so the check reaches it
+    const std::uint8_t publisher = kind == ClientKind::lesta ? lesta_publisher : wargaming_publisher;
+    if (core_has_application_ids(publisher) == 0 && !application_id_screen(publisher)) {
+        return RunSetup::back_to_menu;
+    }
+
     context.client_kind = kind;
     std::filesystem::path replays = locate_replays_folder(kind);
     if (replays.empty()) {
@@ -75,7 +84,7 @@ bool run_setup(PipelineContext& context, overlay::OverlayThread& overlay) {
     context.monitored_folder = folder_to_monitor(replays).wstring();
     if (context.monitored_folder.empty()) {
         report_missing_replays_folder();
-        return false;
+        return RunSetup::no_replays_folder;
     }
 
     std::error_code ignored;
@@ -90,7 +99,7 @@ bool run_setup(PipelineContext& context, overlay::OverlayThread& overlay) {
     if (const auto nick_chars = usable_nick_chars(read_config_string(config_keys::max_nick_chars))) {
         overlay.post(overlay::set_nick_length(*nick_chars));
     }
-    return true;
+    return RunSetup::ready;
 }
 
 } // namespace kestrova

@@ -9,9 +9,10 @@
 namespace kestrova {
 
 void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
-    constexpr TextKey items[] = {key::settings_change_region,    key::settings_change_language,
-                                 key::settings_change_sort_mode, key::settings_nick_length,
-                                 key::settings_display_fields,   key::settings_back};
+    constexpr TextKey items[] = {
+        key::settings_change_region, key::settings_change_language, key::settings_change_sort_mode,
+        key::settings_nick_length,   key::settings_display_fields,  key::settings_application_ids,
+        key::settings_back};
     for (;;) {
         switch (menus::ask_numbered_menu(key::settings_title, items, key::enter_choice).value_or(0)) {
         case 1:
@@ -33,6 +34,9 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
             display_fields_screen(overlay);
             break;
         case 6:
+            application_ids_screen();
+            break;
+        case 7:
             return;
         default:
             break;

@@ -129,8 +129,10 @@ Colour tank_color(const PlayerRow& row, bool tank_only, std::wstring_view highli
     return tank_only && is_highlighted(row, highlight) ? colours::rainbow : colours::tank_grey;
 }
 
-Colour status_color(std::wstring_view message, std::wstring_view fetch_failed_text) noexcept {
-    return message == fetch_failed_text ? colours::red : colours::header_grey;
+Colour status_color(std::wstring_view message,
+                    std::initializer_list<std::wstring_view> failure_texts) noexcept {
+    return std::ranges::find(failure_texts, message) != failure_texts.end() ? colours::red
+                                                                            : colours::header_grey;
 }
 
 } // namespace kestrova::overlay

@@ -5,6 +5,7 @@
 // scales stay pure.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,7 +60,9 @@ bool is_highlighted(const PlayerRow& row, std::wstring_view highlight);
 Colour nickname_color(const PlayerRow& row, std::wstring_view cell_text, std::wstring_view highlight);
 // Tank grey, except that a tank-only table colours the tank like the nickname would be.
 Colour tank_color(const PlayerRow& row, bool tank_only, std::wstring_view highlight);
-// Red for the failed-fetch text, header grey for any other status.
-Colour status_color(std::wstring_view message, std::wstring_view fetch_failed_text) noexcept;
+// Red for the texts of a failure (a failed fetch, a refused application id), header grey for any
+// other status.
+Colour status_color(std::wstring_view message,
+                    std::initializer_list<std::wstring_view> failure_texts) noexcept;
 
 } // namespace kestrova::overlay

@@ -9,6 +9,7 @@
 #include "pipeline/capture_steps.h"
 #include "pipeline/mark_author.h"
 #include "pipeline/monitor_state.h"
+#include "pipeline/roster_retry.h"
 
 namespace kestrova {
 namespace {
@@ -34,6 +35,7 @@ std::optional<std::filesystem::path> copy_with_retries(const std::filesystem::pa
 
 void capture_automatically(const PipelineContext& context, pipeline::RunState& state,
                            const std::filesystem::path& watched, overlay::StopSignal& stop) {
+    const RunningCapture running(state);
     log_message(tr(key::auto_new_battle));
     const auto copy = copy_with_retries(watched, context.work_folder, stop);
     if (!copy) {
@@ -41,16 +43,21 @@ void capture_automatically(const PipelineContext& context, pipeline::RunState& s
         return;
     }
     const std::wstring players = players_file_path(context.work_folder);
-    if (!export_recording(copy->wstring(), players, context.client_kind)) {
+    if (const ExportOutcome exported = export_recording(copy->wstring(), players, context.client_kind);
+        !exported.succeeded()) {
         log_message(tr(key::auto_export_error));
+        if (const FailureAdvice advice = failure_advice(exported); !advice.console_line.empty()) {
+            log_message(advice.console_line);
+        }
         return;
     }
     mark_author(players, watched, false);
-    tidy_work_folder(context.work_folder, players, *copy);
-    state.set_last_players_file(players);
-    restart_overlay(state.overlay, players, watched);
+    const bool published = publish_capture(state, context.work_folder, players, *copy, watched);
     log_message(tr(key::auto_players_received));
-    state.tank_pass.request(players, context.client_kind);
+    if (published) {
+        complete_roster(state, {context.work_folder, context.client_kind, watched, players}, &stop);
+        state.tank_pass.request(players, context.client_kind);
+    }
 }
 
 // Gives the busy flag back however the capture ends.

@@ -5,11 +5,13 @@
 #include "log/host_log.h"
 #include "pipeline/capture_steps.h"
 #include "pipeline/mark_author.h"
+#include "pipeline/roster_retry.h"
 #include "settings/settings.h"
 
 namespace kestrova {
 
 void capture_players(const PipelineContext& context, pipeline::RunState& state) {
+    const RunningCapture running(state);
     log_to_file(tr(key::hotkey_capture_pressed));
     log_message(tr(key::start_players_fetch));
 
@@ -33,26 +35,32 @@ void capture_players(const PipelineContext& context, pipeline::RunState& state) 
     }
 
     const std::wstring players = players_file_path(context.work_folder);
-    if (!export_recording(copy->wstring(), players, context.client_kind)) {
+    if (const ExportOutcome exported = export_recording(copy->wstring(), players, context.client_kind);
+        !exported.succeeded()) {
         log_message(tr(key::export_error));
-        show_fetch_failed_overlay(state.overlay, watched.folder);
+        const FailureAdvice advice = failure_advice(exported);
+        if (!advice.console_line.empty()) {
+            log_message(advice.console_line);
+        }
+        show_fetch_failed_overlay(state, watched.folder, running, advice.overlay_status);
         return;
     }
     const std::optional<std::string> written = read_whole_file(players);
     if (!written || !has_statistics(*written)) {
         // the service answered without numbers: nothing worth showing, and no reason to arm
         ::DeleteFileW(players.c_str());
-        show_fetch_failed_overlay(state.overlay, watched.folder);
+        show_fetch_failed_overlay(state, watched.folder, running);
         return;
     }
 
     log_to_file(tr(key::file_written) + L" " + players);
-    state.set_last_players_file(players);
     mark_author(players, watched.folder, true);
-    tidy_work_folder(context.work_folder, players, *copy);
-    restart_overlay(state.overlay, players, watched.folder);
+    const bool published = publish_capture(state, context.work_folder, players, *copy, watched.folder);
     state.auto_capture_armed.store(true);
-    state.tank_pass.request(players, context.client_kind);
+    if (published) {
+        complete_roster(state, {context.work_folder, context.client_kind, watched.folder, players}, nullptr);
+        state.tank_pass.request(players, context.client_kind);
+    }
 }
 
 } // namespace kestrova

@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <mutex>
+#include <set>
+#include <tuple>
+
 #include <kestrova/core.h>
 
 #include "capture/millisecond_stamp.h"
@@ -11,7 +15,9 @@
 #include "l10n/localization.h"
 #include "overlay/overlay_launch.h"
 #include "pipeline/pipeline_context.h"
+#include "settings/application_ids.h"
 #include "settings/settings.h"
+#include "win32/file_system.h"
 
 namespace kestrova {
 namespace {
@@ -44,13 +50,38 @@ std::wstring players_file_path(const std::wstring& work_folder) {
     return (fs::path(work_folder) / (L"players_" + millisecond_stamp() + L".json")).wstring();
 }
 
-bool export_recording(const std::wstring& copy, const std::wstring& players_file, ClientKind client_kind) {
+ExportOutcome export_recording(const std::wstring& copy, const std::wstring& players_file,
+                               ClientKind client_kind) {
     if (copy.empty() || players_file.empty()) {
-        return false;
+        return {};
     }
     const std::uint8_t publisher = publisher_of(client_kind);
     core_set_tank_db_realm(publisher);
-    return core_export_players(as_utf16(copy), as_utf16(players_file), publisher) == 0;
+    core_export_cause cause{};
+    const std::int32_t result =
+        core_export_players_with_cause(as_utf16(copy), as_utf16(players_file), publisher, &cause);
+    if (result == 0) {
+        return {0, {}};
+    }
+    const auto* ids = reinterpret_cast<const wchar_t*>(cause.refused_ids);
+    return {cause.kind == CORE_EXPORT_OK ? CORE_EXPORT_FAILED : cause.kind, std::wstring(ids)};
+}
+
+FailureAdvice failure_advice(const ExportOutcome& outcome) {
+    switch (outcome.kind) {
+    case CORE_EXPORT_ID_REFUSED: {
+        std::wstring line = tr(key::app_id_refused_what_to_do);
+        const std::wstring ids = refused_ids_text(outcome.refused_ids);
+        if (const auto at = line.find(L"{ids}"); at != std::wstring::npos) {
+            line.replace(at, 5, ids);
+        }
+        return {std::move(line), tr(key::app_id_refused_status)};
+    }
+    case CORE_EXPORT_NO_ID:
+        return {tr(key::app_id_missing_what_to_do), tr(key::app_id_refused_status)};
+    default:
+        return {};
+    }
 }
 
 void add_tank_statistics(const std::wstring& players_file, ClientKind client_kind) {
@@ -72,24 +103,86 @@ bool has_statistics(std::string_view players_json) {
     return false;
 }
 
-void tidy_work_folder(const std::wstring& work_folder, const std::wstring& players_file,
-                      const fs::path& copy) {
-    ::DeleteFileW(copy.c_str()); // gone already is fine
-    delete_stale_work_files(work_folder, players_file);
-    delete_recording_copies(work_folder, 0);
+RosterCompleteness roster_completeness(std::string_view players_json) {
+    RosterCompleteness roster;
+    roster.statistics = has_statistics(players_json);
+    const std::optional<minjson::Value> players = minjson::parse_json(players_json);
+    if (!players || !players->is_array()) {
+        return roster;
+    }
+    std::set<double> teams;
+    for (const minjson::Value& record : players->as_array()) {
+        const minjson::Value* nickname = record.find("nickname");
+        const bool named = nickname != nullptr && nickname->is_string() && !nickname->as_string().empty();
+        ++(named ? roster.named : roster.unnamed);
+        if (const minjson::Value* team = record.find("team_number"); team != nullptr && team->is_number()) {
+            teams.insert(team->as_number());
+        }
+    }
+    roster.teams = teams.size();
+    return roster;
 }
 
-void restart_overlay(overlay::OverlayThread& overlay, const std::wstring& players_file,
+bool is_whole_roster(const RosterCompleteness& roster) {
+    return roster.unnamed == 0 && roster.teams >= 2;
+}
+
+bool is_more_complete(const RosterCompleteness& later, const RosterCompleteness& earlier) {
+    if (earlier.statistics && !later.statistics) {
+        return false;
+    }
+    return std::tie(later.named, later.teams) > std::tie(earlier.named, earlier.teams);
+}
+
+RunningCapture::RunningCapture(pipeline::RunState& state) noexcept
+    : state_(state), published_before_(state.captures_published.load()) {
+    ++state_.captures_running;
+}
+
+RunningCapture::~RunningCapture() {
+    --state_.captures_running;
+}
+
+bool publish_capture(pipeline::RunState& state, const std::wstring& work_folder,
+                     const std::wstring& players_file, const fs::path& copy,
                      const fs::path& recording_folder) {
-    overlay.start(overlay::launch_with_settings(players_file, recording_folder.wstring()));
+    ::DeleteFileW(copy.c_str()); // gone already is fine
+    const std::lock_guard lock(state.publish_mutex);
+    if (!win32::is_regular_file(players_file)) {
+        return false; // a later capture of the battle has tidied it away
+    }
+    const bool others_running = state.captures_running.load() > 1;
+    delete_stale_work_files(work_folder, players_file,
+                            others_running ? OtherCaptures::running : OtherCaptures::none);
+    if (!others_running) {
+        delete_recording_copies(work_folder, 0);
+    }
+    state.set_last_players_file(players_file);
+    ++state.captures_published;
+    state.overlay.start(overlay::launch_with_settings(players_file, recording_folder.wstring()));
+    return true;
 }
 
-void show_fetch_failed_overlay(overlay::OverlayThread& overlay, const fs::path& recording_folder) {
+bool replace_published_players_file(pipeline::RunState& state, const std::wstring& players_file,
+                                    const std::wstring& replacement) {
+    const std::lock_guard lock(state.publish_mutex);
+    if (state.last_players_file() != players_file || !win32::is_regular_file(players_file)) {
+        return false;
+    }
+    return ::MoveFileExW(replacement.c_str(), players_file.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+void show_fetch_failed_overlay(pipeline::RunState& state, const fs::path& recording_folder,
+                               const RunningCapture& capture, const std::wstring& status) {
+    const std::lock_guard lock(state.publish_mutex);
+    if (state.captures_published.load() != capture.published_before()) {
+        return;
+    }
     overlay::OverlayLaunch launch;
     launch.recording_folder = recording_folder.wstring();
     launch.settings_file = config_path();
-    launch.status_message = tr(key::fetch_failed);
-    overlay.start(launch);
+    launch.status_message = status.empty() ? tr(key::fetch_failed) : status;
+    state.overlay.start(launch);
 }
 
 } // namespace kestrova

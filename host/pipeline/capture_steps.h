@@ -3,6 +3,7 @@
 // The steps the F1 capture and the battle monitor share: which folder holds the battle, the
 // players file name, the export through the core, and the tidy-up after a success.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "capture/client_kind.h"
 #include "overlay/overlay_thread.h"
+#include "pipeline/run_state.h"
 
 namespace kestrova {
 
@@ -27,18 +29,43 @@ WatchedFolder resolve_watched_folder(const std::filesystem::path& monitored_fold
 // work folder \ "players_<stamp>.json".
 std::wstring players_file_path(const std::wstring& work_folder);
 
-// Exports the copy through the core for the client's publisher; true only for a result of 0.
-// Empty paths fail without calling the core.
-bool export_recording(const std::wstring& copy, const std::wstring& players_file, ClientKind client_kind);
+// What an export came to, as the core tells it (CORE_EXPORT_* of core.h).
+struct ExportOutcome {
+    std::int32_t kind = 1;
+    std::wstring refused_ids; // the refused ids' last four characters, "1a2b, 3c4d"
+    bool succeeded() const { return kind == 0; }
+};
+
+// Exports the copy through the core for the client's publisher. Empty paths fail without calling
+// the core.
+ExportOutcome export_recording(const std::wstring& copy, const std::wstring& players_file,
+                               ClientKind client_kind);
+
+// For a failure the player can mend: the one console line that says how, and the overlay's status.
+// Both empty otherwise (an outage keeps the usual texts).
+struct FailureAdvice {
+    std::wstring console_line;
+    std::wstring overlay_status;
+};
+FailureAdvice failure_advice(const ExportOutcome& outcome);
 
 // The players file text is an array with at least one object holding "battles", "win_rate" or
 // "avg_damage" as a number.
 bool has_statistics(std::string_view players_json);
 
-// After a successful export: the copy goes, then every other players file, leftover temporary
-// copies and all recording copies. Failures are ignored.
-void tidy_work_folder(const std::wstring& work_folder, const std::wstring& players_file,
-                      const std::filesystem::path& copy);
+// How much of the battle's roster a players file holds. A copy taken early in a battle may have
+// the accounts without their nicknames, or no records at all.
+struct RosterCompleteness {
+    std::size_t named = 0;   // records with a nickname
+    std::size_t unnamed = 0; // records without one
+    std::size_t teams = 0;   // distinct team numbers
+    bool statistics = false; // has_statistics
+};
+RosterCompleteness roster_completeness(std::string_view players_json);
+// Every record has a nickname and there are two teams.
+bool is_whole_roster(const RosterCompleteness& roster);
+// More named records (or as many, in more teams), and no statistics lost.
+bool is_more_complete(const RosterCompleteness& later, const RosterCompleteness& earlier);
 
 // The core's second pass over the players file the overlay already shows: the statistics in each
 // player's tank. The overlay's watcher picks up the completed file; a failure (logged by the core)
@@ -46,12 +73,38 @@ void tidy_work_folder(const std::wstring& work_folder, const std::wstring& playe
 // RunState::tank_pass.
 void add_tank_statistics(const std::wstring& players_file, ClientKind client_kind);
 
-// Replaces the overlay by one on the new players file; F2 waits meanwhile.
-void restart_overlay(overlay::OverlayThread& overlay, const std::wstring& players_file,
+// One F1 or automatic capture while it runs (counted in the Run's captures_running). It remembers
+// how many captures had been published when it started.
+class RunningCapture {
+public:
+    explicit RunningCapture(pipeline::RunState& state) noexcept;
+    RunningCapture(const RunningCapture&) = delete;
+    RunningCapture& operator=(const RunningCapture&) = delete;
+    ~RunningCapture();
+    [[nodiscard]] std::uint64_t published_before() const noexcept { return published_before_; }
+
+private:
+    pipeline::RunState& state_;
+    std::uint64_t published_before_;
+};
+
+// After a successful export, under the publish lock: the copy goes, then every older players file
+// and, unless another capture runs, the temporary and recording copies; the players file becomes
+// the last players file and the overlay restarts on it. False, with nothing done but deleting the
+// copy, when a later capture has already removed this players file: its own stands.
+bool publish_capture(pipeline::RunState& state, const std::wstring& work_folder,
+                     const std::wstring& players_file, const std::filesystem::path& copy,
                      const std::filesystem::path& recording_folder);
 
-// Replaces the overlay by one that shows only "Failed to fetch players" for the folder.
-void show_fetch_failed_overlay(overlay::OverlayThread& overlay,
-                               const std::filesystem::path& recording_folder);
+// Under the publish lock, replaces the published `players_file` by `replacement` (renamed over it,
+// so the overlay's watcher shows the new rows). False, leaving both alone, when players_file is no
+// longer the last published one.
+bool replace_published_players_file(pipeline::RunState& state, const std::wstring& players_file,
+                                    const std::wstring& replacement);
+
+// Replaces the overlay by one that shows only `status` ("Failed to fetch players" when empty) for the
+// folder, unless a capture was published after `capture` started: its players stay on screen.
+void show_fetch_failed_overlay(pipeline::RunState& state, const std::filesystem::path& recording_folder,
+                               const RunningCapture& capture, const std::wstring& status = {});
 
 } // namespace kestrova

@@ -1,6 +1,7 @@
 #include "pipeline/mark_author.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "capture/recording_folder.h"
 #include "l10n/localization.h"
@@ -33,13 +34,17 @@ bool mark_author_record(minjson::Value& players, std::string_view folder_name) {
     if (!nick) {
         return false;
     }
-    const std::string wanted = nick_key(*nick);
-    for (minjson::Value& record : records) {
+    std::vector<std::optional<std::string_view>> nicknames;
+    nicknames.reserve(records.size());
+    for (const minjson::Value& record : records) {
         const minjson::Value* nickname = record.find("nickname");
-        if (nickname != nullptr && nickname->is_string() && nick_key(nickname->as_string()) == wanted) {
-            record.as_object()["is_author"] = true;
-            return true;
-        }
+        nicknames.push_back(nickname != nullptr && nickname->is_string()
+                                ? std::optional<std::string_view>(nickname->as_string())
+                                : std::nullopt);
+    }
+    if (const auto author = find_author_nickname(nicknames, *nick); author && records[*author].is_object()) {
+        records[*author].as_object()["is_author"] = true;
+        return true;
     }
     return false;
 }

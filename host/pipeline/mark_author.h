@@ -8,8 +8,8 @@
 
 namespace kestrova {
 
-// Sets "is_author" on the first record whose nickname matches the recording folder's nickname
-// (by nick_key), unless a record is marked already, the document is no array or the folder name
+// Sets "is_author" on the record whose nickname matches the recording folder's nickname
+// (find_author_nickname), unless a record is marked already, the document is no array or the folder name
 // holds no nickname. True when the document changed.
 bool mark_author_record(minjson::Value& players, std::string_view folder_name);
 

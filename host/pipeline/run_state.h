@@ -4,6 +4,7 @@
 // creates it and hands it to the hotkey handlers and the monitor; it outlives both.
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,18 @@ public:
 
     // 1 while the battle monitor runs an automatic capture; taken with a compare-and-swap from 0.
     std::atomic<int> monitor_capture_busy{0};
+
+    // Held while a capture publishes its result (work-folder tidy-up, last players file, overlay
+    // restart) or replaces its players file by a more complete one, so that an F1 capture and an
+    // automatic one that finish together take turns instead of undoing each other.
+    std::mutex publish_mutex;
+
+    // F1 and automatic captures running now; while there are others, a tidy-up leaves their copies alone.
+    std::atomic<int> captures_running{0};
+
+    // Captures published so far: a capture that fails can tell whether another one has shown its
+    // players since it started.
+    std::atomic<std::uint64_t> captures_published{0};
 
     // The players file of the latest successful capture, if any.
     [[nodiscard]] std::optional<std::wstring> last_players_file() const;

@@ -26,6 +26,14 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+std::wstring_view trimmed_wide(std::wstring_view text) {
+    const auto first = text.find_first_not_of(L' ');
+    if (first == std::wstring_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(L' ') - first + 1);
+}
+
 // Set and not empty: the core treats an empty value as unset, so the configured ids apply then.
 bool environment_sets(const wchar_t* name) {
     return win32::environment_value(name).has_value();
@@ -36,6 +44,21 @@ struct IdList {
     const wchar_t* variable;
     const wchar_t* publisher;
 };
+
+constexpr IdList wargaming_list{config_keys::wg_application_ids, L"KESTROVA_WG_APPLICATION_IDS",
+                                L"Wargaming"};
+constexpr IdList lesta_list{config_keys::lesta_application_ids, L"KESTROVA_LESTA_APPLICATION_IDS", L"Lesta"};
+
+const IdList& list_of(std::uint8_t publisher) {
+    return publisher == lesta_publisher ? lesta_list : wargaming_list;
+}
+
+void set_environment(const IdList& list, std::string_view ids) {
+    // the runtime's call keeps its own copy of the environment and the Win32 one, which the core
+    // reads, in step; an empty value removes the variable
+    const std::wstring assignment = std::wstring(list.variable) + L"=" + from_utf8(ids);
+    _wputenv(assignment.c_str());
+}
 
 void apply(const IdList& list) {
     const std::optional<std::string> configured = read_config_string(list.key);
@@ -55,10 +78,7 @@ void apply(const IdList& list) {
                                             L" is not 32 lowercase hexadecimal digits"));
         return;
     }
-    // the runtime's call keeps its own copy of the environment and the Win32 one, which the core
-    // reads, in step
-    const std::wstring assignment = std::wstring(list.variable) + L"=" + from_utf8(*ids);
-    _wputenv(assignment.c_str());
+    set_environment(list, *ids);
     log_to_file(std::wstring(list.publisher) + L" application ids from config.json: " +
                 masked_application_ids(*ids));
 }
@@ -109,8 +129,68 @@ std::wstring masked_application_ids(std::string_view ids) {
 }
 
 void apply_configured_application_ids() {
-    apply({config_keys::wg_application_ids, L"KESTROVA_WG_APPLICATION_IDS", L"Wargaming"});
-    apply({config_keys::lesta_application_ids, L"KESTROVA_LESTA_APPLICATION_IDS", L"Lesta"});
+    apply(wargaming_list);
+    apply(lesta_list);
+}
+
+std::optional<std::string> typed_application_id(std::wstring_view line) {
+    constexpr std::wstring_view blanks = L" \t\r\n";
+    const auto first = line.find_first_not_of(blanks);
+    if (first == std::wstring_view::npos) {
+        return std::nullopt;
+    }
+    line = line.substr(first, line.find_last_not_of(blanks) - first + 1);
+    std::string id;
+    for (const wchar_t c : line) {
+        if (c >= L'A' && c <= L'F') {
+            id += static_cast<char>(c - L'A' + L'a');
+        } else if (c < 0x80) {
+            id += static_cast<char>(c);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return is_application_id(id) ? std::optional(std::move(id)) : std::nullopt;
+}
+
+void store_application_id(std::uint8_t publisher, std::string_view id) {
+    const IdList& list = list_of(publisher);
+    write_config_string(list.key, id);
+    set_environment(list, id);
+    log_to_file(std::wstring(list.publisher) + L" application id set by the player: " +
+                masked_application_ids(id));
+}
+
+void clear_application_ids(std::uint8_t publisher) {
+    const IdList& list = list_of(publisher);
+    write_config_string(list.key, "");
+    set_environment(list, "");
+    log_to_file(std::wstring(list.publisher) + L" application ids cleared by the player");
+}
+
+std::wstring application_ids_in_use(std::uint8_t publisher) {
+    const wchar_t* value = _wgetenv(list_of(publisher).variable);
+    if (value == nullptr || *value == L'\0') {
+        return {};
+    }
+    const std::string ids = to_utf8(value);
+    const auto normalized = normalized_application_ids(ids);
+    return normalized ? masked_application_ids(*normalized) : std::wstring();
+}
+
+std::wstring refused_ids_text(std::wstring_view tails) {
+    std::wstring shown;
+    for (;;) {
+        const auto comma = tails.find(L',');
+        const std::wstring_view tail = trimmed_wide(tails.substr(0, comma));
+        if (!tail.empty()) {
+            shown += (shown.empty() ? L"…" : L", …") + std::wstring(tail);
+        }
+        if (comma == std::wstring_view::npos) {
+            return shown;
+        }
+        tails.remove_prefix(comma + 1);
+    }
 }
 
 } // namespace kestrova

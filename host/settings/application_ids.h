@@ -4,6 +4,7 @@
 // its ids from the environment, so start-up hands the configured lists over there.
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -28,5 +29,24 @@ std::wstring masked_application_ids(std::string_view ids);
 // Start-up: exports each configured, well-formed list to the core unless the environment already
 // sets a non-empty value, and logs which ids are used, masked.
 void apply_configured_application_ids();
+
+// The publisher byte of the core's entry points: 0 Wargaming, 1 Lesta.
+inline constexpr std::uint8_t wargaming_publisher = 0;
+inline constexpr std::uint8_t lesta_publisher = 1;
+
+// One id as a player types or pastes it: blanks around it are dropped and capitals lowered; nothing
+// unless 32 hexadecimal digits remain.
+std::optional<std::string> typed_application_id(std::wstring_view line);
+
+// The player's id replaces the publisher's list in config.json and in the environment, so that the
+// core uses it from the next export on: the player's own choice wins over a variable set before.
+void store_application_id(std::uint8_t publisher, std::string_view id);
+// Removes the publisher's list from config.json and the environment.
+void clear_application_ids(std::uint8_t publisher);
+// The ids the core is handed now, masked ("***1a2b, ***c3d4"); empty when there are none.
+std::wstring application_ids_in_use(std::uint8_t publisher);
+
+// The core's refused ids ("1a2b, 3c4d") as the console shows them: "…1a2b, …3c4d".
+std::wstring refused_ids_text(std::wstring_view tails);
 
 } // namespace kestrova

@@ -15,6 +15,24 @@ std::optional<minjson::Value::Object> parse_object(const std::string& text) {
     return std::move(parsed->as_object());
 }
 
+bool is_blank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// A file the player edited into something that no longer parses (a stray comma) is theirs: it is
+// kept beside as "config.json.bad", replacing an older one, before a new file takes its place.
+bool keep_unusable(const std::wstring& path, std::string_view text, const RetryWait& wait) {
+    const std::wstring kept = path + L".bad";
+    if (!replace_file_contents(kept, text, wait)) {
+        log_to_file(win32::last_error_message(L"Settings not written: keeping the unreadable " + path +
+                                              L" as " + kept));
+        return false;
+    }
+    log_to_file(L"Settings file " + path + L" could not be read as settings; kept as " + kept +
+                L", a new one is written");
+    return true;
+}
+
 std::optional<minjson::Value::Object> read_object_unlocked(const std::wstring& path) {
     const std::optional<std::string> text = read_whole_file(path);
     return text ? parse_object(*text) : std::nullopt;
@@ -52,8 +70,12 @@ bool ConfigFile::update(const std::function<void(minjson::Value::Object&)>& chan
         log_to_file(win32::last_error_message(L"Settings not written: reading " + path_));
         return false;
     }
-    // content that does not parse to an object is replaced, not merged
-    minjson::Value config((text ? parse_object(*text) : std::nullopt).value_or(minjson::Value::Object{}));
+    // content that does not parse to an object is replaced, not merged, once a copy of it is kept
+    std::optional<minjson::Value::Object> current = text ? parse_object(*text) : std::nullopt;
+    if (text && !current && !is_blank(*text) && !keep_unusable(path_, *text, wait_)) {
+        return false;
+    }
+    minjson::Value config(std::move(current).value_or(minjson::Value::Object{}));
     change(config.as_object());
     return replace_file_contents(path_, minjson::format_json(config), wait_);
 }

@@ -20,7 +20,8 @@ struct HotkeyHandlers {
 // handed to `to_overlay`.
 void dispatch_hotkey(WPARAM id, const HotkeyHandlers& handlers);
 
-// The main thread's message loop for the rest of the process. Returns 0 when GetMessageW stops.
+// The main thread's message loop for the rest of the process, which also takes F1 and F2 typed into
+// the program's console. Returns 0 at WM_QUIT.
 int run_hotkey_loop(const HotkeyHandlers& handlers);
 
 } // namespace kestrova

@@ -11,6 +11,7 @@
 #include "menus/menus.h"
 #include "pipeline/battle_monitor.h"
 #include "pipeline/capture_players.h"
+#include "pipeline/capture_worker.h"
 #include "pipeline/pipeline_context.h"
 #include "pipeline/run_state.h"
 #include "pipeline/toggle_overlay.h"
@@ -73,8 +74,11 @@ int run_host() {
     if (!register_main_hotkeys(capture_key, toggle_key)) {
         log_message(tr(key::failed_register_hotkeys));
     }
+    // F1's capture runs on its own thread, so that the loop below stays live during a slow export
+    const auto f1 = std::make_shared<CaptureWorker>(
+        context, [&state](const PipelineContext& copy) { capture_players(copy, state); });
     const HotkeyHandlers handlers{
-        .capture = [copy = context, &state] { capture_players(copy, state); },
+        .capture = [f1] { f1->press(); },
         .toggle_overlay =
             [copy = context, &state] {
                 pipeline::toggle_overlay(state, copy.work_folder, copy.monitored_folder);

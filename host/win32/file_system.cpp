@@ -12,18 +12,24 @@ bool is_regular_file(const fs::path& path) noexcept {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::vector<fs::path> folder_entries(const fs::path& folder, EntryKind kind) {
-    std::vector<fs::path> found;
+FolderListing list_folder(const fs::path& folder, EntryKind kind) {
+    FolderListing found;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code status_error;
         const bool wanted =
             kind == EntryKind::folder ? it->is_directory(status_error) : it->is_regular_file(status_error);
         if (wanted) {
-            found.push_back(it->path());
+            found.entries.push_back(it->path());
         }
+        found.complete = found.complete && !status_error;
     }
+    found.complete = found.complete && !error;
     return found;
+}
+
+std::vector<fs::path> folder_entries(const fs::path& folder, EntryKind kind) {
+    return list_folder(folder, kind).entries;
 }
 
 bool write_all(HANDLE file, std::span<const unsigned char> bytes) noexcept {

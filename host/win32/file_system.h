@@ -22,6 +22,14 @@ enum class EntryKind { folder, regular_file };
 // what was read so far; a folder that cannot be listed gives none.
 std::vector<std::filesystem::path> folder_entries(const std::filesystem::path& folder, EntryKind kind);
 
+// The same, saying whether the listing went to its end: a decision over the whole folder (which
+// recording folder is the newest) must not be taken on part of it.
+struct FolderListing {
+    std::vector<std::filesystem::path> entries;
+    bool complete = true;
+};
+FolderListing list_folder(const std::filesystem::path& folder, EntryKind kind);
+
 // Writes every byte, in as many WriteFile calls as it takes; false on the first failed one.
 bool write_all(HANDLE file, std::span<const unsigned char> bytes) noexcept;
 

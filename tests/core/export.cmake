@@ -1,27 +1,8 @@
-# Unit tests of the players file, nickname lowercasing and path conversion: they need nothing but
-# the core's own objects.
+# Unit tests of the players file and path conversion: they need nothing but the core's own objects.
 kestrova_test(NAME core_export_unit_tests
-  SOURCES players/players_file_test.cpp text/unicode_lower_test.cpp entry_points/native_path_test.cpp
+  SOURCES players/players_file_test.cpp entry_points/native_path_test.cpp
   LIBS kestrova::core_internal kestrova::text
   LABELS core)
-
-# Lowercasing against Python's str.lower() over the whole code point range, through a small program
-# that lowercases the lines it is given; the Windows build runs it under Wine.
-# It builds the lowercasing source itself, optimised: over a million code points in a few
-# seconds, also in the sanitized build.
-add_executable(lower_lines text/lower_lines.cpp ${PROJECT_SOURCE_DIR}/core/src/text/unicode_lower.cpp)
-kestrova_warnings(lower_lines)
-target_compile_options(lower_lines PRIVATE -O2)
-target_include_directories(lower_lines PRIVATE ${PROJECT_SOURCE_DIR}/core/src)
-target_link_libraries(lower_lines PRIVATE kestrova::text)
-set(lower_lines_emulator)
-if(CMAKE_CROSSCOMPILING_EMULATOR)
-  set(lower_lines_emulator --emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
-endif()
-add_test(NAME core_lowercase_matches_python
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/text/lowercase_test.py
-          --exe $<TARGET_FILE:lower_lines> ${lower_lines_emulator})
-set_tests_properties(core_lowercase_matches_python PROPERTIES LABELS core TIMEOUT 300)
 
 # the tank database refresher is plain Python: one run, in the native build
 if(NOT CMAKE_CROSSCOMPILING)
@@ -42,7 +23,7 @@ set(emulator_args)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(emulator_args --emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
 endif()
-foreach(group roster inputs batches lesta service retries_wg retries_lesta cli tanks)
+foreach(group roster encyclopedia inputs batches lesta service retries_wg retries_lesta cli tanks)
   add_test(NAME core_export_e2e_${group}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/export/run_export_tests.py
             --exe $<TARGET_FILE:kestrova-export> ${emulator_args} ${group})

@@ -21,6 +21,7 @@ kestrova_test(NAME core_services_config_tests
   LIBS kestrova_services_test_support)
 target_compile_definitions(core_services_config_tests PRIVATE
   KESTROVA_WG_API_HOST_NA="${KESTROVA_WG_API_HOST_NA}"
+  KESTROVA_WG_APPLICATION_IDS_CSV="${KESTROVA_WG_APPLICATION_IDS_CSV}"
   KESTROVA_DEFAULT_TANK_DB_BASE="${KESTROVA_DEFAULT_TANK_DB_BASE}")
 
 kestrova_test(NAME core_services_log_tests

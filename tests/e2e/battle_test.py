@@ -9,7 +9,6 @@ test cannot see: the overlay on screen, its hotkeys, the end of a battle, the Ta
 an outage of the statistics service. Screenshots (e2e-*.png) and console screens stay as artefacts.
 """
 
-import argparse
 import json
 import subprocess
 import sys
@@ -270,20 +269,7 @@ def _failed_status_or_none():
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    for option in ("--exe", "--fake-game", "--press-key", "--wine-run", "--artifacts"):
-        parser.add_argument(option, required=True)
-    parser.add_argument("scenario", choices=["wargaming_battle", "tanks_blitz_outage"])
-    args = parser.parse_args()
-    k.in_scratch(args)
-    started = time.monotonic()
-    try:
-        globals()[args.scenario](args)
-    except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired, RuntimeError) as failure:
-        print(f"FAIL {args.scenario}: {failure}")
-        return 1
-    print(f"ok   {args.scenario} ({time.monotonic() - started:.1f} s)")
-    return 0
+    return k.run_one([wargaming_battle, tanks_blitz_outage])
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ The console and capture drivers of tests/host are reused as they are; this modul
 whole battle needs on top of them (the Tanks Blitz client, the overlay on screen).
 """
 
+import argparse
 import os
 import shutil
 import subprocess
@@ -16,7 +17,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parents[1]
-for folder in ("tests/host/ui", "tests/host/pipeline", "tests/core/export", "tests/support"):
+for folder in ("tests/host/startup", "tests/host/pipeline", "tests/core/export", "tests/support"):
     sys.path.insert(0, str(ROOT / folder))
 import capture_e2e_test as capture  # noqa: E402
 import console_test as ui  # noqa: E402
@@ -197,6 +198,26 @@ def keep_artefacts(args, session, name):
     if log.exists():
         shutil.copyfile(log, Path(args.artifacts) / f"e2e-{name}-log.txt")
     screen.Screenshot.take().save(Path(args.artifacts) / f"e2e-{name}-end.png")
+
+
+def run_one(scenarios):
+    """The scripts' command line: the programs, the artefacts folder and the name of one of
+    `scenarios`, which runs and prints one line. Returns the exit code."""
+    parser = argparse.ArgumentParser()
+    for option in ("--exe", "--fake-game", "--press-key", "--wine-run", "--artifacts"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("scenario", choices=[scenario.__name__ for scenario in scenarios])
+    args = parser.parse_args()
+    in_scratch(args)
+    scenario = next(s for s in scenarios if s.__name__ == args.scenario)
+    started = time.monotonic()
+    try:
+        scenario(args)
+    except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired, RuntimeError) as failure:
+        print(f"FAIL {args.scenario}: {failure}")
+        return 1
+    print(f"ok   {args.scenario} ({time.monotonic() - started:.1f} s)")
+    return 0
 
 
 def in_scratch(args):

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks a release package as a player receives it: exactly the expected files, executables that
 start on a bare Windows (x86-64, importing only DLLs that every Windows has), a README whose first
-screen says how to begin, the licence texts, and no placeholder application ids compiled in
-(unless KESTROVA_DIST_ALLOW_PLACEHOLDERS=1). Usage: check_package.py dist/kestrova-VERSION-win64.zip"""
+screen says how to begin (the application id step among them) and the licence texts.
+Usage: check_package.py dist/kestrova-VERSION-win64.zip"""
 
 import os
 import re
@@ -32,12 +32,10 @@ FIRST_SCREEN = [
     ("switch replay recording on", r"replay recording"),
     ("start kestrova.exe", r"start kestrova\.exe"),
     ("choose the client", r"client"),
+    ("give the application id from the developer room", r"application id.*developer room.*32-character id"),
     ("press F1 in the first battle", r"first battle, press F1"),
     ("borderless or windowed mode", r"borderless or windowed"),
 ]
-
-PLACEHOLDER_ID = re.compile(rb"0{24}[0-9a-f]{8}")
-
 
 def imports(exe):
     dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(exe)], check=True, capture_output=True,
@@ -72,8 +70,6 @@ def check(zip_path):
             foreign = [dll for dll in imports(path) if dll not in SYSTEM_DLLS]
             if foreign:
                 problems.append(f"{exe} imports DLLs a bare Windows lacks: {foreign}")
-            if PLACEHOLDER_ID.search(data) and os.environ.get("KESTROVA_DIST_ALLOW_PLACEHOLDERS") != "1":
-                problems.append(f"{exe} carries the placeholder application ids")
 
         readme = root / "README.txt"
         if readme.exists():

@@ -28,6 +28,8 @@ STEP (every key optional):
   "times": N          requests this step answers before the next step takes over
   "status": 200       HTTP status code
   "delay": SECONDS    wait before answering (past the client's timeout: a timeout)
+  "together": N       hold each request this step answers until N of them have come (at most 30 s),
+                      then answer them at once: two clients whose answers must arrive together
   "headers": {...}    extra response headers
   "close": true       close the connection without any answer
   and one body:
@@ -118,6 +120,16 @@ class Script:
         self.paths = document.get("paths", {})
         self.served = {}  # path -> requests answered so far
         self.lock = threading.Lock()
+        self.arrived = {}  # (path, step index) -> requests held there so far
+        self.gathered = threading.Condition(self.lock)
+
+    def gather(self, path, index, count, limit=30.0):
+        """Returns once `count` requests have reached step `index` of `path`, or after `limit`."""
+        with self.gathered:
+            key = (path, index)
+            self.arrived[key] = self.arrived.get(key, 0) + 1
+            self.gathered.notify_all()
+            self.gathered.wait_for(lambda: self.arrived[key] >= count, timeout=limit)
 
     def next_step(self, path):
         """Returns (index, step) for the next request to path, or (None, None)."""
@@ -191,6 +203,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if step is None:
             self.answer(404, b'{"status":"error"}', {})
             return
+        if step.get("together"):
+            server.script.gather(path, index, step["together"])
         if step.get("delay"):
             time.sleep(step["delay"])
         if step.get("close"):

@@ -5,6 +5,8 @@
 // boundary, which drops the failure's message, so that a user of the command line learns why it failed. The
 // exit code is the export's result (0 or 1); usage errors exit with 2.
 
+#include <expected>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -64,11 +66,14 @@ Environment (an unset or empty value uses the compiled-in default):
   KESTROVA_LESTA_API_HOST         Lesta account service
   KESTROVA_WG_APPLICATION_IDS     comma-separated Wargaming application ids, used in rotation
   KESTROVA_LESTA_APPLICATION_IDS  comma-separated Lesta application ids, used in rotation
-                                  (32 hexadecimal digits each; spaces and empty items are ignored)
+                                  (32 hexadecimal digits each; spaces and empty items are ignored;
+                                  the publishers' developer rooms hand them out)
   KESTROVA_TANKS_DB_BASE          address of the folder that holds tanks_wargaming.json and
-                                  tanks_lesta.json (used as given)
-  LOCALAPPDATA                    the log goes to LOCALAPPDATA/Kestrova/log.txt; without it the
-                                  core logs nothing
+                                  tanks_lesta.json to download (used as given); empty or unset
+                                  with no compiled-in address: the built-in tank lists
+  LOCALAPPDATA                    the log goes to LOCALAPPDATA/Kestrova/log.txt, and the
+                                  publisher's vehicle list is kept there for a day; without it
+                                  the core logs nothing and keeps nothing
 )";
 
 int run(const std::vector<std::u16string>& args) {
@@ -86,12 +91,18 @@ int run(const std::vector<std::u16string>& args) {
     const auto recording = native_path_from_utf16(parsed->recording);
     const auto players = native_path_from_utf16(parsed->players);
     kestrova::tools::ProgressOnStderr progress;
-    const auto exported = export_players(recording, players, publisher_from_byte(parsed->publisher),
-                                         parsed->quiet ? nullptr : &progress);
+    std::expected<void, Failure> exported;
+    try {
+        exported = export_players(recording, players, publisher_from_byte(parsed->publisher),
+                                  parsed->quiet ? nullptr : &progress);
+    } catch (const std::bad_alloc&) {
+        // a recording that needs more memory than there is fails like any unreadable one
+        exported = std::unexpected(Failure("not enough memory to read the recording"));
+    }
     if (!exported) {
         // a failure is told even with --quiet: the exit code alone does not say what to fix
         tell(kestrova::tools::utf8_for_display(parsed->recording) + " -> " +
-             kestrova::tools::utf8_for_display(parsed->players) + ": " + exported.error());
+             kestrova::tools::utf8_for_display(parsed->players) + ": " + exported.error().message);
         return 1;
     }
     if (!parsed->career_only) {
@@ -114,6 +125,16 @@ int run(const std::vector<std::u16string>& args) {
     return 0;
 }
 
+// Whatever else runs out of memory (the roster table, the arguments) ends the run the same way.
+int run_within_memory(const std::vector<std::u16string>& args) {
+    try {
+        return run(args);
+    } catch (const std::bad_alloc&) {
+        tell("not enough memory");
+        return 1;
+    }
+}
+
 } // namespace
 
 #ifdef _WIN32
@@ -123,7 +144,7 @@ int wmain(int argc, wchar_t** argv) {
         const std::wstring_view arg(argv[i]);
         args.emplace_back(arg.begin(), arg.end());
     }
-    return run(args);
+    return run_within_memory(args);
 }
 #else
 int main(int argc, char** argv) {
@@ -136,6 +157,6 @@ int main(int argc, char** argv) {
         }
         args.push_back(std::move(*arg));
     }
-    return run(args);
+    return run_within_memory(args);
 }
 #endif

@@ -9,6 +9,7 @@
 #include "players/players_file.h"
 #include "players/roster.h"
 #include "stats/statistics.h"
+#include "tank_db/encyclopedia_refresh.h"
 #include "tank_db/tank_database.h"
 #include "text/path_text.h"
 
@@ -19,7 +20,8 @@ namespace {
 // tolerant walk then keeps every complete packet before the cut.
 std::expected<Roster, std::string> read_roster(const std::filesystem::path& recording_path) {
     Roster roster;
-    if (const auto data = replay::open_replay_input(recording_path)) {
+    std::string archive_problem;
+    if (const auto data = replay::open_replay_input(recording_path, archive_problem)) {
         for (const replay::Packet& packet : data->packets) {
             collect_roster(roster, packet.payload);
         }
@@ -27,8 +29,10 @@ std::expected<Roster, std::string> read_roster(const std::filesystem::path& reco
     }
     auto entries = replay::walk_packets(recording_path);
     if (!entries) {
-        return std::unexpected("cannot read the recording " + quoted_path(recording_path) + ": " +
-                               entries.error());
+        // an archive's own bytes never start a recording: its entry's fault is the one to tell
+        return std::unexpected(
+            "cannot read the recording " + quoted_path(recording_path) + ": " +
+            (archive_problem.empty() ? entries.error() : "its data.wotreplay entry: " + archive_problem));
     }
     for (const replay::WalkEntry& entry : *entries) {
         collect_roster(roster, entry.payload);
@@ -89,24 +93,27 @@ private:
 
 } // namespace
 
-std::expected<void, std::string> export_players(const std::filesystem::path& recording_path,
-                                                const std::filesystem::path& players_path,
-                                                Publisher publisher, FetchObserver* observer) {
+std::expected<void, Failure> export_players(const std::filesystem::path& recording_path,
+                                            const std::filesystem::path& players_path, Publisher publisher,
+                                            FetchObserver* observer) {
     auto roster = read_roster(recording_path);
     if (!roster) {
-        return std::unexpected(std::move(roster.error()));
+        return std::unexpected(Failure(std::move(roster.error())));
     }
+    // vehicles newer than the built-in list: a cached answer is read now, a due refresh runs in the
+    // background and serves later exports
+    refresh_encyclopedia_when_due(publisher);
     std::vector<PlayerRecord> records = build_player_records(std::move(*roster), lookup_tank);
     // made before the requests, so that an output that cannot exist costs no request
     CreatedFolders folders;
     if (auto created = folders.create(players_path.parent_path()); !created) {
-        return created;
+        return std::unexpected(Failure(std::move(created.error())));
     }
     if (auto fetched = fetch_statistics(records, publisher, observer); !fetched) {
         return fetched;
     }
     if (auto written = write_players_file(players_path, records); !written) {
-        return written;
+        return std::unexpected(Failure(std::move(written.error())));
     }
     folders.keep();
     return {};

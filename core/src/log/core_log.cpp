@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "config/environment.h"
+#include "config/data_folder.h"
 
 namespace kestrova::core {
 
@@ -46,14 +46,13 @@ private:
 };
 
 void append_line(std::string_view message) {
-    const auto base = environment_utf16("LOCALAPPDATA");
-    if (!base || base->empty()) {
+    const auto folder = core_data_folder();
+    if (!folder) {
         return;
     }
-    const auto folder = std::filesystem::path(*base) / L"Kestrova";
     std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    const auto file = folder / L"log.txt";
+    std::filesystem::create_directories(*folder, ignored);
+    const auto file = *folder / L"log.txt";
     // FILE_APPEND_DATA alone makes every WriteFile land at the end of the file, so lines written by the
     // host and by concurrent exports never overwrite each other; sharing lets those writers in.
     const FileHandle log(CreateFileW(file.c_str(), FILE_APPEND_DATA,
@@ -70,14 +69,13 @@ void append_line(std::string_view message) {
 #else
 
 void append_line(std::string_view message) {
-    const auto base = environment_utf8("LOCALAPPDATA");
-    if (!base || base->empty()) {
+    const auto folder = core_data_folder();
+    if (!folder) {
         return;
     }
-    const auto folder = std::filesystem::path(*base) / "Kestrova";
     std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    const auto file = folder / "log.txt";
+    std::filesystem::create_directories(*folder, ignored);
+    const auto file = *folder / "log.txt";
     const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         return;

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "text/unicode_lower.h"
+#include <kestrova/text/unicode_lower.h>
 
 namespace kestrova::core {
 namespace {
@@ -67,9 +67,9 @@ void mark_author(std::vector<PlayerRecord>& records, const std::optional<std::st
     if (!author_nickname) {
         return;
     }
-    const std::string wanted = to_lower_unicode(*author_nickname);
+    const std::string wanted = text::to_lower_unicode(*author_nickname);
     for (PlayerRecord& record : records) {
-        if (record.nickname && to_lower_unicode(*record.nickname) == wanted) {
+        if (record.nickname && text::to_lower_unicode(*record.nickname) == wanted) {
             record.is_author = true;
             return;
         }

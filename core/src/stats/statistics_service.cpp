@@ -4,12 +4,12 @@ namespace kestrova::core {
 
 namespace {
 
-const std::string* string_of(const std::optional<StatisticsAnswer::Text>& text) {
+const std::string* string_of(const std::optional<AnswerText>& text) {
     return text && text->string ? &*text->string : nullptr;
 }
 
 // A missing or non-string status is accepted; only an explicit refusal is an error.
-std::optional<std::string> wg_document_error(const StatisticsAnswer& answer) {
+std::optional<std::string> wg_document_error(const AnswerHeader& answer) {
     const std::string* status = string_of(answer.status);
     if (status == nullptr || *status == "ok") {
         return std::nullopt;
@@ -20,7 +20,7 @@ std::optional<std::string> wg_document_error(const StatisticsAnswer& answer) {
            (message != nullptr ? *message : std::string());
 }
 
-std::optional<std::string> lesta_document_error(const StatisticsAnswer& answer) {
+std::optional<std::string> lesta_document_error(const AnswerHeader& answer) {
     const std::string* status = string_of(answer.status);
     if (status != nullptr && *status == "ok") {
         return std::nullopt;
@@ -28,10 +28,14 @@ std::optional<std::string> lesta_document_error(const StatisticsAnswer& answer) 
     return std::string("lesta api status not ok");
 }
 
-constexpr StatisticsService wargaming{"[wg] ", "wg api client builder failed", "wg api retries exhausted",
-                                      &wg_document_error, false};
-constexpr StatisticsService lesta{"[lesta] ", "lesta api client builder failed",
-                                  "lesta api retries exhausted", &lesta_document_error, true};
+constexpr StatisticsService wargaming{
+    "[wg] ", "wg api", "wg api client builder failed", "wg api retries exhausted", &wg_document_error, false};
+constexpr StatisticsService lesta{"[lesta] ",
+                                  "lesta api",
+                                  "lesta api client builder failed",
+                                  "lesta api retries exhausted",
+                                  &lesta_document_error,
+                                  true};
 
 } // namespace
 

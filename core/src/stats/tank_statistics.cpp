@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "stats/service_request.h"
 #include "stats/stats_response.h"
 
 namespace kestrova::core {
@@ -77,9 +78,9 @@ std::expected<TankPassCount, std::string> fetch_tank_statistics(std::vector<Play
     if (wanted.empty()) {
         return count;
     }
-    const auto endpoint = service_endpoint(publisher);
+    const auto endpoint = endpoint_for(publisher);
     if (!endpoint) {
-        return std::unexpected(std::string(service.builder_failed) + ": " + endpoint.error());
+        return std::unexpected(endpoint.error().message);
     }
     // one client per thread: a client serves one thread at a time
     std::vector<HttpClient> clients;
@@ -91,8 +92,7 @@ std::expected<TankPassCount, std::string> fetch_tank_statistics(std::vector<Play
         clients.push_back(std::move(*client));
     }
 
-    const std::vector<std::string>& ids = endpoint->application_ids;
-    IdPacer pacer(ids.size());
+    IdPacer pacer(endpoint->application_ids.size());
     const auto deadline = Clock::now() + budget;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> answered{0};
@@ -100,27 +100,36 @@ std::expected<TankPassCount, std::string> fetch_tank_statistics(std::vector<Play
     std::mutex refusal_mutex;
     std::string refusal;
     const auto work = [&](HttpClient& client) {
+        // each thread learns for itself which ids the service refuses
+        IdRotation ids(endpoint->application_ids);
         for (std::size_t i = next++; i < wanted.size() && !refused; i = next++) {
             PlayerRecord& record = *wanted[i];
-            const std::size_t id = i % ids.size();
-            const ServiceRequest request{tank_request_url(endpoint->base_url, ids[id], record),
-                                         tank_request_url(endpoint->base_url, "***", record), tank_attempts,
-                                         [&pacer, id, deadline] {
-                                             pacer.wait_turn(id);
-                                             return Clock::now() < deadline;
-                                         }};
-            const auto read = [&record](std::string_view body) {
-                return parse_tank_statistics_body(body, record.account_id, *record.tank_id);
-            };
+            StatisticsAnswer answer;
+            const ServiceRequest request{
+                [&](std::string_view id) { return tank_request_url(endpoint->base_url, id, record); },
+                [&](std::string_view body) -> std::optional<AnswerHeader> {
+                    auto read = parse_tank_statistics_body(body, record.account_id, *record.tank_id);
+                    if (!read) {
+                        return std::nullopt;
+                    }
+                    answer = std::move(*read);
+                    return static_cast<const AnswerHeader&>(answer);
+                },
+                tank_attempts,
+                [&pacer, deadline](std::size_t id) {
+                    pacer.wait_turn(id);
+                    return Clock::now() < deadline;
+                }};
             const FetchStep step{i + 1, wanted.size(), 1, 0, tank_attempts};
-            auto answer = request_answer(client, service, request, read, step, nullptr, pause);
-            if (answer) {
-                apply_tank_statistics(*answer, record);
+            const auto sent = send_with_rotation(client, service, ids, i, request, step, nullptr, pause);
+            if (sent) {
+                apply_tank_statistics(answer, record);
                 ++answered;
-            } else if (answer.error().refused) {
+            } else if (sent.error().cause != FailureCause::service_unavailable) {
+                // refused ids, or another error of the service: more requests cannot help
                 const std::lock_guard lock(refusal_mutex);
                 if (!refused.exchange(true)) {
-                    refusal = std::move(answer.error().message);
+                    refusal = sent.error().message;
                 }
             }
         }

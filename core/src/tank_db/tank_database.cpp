@@ -3,18 +3,25 @@
 #include <atomic>
 #include <mutex>
 
+#include "config/service_settings.h"
 #include "log/core_log.h"
+#include "tank_db/builtin_tanks.h"
 #include "tank_db/tank_db_loader.h"
 
 namespace kestrova::core {
 
 namespace {
 
-// Filled once, then only read: lookups from export threads need no lock once `loaded` is seen.
+using Vehicles = std::shared_ptr<const TankDatabase>;
+
+// Filled once, then only read: lookups from export threads need no lock once `loaded` is seen. The
+// encyclopedia's vehicles arrive later, from a refresh thread, and are swapped under their own lock.
 struct DatabaseInstance {
     std::once_flag once;
     std::atomic<bool> loaded{false};
     TankDatabase entries;
+    std::mutex encyclopedia_lock;
+    Vehicles encyclopedia;
 };
 
 DatabaseInstance& instance(Publisher publisher) {
@@ -26,14 +33,29 @@ DatabaseInstance& instance(Publisher publisher) {
 // Written by the host right before each export; every writer stores the same value, so relaxed is enough.
 std::atomic<std::uint8_t> selector{0};
 
+TankDatabase builtin_database(Publisher publisher) {
+    TankDatabase database;
+    for (const BuiltinTank& tank : builtin_tanks(publisher)) {
+        database.insert_or_assign(tank.id, TankInfoOwned{tank.level, tank.short_name});
+    }
+    return database;
+}
+
 void ensure_loaded(Publisher publisher) {
     DatabaseInstance& db = instance(publisher);
     std::call_once(db.once, [&] {
-        if (auto loaded = load_tank_database(publisher)) {
-            db.entries = std::move(*loaded);
+        const std::string name = publisher == Publisher::Lesta ? "Lesta" : "WG";
+        const std::string base = tank_db_base();
+        if (base.empty()) {
+            db.entries = builtin_database(publisher);
+            core_log("[tank_db] no download address configured; using the built-in " + name + " list (" +
+                     std::to_string(db.entries.size()) + " entries)");
+        } else if (auto loaded = load_tank_database(publisher, base)) {
+            db.entries = std::move(*loaded); // "ok, loaded N entries" says so
         } else {
-            core_log(publisher == Publisher::Lesta ? "[tank_db] remote Lesta load failed; using empty DB"
-                                                   : "[tank_db] remote WG load failed; using empty DB");
+            db.entries = builtin_database(publisher);
+            core_log("[tank_db] remote " + name + " load failed; using the built-in list (" +
+                     std::to_string(db.entries.size()) + " entries)");
         }
         db.loaded.store(true, std::memory_order_release);
     });
@@ -52,18 +74,33 @@ void set_tank_db_selector(std::uint8_t value) noexcept {
     selector.store(value, std::memory_order_relaxed);
 }
 
+void set_encyclopedia_vehicles(Publisher publisher, Vehicles vehicles) {
+    DatabaseInstance& db = instance(publisher);
+    const std::scoped_lock lock(db.encyclopedia_lock);
+    db.encyclopedia = std::move(vehicles);
+}
+
 std::optional<TankInfoOwned> lookup_tank(std::uint16_t tank_id) {
     const auto publisher =
         selector.load(std::memory_order_relaxed) == 1 ? Publisher::Lesta : Publisher::Wargaming;
-    const DatabaseInstance& db = instance(publisher);
+    DatabaseInstance& db = instance(publisher);
     if (!db.loaded.load(std::memory_order_acquire)) {
         return std::nullopt;
     }
-    const auto it = db.entries.find(tank_id);
-    if (it == db.entries.end()) {
-        return std::nullopt;
+    if (const auto it = db.entries.find(tank_id); it != db.entries.end()) {
+        return it->second;
     }
-    return it->second;
+    Vehicles encyclopedia;
+    {
+        const std::scoped_lock lock(db.encyclopedia_lock);
+        encyclopedia = db.encyclopedia;
+    }
+    if (encyclopedia) {
+        if (const auto it = encyclopedia->find(tank_id); it != encyclopedia->end()) {
+            return it->second;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace kestrova::core

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+
+#include "publisher.h"
 
 namespace kestrova::core {
 
@@ -11,8 +15,14 @@ struct TankInfoOwned {
     std::string short_name;
 };
 
-// Loads the Wargaming and then the Lesta database, each at most once per process.
+// Loads the Wargaming and then the Lesta database, each at most once per process: the built-in list, or
+// the download when a base address is configured and the download succeeds.
 void init_tank_databases();
+
+// Vehicles of the publisher's encyclopedia; a lookup uses them for ids the loaded list lacks. Replaces
+// the earlier set; safe while exports look tanks up.
+void set_encyclopedia_vehicles(
+    Publisher publisher, std::shared_ptr<const std::unordered_map<std::uint16_t, TankInfoOwned>> vehicles);
 
 // The selector byte: 1 chooses the Lesta database, anything else the Wargaming one.
 void set_tank_db_selector(std::uint8_t selector) noexcept;

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "config/service_settings.h"
 #include "http/http_client.h"
 #include "log/core_log.h"
 
@@ -21,8 +20,8 @@ std::string_view file_name(Publisher publisher) {
 
 } // namespace
 
-std::optional<TankDatabase> load_tank_database(Publisher publisher) {
-    const std::string url = tank_db_base() + std::string(file_name(publisher));
+std::optional<TankDatabase> load_tank_database(Publisher publisher, const std::string& base) {
+    const std::string url = base + std::string(file_name(publisher));
     core_log("[tank_db] fetch " + url);
     auto client = HttpClient::create(std::string(user_agent), request_timeout);
     if (!client) {

@@ -60,7 +60,7 @@ std::optional<ReplayData> read_plain(const std::filesystem::path& path) {
     return data ? std::optional(std::move(*data)) : std::nullopt;
 }
 
-std::optional<ReplayData> read_archive_entry(ReadOnlyFile& file) {
+std::optional<ReplayData> read_archive_entry(ReadOnlyFile& file, std::string& problem) {
     auto size = file.size();
     if (!size) {
         return std::nullopt;
@@ -72,15 +72,26 @@ std::optional<ReplayData> read_archive_entry(ReadOnlyFile& file) {
     }
     auto reader = zip::EntryReader::open(input, **entry);
     if (!reader) {
+        problem = reader.error().message();
         return std::nullopt;
     }
     auto data = read_replay_data(*reader);
-    return data ? std::optional(std::move(*data)) : std::nullopt;
+    if (!data) {
+        problem = data.error().message();
+        return std::nullopt;
+    }
+    return std::move(*data);
 }
 
 } // namespace
 
 std::optional<ReplayData> open_replay_input(const std::filesystem::path& path) {
+    std::string ignored;
+    return open_replay_input(path, ignored);
+}
+
+std::optional<ReplayData> open_replay_input(const std::filesystem::path& path, std::string& archive_problem) {
+    archive_problem.clear();
     if (is_plain_stream_name(path)) {
         return read_plain(path);
     }
@@ -89,7 +100,7 @@ std::optional<ReplayData> open_replay_input(const std::filesystem::path& path) {
         if (!archive) {
             return std::nullopt;
         }
-        if (auto data = read_archive_entry(*archive)) {
+        if (auto data = read_archive_entry(*archive, archive_problem)) {
             return data;
         }
     } // the archive is closed before the file is opened again as a plain stream

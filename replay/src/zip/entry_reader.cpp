@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <zlib.h>
 
 namespace kestrova::replay::zip {
@@ -11,6 +12,8 @@ namespace {
 constexpr std::size_t kChunkSize = 64 * 1024;
 // deflate cannot expand its input more than this (258 bytes per 2-bit code, rounded up)
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
+// what is reserved ahead on the directory's word alone, before the data has shown its size
+constexpr std::uint64_t kHintAhead = 64 << 20;
 
 std::unexpected<ReplayError> bad(const char* what) {
     return std::unexpected(ReplayError{IoError{std::string("zip: ") + what}});
@@ -60,7 +63,9 @@ std::optional<std::uint64_t> EntryReader::size_hint() const {
     // 32-bit sizes: the product cannot overflow
     const std::uint64_t bound = std::uint64_t{entry_.compressed_size} * (inflater_ ? kMaxDeflateRatio : 1);
     const std::uint64_t expected = std::min<std::uint64_t>(entry_.uncompressed_size, bound);
-    return expected - std::min(produced_, expected);
+    // even the deflate bound of a few megabytes is gigabytes: promise no more than a fixed amount,
+    // or as much again as has really arrived, so that storage grows with the data, not the claim
+    return std::min(expected - std::min(produced_, expected), std::max(kHintAhead, produced_));
 }
 
 std::expected<void, ReplayError> EntryReader::fetch_input() {
@@ -76,7 +81,9 @@ std::expected<void, ReplayError> EntryReader::fetch_input() {
 std::expected<std::size_t, ReplayError> EntryReader::finish() {
     ended_ = true;
     if (produced_ != entry_.uncompressed_size) {
-        return bad("entry shorter than its declared size");
+        return std::unexpected(ReplayError{
+            IoError{"zip: the entry's size does not match its directory: " + std::to_string(produced_) +
+                    " bytes, " + std::to_string(entry_.uncompressed_size) + " declared"}});
     }
     if (crc_ != entry_.crc32) {
         return bad("entry CRC-32 mismatch");

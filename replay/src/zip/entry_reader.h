@@ -21,7 +21,8 @@ public:
 
     std::expected<std::size_t, ReplayError> read(std::span<std::uint8_t> out) override;
     // The declared size is the archive's word and may be a lie; what the compressed bytes can
-    // expand to is bounded by the file itself.
+    // expand to is bounded by the file itself, and what is promised ahead by a fixed amount or by
+    // what has arrived so far.
     std::optional<std::uint64_t> size_hint() const override;
 
 private:

@@ -79,12 +79,16 @@ TEST(Settings, EnvironmentOverridesCompiledDefaults) {
 
 TEST(Settings, ApplicationIdsFromEnvironmentOrDefaults) {
     {
+        // the build's list (empty unless the builder gave ids), whatever its length
         const ScopedEnv wg("KESTROVA_WG_APPLICATION_IDS", std::nullopt);
         const ScopedEnv lesta("KESTROVA_LESTA_APPLICATION_IDS", "");
-        ASSERT_TRUE(wg_application_ids());
-        EXPECT_EQ(wg_application_ids()->size(), 8u);
-        ASSERT_TRUE(lesta_application_ids());
-        EXPECT_EQ(lesta_application_ids()->size(), 5u);
+        EXPECT_EQ(wg_application_ids(),
+                  parse_application_ids(KESTROVA_WG_APPLICATION_IDS_CSV,
+                                        "the compiled-in default of KESTROVA_WG_APPLICATION_IDS"));
+        if (std::string_view(KESTROVA_WG_APPLICATION_IDS_CSV).empty()) {
+            EXPECT_EQ(wg_application_ids().error(),
+                      "the compiled-in default of KESTROVA_WG_APPLICATION_IDS: no application id");
+        }
     }
     const ScopedEnv wg("KESTROVA_WG_APPLICATION_IDS", std::string(id_a) + "," + std::string(id_b));
     const ScopedEnv lesta("KESTROVA_LESTA_APPLICATION_IDS", "not-an-id");

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -92,6 +93,8 @@ protected:
     const ScopedEnv wg_host_{"KESTROVA_WG_API_HOST_EU", server_.base_url()};
     const ScopedEnv lesta_host_{"KESTROVA_LESTA_API_HOST", server_.base_url()};
     const ScopedEnv region_{"KESTROVA_WG_REGION", "eu"};
+    const ScopedEnv wg_ids_{"KESTROVA_WG_APPLICATION_IDS", std::string(32, 'a')};
+    const ScopedEnv lesta_ids_{"KESTROVA_LESTA_APPLICATION_IDS", std::string(32, 'b')};
 };
 
 TEST_F(TankDatabases, SecondInitOnlyLogsItsTwoLines) {
@@ -165,6 +168,87 @@ TEST_F(EntryPoints, UnpairedSurrogatesInPathsReachTheFileSystemUnchanged) {
     const std::u16string players_arg = utf16(folder_) + u"/" + players_name;
     ASSERT_EQ(core_export_players(recording_arg.c_str(), players_arg.c_str(), 0), 0);
     EXPECT_EQ(read_file(players), "[]\n");
+}
+
+// The refused, missing and other causes of a failure reach the host; success reports none.
+TEST_F(EntryPoints, TheExportTellsItsCause) {
+    const TempFolder server_dir("entry-cause");
+    const StatsServer server(
+        server_dir,
+        nlohmann::json{
+            {"paths",
+             {{"/refused/wotb/account/info/",
+               {{{"raw",
+                  R"({"status": "error", "error": {"code": 407, "message": "INVALID_APPLICATION_ID"}})"}}}},
+              {"/ok/wotb/account/info/", {{{"raw", R"({"status": "ok", "data": {}})"}}}}}}});
+    const ScopedEnv tanks("KESTROVA_TANKS_DB_BASE", "");
+    const ScopedEnv region("KESTROVA_WG_REGION", "eu");
+    const std::u16string recording = utf16(fixture("entry_two_tanks.wotreplay"));
+    const std::u16string players = utf16(folder_ / "players.json");
+    const std::string ids = std::string(31, 'a') + "1," + std::string(28, 'b') + "2b3c";
+    const struct {
+        std::string host;
+        std::optional<std::string> ids;
+        int32_t result;
+        int32_t kind;
+        std::u16string refused;
+    } cases[] = {
+        {"/refused", ids, 1, CORE_EXPORT_ID_REFUSED, u"aaa1, 2b3c"},
+        {"/ok", std::nullopt, 1, CORE_EXPORT_NO_ID, u""},
+        {"/ok", ids, 0, CORE_EXPORT_OK, u""},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnv host("KESTROVA_WG_API_HOST_EU", server.base_url() + c.host);
+        const ScopedEnv wg("KESTROVA_WG_APPLICATION_IDS", c.ids);
+        core_export_cause cause{99, {u'x'}};
+        EXPECT_EQ(core_export_players_with_cause(recording.c_str(), players.c_str(), 0, &cause), c.result);
+        EXPECT_EQ(cause.kind, c.kind) << c.host;
+        EXPECT_EQ(std::u16string(cause.refused_ids), c.refused) << c.host;
+        EXPECT_EQ(core_has_application_ids(0), c.ids ? 1 : 0);
+    }
+    core_export_cause untouched{99, {}};
+    EXPECT_EQ(core_export_players_with_cause(nullptr, players.c_str(), 0, &untouched), -1);
+    EXPECT_EQ(untouched.kind, 99) << "a null path touches nothing";
+    // the missing recording is a failure of its own kind, not a service's
+    core_export_cause cause{};
+    EXPECT_EQ(core_export_players_with_cause(u"", players.c_str(), 0, &cause), 1);
+    EXPECT_EQ(cause.kind, CORE_EXPORT_FAILED);
+}
+
+// One request checks an id: accepted, refused, or not checked when nothing answers.
+TEST_F(EntryPoints, AnApplicationIdIsCheckedWithOneRequest) {
+    const TempFolder server_dir("entry-check");
+    const StatsServer server(
+        server_dir,
+        nlohmann::json{
+            {"paths",
+             {{"/wotb/account/info/",
+               {{{"times", 1},
+                 {"raw", R"({"status": "error", "error": {"message": "INVALID_APPLICATION_ID"}})"}},
+                {{"times", 1},
+                 {"raw", R"({"status": "error", "error": {"message": "REQUEST_LIMIT_EXCEEDED"}})"}},
+                {{"raw", R"({"status": "ok", "meta": {"count": 1}, "data": {"1": null}})"}}}}}}});
+    const ScopedEnv lesta_host("KESTROVA_LESTA_API_HOST", server.base_url());
+    const std::u16string id = u"0123456789ABCDEF0123456789abcdef";
+    EXPECT_EQ(core_check_application_id(id.c_str(), 1), 1);
+    EXPECT_EQ(core_check_application_id(id.c_str(), 1), 2) << "a limit says nothing about the id";
+    EXPECT_EQ(core_check_application_id(id.c_str(), 1), 0);
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0]["application_id"], "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(seen[0]["account_ids"], nlohmann::json({"1"}));
+    EXPECT_EQ(read_file(log_path()).find("0123456789abcdef"), std::string::npos) << "the id reached the log";
+    {
+        const ScopedEnv down("KESTROVA_LESTA_API_HOST", "http://127.0.0.1:1");
+        EXPECT_EQ(core_check_application_id(id.c_str(), 1), 2);
+    }
+    for (const char16_t* malformed :
+         {u"", u"0123456789abcdef0123456789abcde", u"0123456789abcdef0123456789abcdeg",
+          u"0123456789abcdef0123456789abcd\u0130f", u" 123456789abcdef0123456789abcdef"}) {
+        EXPECT_EQ(core_check_application_id(malformed, 1), -1);
+    }
+    EXPECT_EQ(core_check_application_id(nullptr, 0), -1);
+    EXPECT_EQ(server.requests().size(), 3u) << "a malformed id is never sent";
 }
 
 } // namespace

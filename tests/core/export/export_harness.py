@@ -86,12 +86,21 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+# what Wine itself takes of the address space of a 64-bit program (it starts with 2 GB, not with 1.5)
+WINE_ADDRESS_SPACE_MB = 2560
+
+
 def memory_limit(megabytes, environment):
-    """Caps what the program may allocate: the address space of a plain build, the largest single
-    allocation of a sanitized one (whose shadow memory needs terabytes of address space). Returns the
-    function to run in the child, if any. Wine has no such cap to set."""
+    """Caps what the program may allocate: the address space of a plain build, or of Wine with its own
+    share on top, and the largest single allocation of a sanitized one (whose shadow memory needs
+    terabytes of address space). Returns the function to run in the child, if any."""
     if EMULATOR:
-        return None
+        megabytes += WINE_ADDRESS_SPACE_MB
+
+        def cap_wine():
+            import resource
+            resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
+        return cap_wine
     with open(EXE, "rb") as f:
         sanitized = b"__asan_init" in f.read()
     if sanitized:
@@ -165,15 +174,20 @@ class Workspace:
         return env
 
     def run(self, args, server_url="http://127.0.0.1:9", env=None, timeout=120, memory_limit_mb=None,
-            file_size_limit=None, stdout_to=None):
+            file_size_limit=None, stdout_to=None, keep_data=False):
         """Runs kestrova-export with args (paths as plain strings) and returns an ExportRun. The limits
         apply to a native program only."""
         environment = self.environment(server_url, env)
         limit = memory_limit(memory_limit_mb, environment) if memory_limit_mb else None
         if file_size_limit:
             limit = limited_file_size(file_size_limit)
-        # every run starts with no log, so that it shows this run's lines alone
-        shutil.rmtree(os.path.join(self.appdata, "Kestrova"), ignore_errors=True)
+        # every run starts with no log, so that it shows this run's lines alone; keep_data keeps the
+        # data folder's caches and only clears the log
+        if keep_data:
+            if os.path.exists(self.log_path()):
+                os.remove(self.log_path())
+        else:
+            shutil.rmtree(os.path.join(self.appdata, "Kestrova"), ignore_errors=True)
         if EMULATOR:
             command = self.wine_command(args, environment)
         else:

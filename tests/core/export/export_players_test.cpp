@@ -20,14 +20,16 @@ TEST(ExportPlayers, ErrorsNameThePathTheyFailedOn) {
     const fs::path absent = folder / "absent.wotreplay";
     const auto unread = export_players(absent, folder / "players.json", Publisher::Wargaming);
     ASSERT_FALSE(unread);
-    EXPECT_NE(unread.error().find('"' + absent.string() + '"'), std::string::npos) << unread.error();
+    EXPECT_NE(unread.error().message.find('"' + absent.string() + '"'), std::string::npos)
+        << unread.error().message;
 
     // a file where the players file's folder should be
     const fs::path blocker = folder / "taken";
     std::ofstream(blocker) << "x";
     const auto uncreated = export_players(recording, blocker / "players.json", Publisher::Wargaming);
     ASSERT_FALSE(uncreated);
-    EXPECT_NE(uncreated.error().find('"' + blocker.string() + '"'), std::string::npos) << uncreated.error();
+    EXPECT_NE(uncreated.error().message.find('"' + blocker.string() + '"'), std::string::npos)
+        << uncreated.error().message;
     EXPECT_FALSE(fs::exists(folder / "players.json"));
 
     fs::remove_all(folder);

@@ -12,14 +12,20 @@ import argparse
 import io
 import json
 import os
+import random
 import shutil
 import struct
 import sys
+import time
 import unittest
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import export_harness as h  # noqa: E402
+
+sys.path.insert(0, os.path.join(h.ROOT, "tests", "support"))
+import make_export_fixtures as mef  # noqa: E402
+import make_fixtures as mf  # noqa: E402
 
 TANK_DB_LOG = [
     "[tank_db] initializing all databases at startup",
@@ -31,6 +37,7 @@ TANK_DB_LOG = [
 ]
 INFO = "/wotb/account/info/"
 TANKS = "/wotb/tanks/stats/"
+ENCYCLOPEDIA = "[tank_db] encyclopedia "
 
 
 def recording(name):
@@ -86,7 +93,8 @@ class ExportCase(unittest.TestCase):
     def log_lines(self, run):
         self.assertIsNotNone(run.log, "no log file")
         self.assertTrue(run.log.endswith("\n") and "\r" not in run.log, repr(run.log[-40:]))
-        return run.log.split("\n")[:-1]
+        # the encyclopedia refresh logs from a thread of its own, in no fixed order with the export
+        return [line for line in run.log.split("\n")[:-1] if not line.startswith(ENCYCLOPEDIA)]
 
     def tank_db_log(self):
         return [line.format(url=self.url) for line in TANK_DB_LOG]
@@ -147,28 +155,118 @@ class roster(ExportCase):
         self.assertEqual(self.info_requests, [])
         self.assertEqual(self.log_lines(run), self.tank_db_log())
 
-    def test_tank_data_is_missing_when_the_databases_cannot_be_loaded(self):
-        # the tank database host answers 404: every record keeps tank_id only
+    def test_a_configured_base_that_fails_gives_way_to_the_built_in_lists(self):
+        # the tank database host answers 404: the lists built into the program name the tanks
         with h.StatsServer(self.ws.folder, {INFO: [{"accounts": {}}]}) as server:
             self.players = self.ws.path("players.json")
             run = self.ws.run([recording("small.wotreplay"), self.players], server.url)
             url = server.url
         self.assertEqual(run.code, 0, run.stderr)
-        text = self.players_text()
-        self.assertIn('"tank_id": 513', text)
-        self.assertNotIn("tank_level", text)
-        self.assertNotIn("tank_short", text)
+        self.assertIn('"tank_id": 513,\n    "tank_level": 7,\n    "tank_short": "IS"', self.players_text())
         self.assertEqual(self.log_lines(run)[:8], [
             "[tank_db] initializing all databases at startup",
             "[tank_db] fetch %s/tanks_wargaming.json" % url,
             "[tank_db] http status 404 for %s/tanks_wargaming.json" % url,
-            "[tank_db] remote WG load failed; using empty DB",
+            "[tank_db] remote WG load failed; using the built-in list (625 entries)",
             "[tank_db] fetch %s/tanks_lesta.json" % url,
             "[tank_db] http status 404 for %s/tanks_lesta.json" % url,
-            "[tank_db] remote Lesta load failed; using empty DB",
+            "[tank_db] remote Lesta load failed; using the built-in list (625 entries)",
             "[tank_db] initialization complete",
         ])
 
+    def test_without_a_configured_base_every_vehicle_of_the_lists_is_named(self):
+        for publisher, name in (("wg", "wargaming"), ("lesta", "lesta")):
+            with self.subTest(publisher):
+                with open(os.path.join(h.ROOT, "data", "tanks_%s.json" % name), encoding="utf-8") as f:
+                    tanks = {int(k): v for k, v in json.load(f).items()}
+                # one player per vehicle, all in one roster, so that one export looks every one up
+                accounts = list(range(1, len(tanks) + 1))
+                players = [mef.player(a, "P%d" % a, 1 + a % 2, serialized_veh_data=mef.tank(t))
+                           for a, t in zip(accounts, sorted(tanks))]
+                path = self.ws.path("every_%s.wotreplay" % name)
+                with open(path, "wb") as f:
+                    f.write(mf.recording([mf.create_packet("P1", mef.base_record(accounts)),
+                                          mf.method_packet(47, players)]))
+                run = self.export(path, {}, publisher=publisher if publisher == "lesta" else None,
+                                  env={"KESTROVA_TANKS_DB_BASE": ""})
+                self.assertEqual(run.code, 0, run.stderr)
+                written = json.loads(self.players_text())
+                self.assertEqual(len(written), len(tanks))
+                for record in written:
+                    tank = tanks[record["tank_id"]]
+                    self.assertEqual((record.get("tank_level"), record.get("tank_short")),
+                                     (tank["level"], tank["short"]), record["tank_id"])
+                label = "WG" if publisher == "wg" else "Lesta"
+                self.assertIn("[tank_db] no download address configured; using the built-in %s list (%d entries)"
+                              % (label, len(tanks)), self.log_lines(run))
+                self.assertEqual([r for r in self.server.requests() if r["path"].startswith("/tanks_")], [])
+
+
+class encyclopedia(ExportCase):
+    """The publisher's vehicle list fills in what the built-in list lacks, asked at most once a day."""
+
+    PATH = "/wotb/encyclopedia/vehicles/"
+    ANSWER = {"status": "ok", "data": {
+        "513": {"tier": 7, "name": "IS heavy tank"},      # known: keeps its built-in short name
+        "60001": {"tier": 8, "name": "Brand New"},        # not in the built-in list
+        "3073": None, "9217": {"tier": "eight", "name": "Broken"}}}
+
+    def setUp(self):
+        super().setUp()
+        path = self.ws.path("new_tank.wotreplay")
+        with open(path, "wb") as f:
+            f.write(mf.recording([mf.create_packet("P1", mef.base_record([1, 2])), mf.method_packet(47, [
+                mef.player(1, "P1", 1, serialized_veh_data=mef.tank(513)),
+                mef.player(2, "P2", 2, serialized_veh_data=mef.tank(60001))])]))
+        self.recording = path
+        self.cache = os.path.join(self.ws.appdata, "Kestrova", "encyclopedia_wargaming.json")
+
+    def export_twice(self, cache_text=None, age_hours=0):
+        """Two exports against one server; the data folder (and the cache) kept between them."""
+        paths = {INFO: [{"accounts": {}}], self.PATH: [{"body": self.ANSWER}]}
+        runs = []
+        with h.StatsServer(self.ws.folder, paths) as server:
+            for n in range(2):
+                if n == 0 and cache_text is not None:
+                    os.makedirs(os.path.dirname(self.cache), exist_ok=True)
+                    with open(self.cache, "w", encoding="utf-8") as f:
+                        f.write(cache_text)
+                    stamp = time.time() - age_hours * 3600
+                    os.utime(self.cache, (stamp, stamp))
+                self.players = self.ws.path("out", "players_%d.json" % n)
+                runs.append(self.ws.run([self.recording, self.players], server.url, keep_data=True,
+                                        env={"KESTROVA_TANKS_DB_BASE": ""}))
+                self.assertEqual(runs[-1].code, 0, runs[-1].stderr)
+            asked = server.requests(self.PATH)
+        return runs, asked
+
+    def tanks_of(self, n):
+        with open(self.ws.path("out", "players_%d.json" % n), encoding="utf-8") as f:
+            return {r["tank_id"]: (r.get("tank_level"), r.get("tank_short")) for r in json.load(f)}
+
+    def test_a_missing_vehicle_comes_from_the_encyclopedia_asked_once(self):
+        runs, asked = self.export_twice()
+        self.assertEqual(len(asked), 1, "the second export finds a fresh cache")
+        self.assertEqual(asked[0]["application_id"], h.WG_IDS[0])
+        self.assertIn("fields=tier,name", asked[0]["target"])
+        # the first export never waits for the answer; the second uses it
+        self.assertEqual(self.tanks_of(0)[60001], (None, None))
+        self.assertEqual(self.tanks_of(1), {513: (7, "IS"), 60001: (8, "Brand New")})
+        with open(self.cache, encoding="utf-8") as f:
+            self.assertEqual(json.load(f)["60001"], {"level": 8, "short": "Brand New"})
+        self.assertNotIn(h.WG_IDS[0], runs[0].log + runs[1].log)
+
+    def test_a_fresh_cache_is_used_at_once_and_a_broken_or_old_one_replaced(self):
+        fresh = '{"60001": {"level": 8, "short": "Cached"}}'
+        for cache_text, age, requests, first in ((fresh, 1, 0, (8, "Cached")), ("{broken", 0, 1, (None, None)),
+                                                 (fresh, 25, 1, (8, "Cached"))):
+            with self.subTest(cache=cache_text, age=age):
+                runs, asked = self.export_twice(cache_text, age)
+                self.assertEqual(len(asked), requests)
+                self.assertEqual(self.tanks_of(0)[60001], first)
+                with open(self.cache, encoding="utf-8") as f:
+                    shown = json.load(f)["60001"]["short"]
+                self.assertEqual(shown, "Cached" if requests == 0 else "Brand New")
 
 class inputs(ExportCase):
     def test_plain_stream_names_and_archives(self):
@@ -236,28 +334,37 @@ class inputs(ExportCase):
         self.assert_failed_without_file(run)
         self.assertEqual(self.info_requests, [])
 
-    def test_a_small_archive_declaring_a_huge_entry_stays_within_a_memory_limit(self):
+    def test_an_archive_declaring_a_huge_entry_stays_within_a_memory_limit(self):
         with open(recording("small.wotreplay"), "rb") as f:
             stream = f.read()
-        # a megabyte and more of packets of a type that is never decoded, which deflate squeezes to
-        # almost nothing, so that the read gets far enough to size its lists ahead
-        stream += struct.pack("<IIf", 0, 5, 0.0) * 100_000
-        buffer = io.BytesIO()
-        with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
-            z.writestr("data.wotreplay", stream)
-        archive = bytearray(buffer.getvalue())
-        self.assertLess(len(archive), 8192)
-        central = archive.rfind(b"PK\x01\x02")
-        struct.pack_into("<I", archive, central + 24, 0xFFFFFFFE)  # declared: 4 GB
-        struct.pack_into("<I", archive, 22, 0xFFFFFFFE)
-        path = self.ws.path("huge.wotbreplay")
-        with open(path, "wb") as f:
-            f.write(archive)
-        with h.StatsServer(self.ws.folder, h.tank_db_steps()) as server:
-            self.players = self.ws.path("players.json")
-            run = self.ws.run([path, self.players], server.url, memory_limit_mb=512)
-        # the entry ends long before its declared size: not a recording, and no crash on the way
-        self.assert_failed_without_file(run)
+        # a megabyte and more of packets of a type that is never decoded, so that the read gets far
+        # enough to size its lists ahead: zeros, which deflate squeezes to almost nothing, and random
+        # bytes, whose megabytes of deflate data could in theory expand to gigabytes
+        filler = {
+            "compressible": struct.pack("<IIf", 0, 5, 0.0) * 100_000,
+            "incompressible": b"".join(struct.pack("<IIf", 20, 5, 0.0) + random.Random(n).randbytes(20)
+                                       for n in range(170_000)),
+        }
+        for label, packets in filler.items():
+            with self.subTest(label):
+                buffer = io.BytesIO()
+                with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+                    z.writestr("data.wotreplay", stream + packets)
+                archive = bytearray(buffer.getvalue())
+                central = archive.rfind(b"PK\x01\x02")
+                struct.pack_into("<I", archive, central + 24, 0xFFFFFFFE)  # declared: 4 GB
+                struct.pack_into("<I", archive, 22, 0xFFFFFFFE)
+                path = self.ws.path(label + ".wotbreplay")
+                with open(path, "wb") as f:
+                    f.write(archive)
+                with h.StatsServer(self.ws.folder, h.tank_db_steps()) as server:
+                    self.players = self.ws.path(label + ".json")
+                    run = self.ws.run([path, self.players], server.url, memory_limit_mb=512)
+                # the entry ends long before its declared size, which is what the cause says (the
+                # archive's own first bytes, read as a plain stream, would only say "invalid magic")
+                self.assert_failed_without_file(
+                    run, r"its data\.wotreplay entry: zip: the entry's size does not match its directory: "
+                         r"\d+ bytes, 4294967294 declared$")
 
     def test_players_folder_is_created_or_the_export_fails(self):
         run = self.export(recording("small.wotreplay"), {}, players=self.ws.path("a", "b", "c", "p.json"))
@@ -314,10 +421,17 @@ class lesta(ExportCase):
 
 class service(ExportCase):
     def test_wargaming_error_document_fails_at_once(self):
+        body = {"status": "error", "error": {"code": 402, "message": "ACCOUNT_ID_LIST_LIMIT_EXCEEDED"}}
+        run = self.export(recording("small.wotreplay"), steps=[{"body": body}])
+        self.assert_failed_without_file(run, ": wg api error: \\? - ACCOUNT_ID_LIST_LIMIT_EXCEEDED$")
+        self.assertEqual(len(self.info_requests), 1)
+
+    def test_a_refused_id_fails_once_every_id_of_the_rotation_is_refused(self):
         body = {"status": "error", "error": {"code": 407, "message": "INVALID_APPLICATION_ID"}}
         run = self.export(recording("small.wotreplay"), steps=[{"body": body}])
-        self.assert_failed_without_file(run, ": wg api error: \\? - INVALID_APPLICATION_ID$")
-        self.assertEqual(len(self.info_requests), 1)
+        tails = ", ".join(i[-4:] for i in h.WG_IDS)
+        self.assert_failed_without_file(run, ": wg api refused the application id %s$" % tails)
+        self.assertEqual([r["application_id"] for r in self.info_requests], h.WG_IDS)
 
     def test_failed_attempts_are_retried_with_the_same_id(self):
         steps = [{"status": 503, "times": 1}, {"raw": "not json", "times": 1},
@@ -521,7 +635,8 @@ class tanks(ExportCase):
                 self.assertIn("avg damage", run.stdout)
 
 
-GROUPS = ["roster", "inputs", "batches", "lesta", "service", "retries_wg", "retries_lesta", "cli", "tanks"]
+GROUPS = ["roster", "encyclopedia", "inputs", "batches", "lesta", "service", "retries_wg", "retries_lesta", "cli",
+          "tanks"]
 
 
 def main():

@@ -23,8 +23,8 @@ json account(int battles, int wins, long long damage) {
 }
 
 // "ok" or the error message, so that a failure shows what came back
-std::string outcome(const std::expected<void, std::string>& result) {
-    return result ? "ok" : result.error();
+std::string outcome(const std::expected<void, Failure>& result) {
+    return result ? "ok" : result.error().message;
 }
 
 std::vector<PlayerRecord> records_for(std::uint32_t first, std::uint32_t count) {
@@ -160,21 +160,104 @@ TEST_F(Statistics, HttpsServiceFillsTheRecords) {
     EXPECT_EQ(records[0].avg_damage, 175.0f);
 }
 
-TEST_F(Statistics, RefusalEndsTheFetchWithoutRetrying) {
-    serve({{path,
-            {{{"accounts", json::object()},
-              {"status_field", "error"},
-              {"extra", {{"error", {{"code", 407}, {"message", "INVALID_APPLICATION_ID"}}}}}}}}});
+// An answer of the service that names its error, as both publishers write it.
+json error_step(std::string_view name, int times = 1) {
+    return {{"times", times},
+            {"accounts", json::object()},
+            {"status_field", "error"},
+            {"extra", {{"error", {{"field", "application_id"}, {"code", 407}, {"message", name}}}}}};
+}
+
+TEST_F(Statistics, AnErrorOtherThanTheThreeEndsTheFetchWithoutRetrying) {
+    serve({{path, {error_step("INVALID_FIELDS")}}});
     const std::pair<Publisher, std::string> cases[] = {
-        {Publisher::Wargaming, "wg api error: ? - INVALID_APPLICATION_ID"},
+        {Publisher::Wargaming, "wg api error: ? - INVALID_FIELDS"},
         {Publisher::Lesta, "lesta api status not ok"},
     };
     for (const auto& [publisher, message] : cases) {
         auto records = records_for(1, 150);
-        EXPECT_EQ(outcome(fetch_statistics(records, publisher)), message);
+        const auto fetched = fetch_statistics(records, publisher);
+        EXPECT_EQ(outcome(fetched), message);
+        EXPECT_EQ(fetched.error().cause, FailureCause::other);
     }
     EXPECT_EQ(requests().size(), 2u) << "one request per publisher: no retry and no second batch";
     EXPECT_EQ(log().size(), 2u);
+}
+
+// A refused id is skipped for the rest of the export; the fetch fails only once every id is refused.
+TEST_F(Statistics, ARefusedIdGivesWayToTheNextOneOfTheRotation) {
+    serve({{path, {error_step("INVALID_APPLICATION_ID"), {{"accounts", {{"1", account(4, 2, 700)}}}}}}});
+    auto records = records_for(1, 201);
+
+    ASSERT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming, nullptr, recorder())), "ok");
+
+    const auto seen = requests();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0]["application_id"], wg_id_a);
+    EXPECT_EQ(seen[1]["application_id"], wg_id_b) << "the same batch, with the next id";
+    EXPECT_EQ(seen[2]["application_id"], wg_id_b);
+    EXPECT_EQ(seen[3]["application_id"], wg_id_b) << "the third batch skips the refused id";
+    EXPECT_TRUE(pauses_.empty()) << "a refusal is not a failed attempt";
+    EXPECT_EQ(log().at(1), "[wg] application id ***aaa1 refused (INVALID_APPLICATION_ID)");
+    EXPECT_EQ(records[0].win_rate, 50.0f);
+}
+
+TEST_F(Statistics, EveryIdRefusedFailsAtOnceWithTheirTails) {
+    serve({{path, {error_step("INVALID_APPLICATION_ID", 1000)}}});
+    const struct {
+        Publisher publisher;
+        std::string message;
+        std::string tails;
+    } cases[] = {
+        {Publisher::Wargaming, "wg api refused the application id aaa1, bbb2", "aaa1, bbb2"},
+        {Publisher::Lesta, "lesta api refused the application id ee03", "ee03"},
+    };
+    const ScopedEnv lesta("KESTROVA_LESTA_APPLICATION_IDS", "ccccccccccccccccccccccccccccee03");
+    for (const auto& c : cases) {
+        auto records = records_for(1, 150);
+        const auto fetched = fetch_statistics(records, c.publisher, nullptr, recorder());
+        EXPECT_EQ(outcome(fetched), c.message);
+        ASSERT_FALSE(fetched);
+        EXPECT_EQ(fetched.error().cause, FailureCause::application_id_refused);
+        EXPECT_EQ(fetched.error().refused_ids, c.tails);
+    }
+    EXPECT_EQ(requests().size(), 3u) << "each id once, and no second batch";
+    EXPECT_TRUE(pauses_.empty());
+}
+
+// A request limit and an unavailable source pass: they are failed attempts, retried with the pauses.
+TEST_F(Statistics, RequestLimitAndUnavailableSourceAreRetried) {
+    const std::string names[] = {"REQUEST_LIMIT_EXCEEDED", "SOURCE_NOT_AVAILABLE"};
+    const Publisher publishers[] = {Publisher::Wargaming, Publisher::Lesta};
+    // one server for every case: two errors, then the answer, for each name and publisher in turn
+    json steps = json::array();
+    for (const auto& name : names) {
+        for (int publisher = 0; publisher < 2; ++publisher) {
+            steps.push_back(error_step(name, 2));
+            steps.push_back({{"accounts", {{"9", account(1, 1, 10)}}}});
+        }
+    }
+    steps.push_back(error_step("SOURCE_NOT_AVAILABLE", 1000));
+    serve({{path, steps}});
+    std::size_t sent = 0;
+    for (const auto& name : names) {
+        for (const Publisher publisher : publishers) {
+            pauses_.clear();
+            auto records = records_for(9, 1);
+            ASSERT_EQ(outcome(fetch_statistics(records, publisher, nullptr, recorder())), "ok") << name;
+            sent += 3;
+            EXPECT_EQ(requests().size(), sent) << name;
+            EXPECT_EQ(pauses_, growing_pauses(2)) << name;
+            EXPECT_EQ(records[0].battles, 1u) << name;
+            const std::string tag = publisher == Publisher::Lesta ? "[lesta] " : "[wg] ";
+            EXPECT_EQ(log().back(), tag + name + " for " + base() + path +
+                                        "?application_id=***&account_id=9 (attempt 2/10)");
+        }
+    }
+    auto records = records_for(9, 1);
+    const auto fetched = fetch_statistics(records, Publisher::Lesta, nullptr, recorder());
+    EXPECT_EQ(outcome(fetched), "lesta api retries exhausted");
+    EXPECT_EQ(fetched.error().cause, FailureCause::service_unavailable);
 }
 
 TEST_F(Statistics, FailedAttemptsAreRetriedAfterGrowingPauses) {
@@ -253,6 +336,8 @@ TEST_F(Statistics, NothingIsSentWithoutRecordsOrUsableIds) {
     EXPECT_TRUE(requests().empty());
     // the log says which setting to mend, and never shows an id
     EXPECT_EQ(log(), (std::vector<std::string>{"[wg] " + wg_cause, "[lesta] " + lesta_cause}));
+    EXPECT_EQ(fetch_statistics(records, Publisher::Wargaming).error().cause,
+              FailureCause::application_id_missing);
 }
 
 } // namespace

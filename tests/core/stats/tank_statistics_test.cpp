@@ -183,22 +183,24 @@ TEST_F(TankStatistics, AFailedPassLeavesTheCareerFile) {
         const char* name;
         json steps;
         std::uint8_t publisher;
-        std::size_t most_requests; // per player
+        std::size_t most_requests;
         std::string log_line;
     } cases[] = {
-        {"refused",
+        // each of the four threads tries both ids once
+        {"refused ids",
          {{{"accounts", json::object()},
            {"status_field", "error"},
            {"extra", {{"error", {{"code", 407}, {"message", "INVALID_APPLICATION_ID"}}}}}}},
          0,
-         1,
-         "[wg] tank statistics not added: wg api error: ? - INVALID_APPLICATION_ID"},
+         8,
+         "[wg] tank statistics not added: wg api refused the application id aaa1, bbb2"},
+        // another error of the service: no retry, and no request after it
         {"refused, Lesta",
          {{{"accounts", json::object()}, {"status_field", "error"}}},
          1,
-         1,
+         4,
          "[lesta] tank statistics not added: lesta api status not ok"},
-        {"failing", {{{"status", 503}}}, 0, 3, "[wg] tank statistics not added: wg api retries exhausted"},
+        {"failing", {{{"status", 503}}}, 0, 15, "[wg] tank statistics not added: wg api retries exhausted"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +210,7 @@ TEST_F(TankStatistics, AFailedPassLeavesTheCareerFile) {
         EXPECT_EQ(pass(c.publisher), 1);
 
         EXPECT_EQ(text(), career_);
-        EXPECT_LE(requests().size(), 5 * c.most_requests);
+        EXPECT_LE(requests().size(), c.most_requests);
         EXPECT_GE(requests().size(), 1u);
         const auto lines = log();
         ASSERT_FALSE(lines.empty());

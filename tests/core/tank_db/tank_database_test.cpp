@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "config/service_settings.h"
 #include "stats_server.h"
 #include "tank_db/tank_database.h"
 #include "tank_db/tank_db_loader.h"
@@ -23,14 +24,14 @@ TEST(TankDatabase, LoadsThePublishersFile) {
                                          {"/db//tanks_lesta.json", {{{"body", {{"7", two_tanks["1"]}}}}}}}}});
     {
         const ScopedEnv base("KESTROVA_TANKS_DB_BASE", server.base_url() + "/db");
-        const auto wg = load_tank_database(Publisher::Wargaming);
+        const auto wg = load_tank_database(Publisher::Wargaming, tank_db_base());
         ASSERT_TRUE(wg);
         EXPECT_EQ(wg->at(2).short_name, "Ob. 2");
     }
     {
         // the base is used as it stands: a trailing slash doubles up
         const ScopedEnv base("KESTROVA_TANKS_DB_BASE", server.base_url() + "/db/");
-        const auto lesta = load_tank_database(Publisher::Lesta);
+        const auto lesta = load_tank_database(Publisher::Lesta, tank_db_base());
         ASSERT_TRUE(lesta);
         EXPECT_EQ(lesta->at(7).level, 5);
     }
@@ -52,7 +53,7 @@ TEST(TankDatabase, HttpsLoadsThePublishersFile) {
     const test::TrustTestCa trust;
     const ScopedEnv base("KESTROVA_TANKS_DB_BASE", server.base_url());
 
-    const auto lesta = load_tank_database(Publisher::Lesta);
+    const auto lesta = load_tank_database(Publisher::Lesta, tank_db_base());
 
     ASSERT_TRUE(lesta) << test::core_log_lines(dir / "appdata").back();
     EXPECT_EQ(lesta->at(1).short_name, "T-1");
@@ -86,7 +87,7 @@ TEST(TankDatabase, EachFailureHasItsLine) {
         const ScopedEnv local("LOCALAPPDATA", appdata.path().string());
         const std::string case_base = c.folder == "/refused" ? "http://127.0.0.1:1/refused" : base + c.folder;
         const ScopedEnv env("KESTROVA_TANKS_DB_BASE", case_base);
-        EXPECT_FALSE(load_tank_database(Publisher::Wargaming)) << c.folder;
+        EXPECT_FALSE(load_tank_database(Publisher::Wargaming, tank_db_base())) << c.folder;
         EXPECT_EQ(
             test::core_log_lines(appdata.path()),
             (std::vector<std::string>{"[tank_db] fetch " + case_base + "/tanks_wargaming.json", c.line}));
@@ -100,7 +101,7 @@ TEST(TankDatabase, ResponsePastTheTimeoutIsANetworkError) {
         dir, json{{"paths", {{"/tanks_lesta.json", {{{"delay", 7.0}, {"body", two_tanks}}}}}}});
     const ScopedEnv base("KESTROVA_TANKS_DB_BASE", server.base_url());
 
-    EXPECT_FALSE(load_tank_database(Publisher::Lesta));
+    EXPECT_FALSE(load_tank_database(Publisher::Lesta, tank_db_base()));
     EXPECT_EQ(test::core_log_lines(dir / "appdata").back(),
               "[tank_db] network error for " + server.base_url() + "/tanks_lesta.json");
 }
@@ -126,8 +127,9 @@ TEST(TankDatabase, InitialisesOnceAndLooksUpBySelector) {
                   "[tank_db] fetch " + b + "/tanks_wargaming.json", "[tank_db] ok, loaded 2 entries",
                   "[tank_db] fetch " + b + "/tanks_lesta.json",
                   "[tank_db] http status 404 for " + b + "/tanks_lesta.json",
-                  "[tank_db] remote Lesta load failed; using empty DB", "[tank_db] initialization complete",
-                  "[tank_db] initializing all databases at startup", "[tank_db] initialization complete"}));
+                  "[tank_db] remote Lesta load failed; using the built-in list (625 entries)",
+                  "[tank_db] initialization complete", "[tank_db] initializing all databases at startup",
+                  "[tank_db] initialization complete"}));
     EXPECT_EQ(server.requests().size(), 2u) << "the second initialisation downloads nothing";
 
     const auto t1 = lookup_tank(1);
@@ -137,8 +139,8 @@ TEST(TankDatabase, InitialisesOnceAndLooksUpBySelector) {
     EXPECT_FALSE(lookup_tank(3));
     set_tank_db_selector(2); // anything but 1 is Wargaming
     EXPECT_TRUE(lookup_tank(2));
-    set_tank_db_selector(1); // Lesta, whose load failed
-    EXPECT_FALSE(lookup_tank(1));
+    set_tank_db_selector(1); // Lesta, whose load failed: the built-in list serves
+    EXPECT_EQ(lookup_tank(1)->short_name, "T-34");
     set_tank_db_selector(0);
 }
 

@@ -1,5 +1,8 @@
 #include <chrono>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <optional>
+#include <thread>
 
 #include <kestrova/replay/reader.h>
 
@@ -148,6 +151,53 @@ TEST_F(LiveCopy, AThreeByteLiveFileWaitsFifteenSecondsThenReportsTooLittleData) 
     EXPECT_TRUE(contains(log, "Bytes read: 3"));
     EXPECT_TRUE(contains(log, "Not enough data to check magic"));
     EXPECT_TRUE(test::file_names(work_.path()).empty());
+}
+
+// Whether this system reports a deletion that waits for the last handle (Wine 8 does not).
+bool reports_pending_deletion(const fs::path& folder) {
+    const fs::path probe = folder / L"pending.probe";
+    const win32::UniqueFile held(::CreateFileW(probe.c_str(), GENERIC_WRITE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FILE_STANDARD_INFO info{};
+    return held && ::DeleteFileW(probe.c_str()) &&
+           ::GetFileInformationByHandleEx(held.get(), FileStandardInfo, &info, sizeof info) &&
+           info.DeletePending;
+}
+
+// The battle ends while the copy waits for a header: the game removes the live file, and the copy
+// must let go of it at once, or the game cannot remove its recording folder.
+TEST_F(LiveCopy, ALiveFileThatIsDeletedOrGoneEndsTheWaitForData) {
+    enum class End { moved_away, deleted };
+    for (const End end : {End::moved_away, End::deleted}) {
+        SCOPED_TRACE(end == End::moved_away ? "moved away" : "deleted");
+        if (end == End::deleted && !reports_pending_deletion(work_.path())) {
+            std::cout << "a pending deletion is not reported here (Wine): only the moved-away case runs\n";
+            continue;
+        }
+        const fs::path folder = replays_.path() / L"recording_Tester.wotbreplay";
+        const fs::path live_path = folder / L"data.wotreplay";
+        std::optional<GameHeldFile> live(std::in_place, live_path, "\x78\x56\x34");
+        std::optional<fs::path> copy = fs::path(L"not run");
+        std::thread copying([&] { copy = copy_live_recording(folder, work_.path()); });
+        ::Sleep(500); // the copy is waiting for the first 8 bytes by now
+        if (end == End::moved_away) {
+            ASSERT_TRUE(::MoveFileExW(live_path.c_str(), (replays_.path() / L"finished.bin").c_str(), 0));
+        } else {
+            ASSERT_TRUE(::DeleteFileW(live_path.c_str()));
+        }
+        copying.join();
+        live.reset();
+        EXPECT_FALSE(copy);
+        const auto log = new_log_lines();
+        EXPECT_TRUE(contains(log, "The live recording was deleted: the battle is over"));
+        EXPECT_TRUE(contains(log, "Bytes read: 3"));
+        EXPECT_TRUE(test::file_names(work_.path()).empty());
+        // nothing of ours holds the file any more: the game's clean-up goes through
+        std::error_code error;
+        fs::remove_all(folder, error);
+        EXPECT_FALSE(fs::exists(folder));
+    }
 }
 
 } // namespace

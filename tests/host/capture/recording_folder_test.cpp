@@ -42,6 +42,21 @@ TEST_F(RecordingFolders, CleanupKeepsTheFolderClosestToNowAndTheLookupReturnsIt)
     EXPECT_FALSE(has_live_recording(recent));
 }
 
+TEST_F(RecordingFolders, TimesWithinOneSecondAreToldApart) {
+    // both in the second before the last whole one: read to the second they would tie, and the
+    // first listed (the older) would be kept
+    const std::uint64_t second = (unix_time_ms() / 1000 - 2) * 1000;
+    const fs::path older = folder(L"recording_a.tbreplay", nullptr, 0);
+    const fs::path newer = folder(L"recording_z.tbreplay", nullptr, 0);
+    ASSERT_TRUE(test::set_write_time_ms(older, second + 100));
+    ASSERT_TRUE(test::set_write_time_ms(newer, second + 800));
+    EXPECT_EQ(last_write_time_ms(older), second + 100);
+    EXPECT_EQ(last_write_time_ms(newer), second + 800);
+
+    EXPECT_EQ(find_active_recording_folder(replays_.path()), newer);
+    EXPECT_FALSE(fs::exists(older));
+}
+
 TEST_F(RecordingFolders, LiveFileDecidesInEveryKindOfPath) {
     const fs::path wotb = folder(L"recording_me.wotbreplay", L"data.wotreplay", 0);
     EXPECT_TRUE(has_live_recording(wotb));

@@ -73,8 +73,13 @@ TEST(RowColours, ErrorMarkerPublisherAndHighlight) {
     EXPECT_EQ(tank_color(clan, true, L"Hero"), colours::rainbow);
     EXPECT_EQ(tank_color(clan, false, L"Hero"), colours::tank_grey);
 
-    EXPECT_EQ(status_color(L"Failed to fetch players", L"Failed to fetch players"), colours::red);
-    EXPECT_EQ(status_color(L"Fetching...", L"Failed to fetch players"), colours::header_grey);
+    EXPECT_EQ(
+        status_color(L"Failed to fetch players", {L"Failed to fetch players", L"Application id refused"}),
+        colours::red);
+    EXPECT_EQ(
+        status_color(L"Application id refused", {L"Failed to fetch players", L"Application id refused"}),
+        colours::red);
+    EXPECT_EQ(status_color(L"Fetching...", {L"Failed to fetch players"}), colours::header_grey);
 }
 
 } // namespace

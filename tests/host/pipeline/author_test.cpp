@@ -30,6 +30,13 @@ TEST(MarkAuthor, MarksTheFirstMatchingRecordOnly) {
     EXPECT_EQ(records[2].find("is_author"), nullptr);
 }
 
+TEST(MarkAuthor, MarksAnAllCyrillicAuthorAndNotTheFirstCyrillicRecord) {
+    minjson::Value document = *minjson::parse_json(R"([{"nickname":"Враг"},{"nickname":"Тестер"}])");
+    ASSERT_TRUE(mark_author_record(document, "recording_Тестер.wotbreplay"));
+    EXPECT_EQ(document.as_array()[0].find("is_author"), nullptr);
+    ASSERT_NE(document.as_array()[1].find("is_author"), nullptr);
+}
+
 TEST(MarkAuthor, LeavesTheDocumentAloneWhenItCannotOrNeedNot) {
     minjson::Value marked = players(true);
     EXPECT_FALSE(mark_author_record(marked, "recording___Some_Nick__.wotbreplay"));

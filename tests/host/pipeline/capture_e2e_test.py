@@ -6,6 +6,7 @@ F1 through SendInput, and the scripted statistics server answering the core.
 The console screens are kept as artefacts (ui-console-capture-*.txt).
 """
 
+import contextlib
 import getpass
 import json
 import os
@@ -19,8 +20,11 @@ HERE = Path(__file__).resolve().parent
 ROOT = HERE.parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "host" / "startup"))
 sys.path.insert(0, str(ROOT / "tests" / "core" / "export"))
+sys.path.insert(0, str(ROOT / "tests" / "support"))
 import console_test as ui  # noqa: E402
 import export_harness as harness  # noqa: E402
+import make_export_fixtures as fixtures  # noqa: E402
+import make_fixtures as mf  # noqa: E402
 
 RECORDING = ROOT / "tests" / "data" / "core" / "battle.wotreplay"
 ACCOUNTS = ["1001", "1002", "1003", "1004", "2001", "2002", "2003", "2004"]
@@ -56,10 +60,11 @@ class WineUserReplays:
 class Battle:
     """One fake-game.exe run; started() returns once the live file exists."""
 
-    def __init__(self, args, replays, hold_seconds):
+    def __init__(self, args, replays, hold_seconds, recording=RECORDING, write_seconds=1):
         self.process = subprocess.Popen(
             [args.wine_run, args.fake_game, "--replays-folder", replays.windows, "--nick", NICK,
-             "--recording", ui.windows_path(RECORDING), "--write-seconds", "1", "--hold-seconds", str(hold_seconds)],
+             "--recording", ui.windows_path(recording), "--write-seconds", str(write_seconds),
+             "--hold-seconds", str(hold_seconds)],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
 
     def started(self):
@@ -166,6 +171,14 @@ def work_files(session, prefix, suffix):
     return sorted(p.name for p in session.data.iterdir() if p.name.lower().startswith(prefix) and p.name.lower().endswith(suffix))
 
 
+def players_records(session, name):
+    """The records of a players file; none while it cannot be read (it is being replaced)."""
+    try:
+        return json.loads((session.data / name).read_text(encoding="utf-8"))
+    except (OSError, ValueError):
+        return []
+
+
 def run_to_hotkeys(session, first_start):
     if first_start:
         session.wait_prompt(RU_LANGUAGE_PROMPT, 1)
@@ -216,8 +229,11 @@ def f1_then_monitor(args):
             players = work_files(s, "players_", ".json")
             ui.expect(len(players) == 1 and players[0] != "players_1.json", f"players files: {players}")
             ui.expect(f"Wrote {ui.windows_path(s.data / players[0])}" in log, "the players file path was not logged")
-            records = json.loads((s.data / players[0]).read_text(encoding="utf-8"))
-            ui.expect(sum(1 for r in records if r.get("is_author") is True) == 1, "the author is not marked once")
+            # a copy taken while the game is still writing may lack the author's record: the capture
+            # then exports again until it has it
+            s.wait("the author's mark", lambda: sum(1 for r in players_records(s, players[0])
+                                                    if r.get("is_author") is True) == 1)
+            records = players_records(s, players[0])
             ui.expect(all(r.get("battles") is not None for r in records), "statistics missing from the players file")
             first_players = players[0]
             # then the tank pass: each player with a tank gets the figures of it, and the rest of the
@@ -292,10 +308,133 @@ def no_statistics_leaves_unarmed(args):
             end_session(s)
 
 
+LATE_NICKS = {1001: NICK, 1002: "Ally_Two", 2001: "Enemy_One", 2002: "Enemy_Two"}
+
+
+def late_roster_recording(folder):
+    """A battle whose accounts and teams come first and whose nicknames come some 8 KB later, as the
+    game writes them while the battle loads: a copy taken early exports records without nicknames."""
+    order = list(LATE_NICKS)
+    categories = {a: 0 if a < 2000 else 1 for a in order}
+    players = [fixtures.player(a, n, 1 if a < 2000 else 2) for a, n in LATE_NICKS.items()]
+    data = mf.recording([mf.create_packet(NICK, fixtures.base_record(order, categories))]
+                        + [mf.packet(22, bytes(200), clock=0.1) for _ in range(40)]
+                        + [mf.method_packet(47, players, clock=0.5)])
+    path = Path(folder) / "late_roster.wotreplay"
+    path.write_bytes(data)
+    return path
+
+
+def late_stats():
+    return {str(a): stats(i) for i, a in enumerate(LATE_NICKS)}
+
+
+def whole_roster_logged(session):
+    return [m for m in session.log_messages() if m.startswith("Whole roster read; exports: ")]
+
+
+def named_records(session):
+    players = work_files(session, "players_", ".json")
+    if len(players) != 1:
+        return None
+    return sorted(r.get("nickname", "") for r in players_records(session, players[0]))
+
+
+@contextlib.contextmanager
+def late_roster_session(args, name, statistics_steps):
+    """kestrova.exe set up in English at its hotkeys, the late-roster recording, and a list to put
+    battles in; every battle is ended and the program stopped afterwards."""
+    paths = harness.tank_db_steps()
+    paths["/wotb/account/info/"] = statistics_steps
+    with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
+        s = new_session(args, name, config={"lang": "en", "wg_region": "eu"}, environment=environment(server))
+        battles = []
+        try:
+            run_to_hotkeys(s, first_start=False)
+            yield s, server, replays, late_roster_recording(args.scratch), battles
+        finally:
+            for battle in battles:
+                battle.kill()
+            end_session(s)
+
+
+def incomplete_roster_is_read_again(args):
+    """Recordings written over two seconds: F1 pressed at once, while the service is slow, and the
+    monitor's capture 0.3 to 0.6 s into the next battle both export the accounts without their
+    nicknames; each exports again until the roster is whole. Meanwhile F2 is answered, and a second
+    F1 starts nothing."""
+    steps = [{"accounts": late_stats(), "delay": 5}, {"accounts": late_stats()}]
+    with late_roster_session(args, "capture-late", steps) as (s, server, replays, recording, battles):
+        battles.append(Battle(args, replays, hold_seconds=8, recording=recording, write_seconds=2))
+        battles[-1].started()
+        press_f1(args, s)
+        s.wait("the statistics request", lambda: server.requests("/wotb/account/info/"))
+        # the service takes 5 s: the hotkey loop answers F2 and F1 meanwhile
+        press(args, "F2")
+        s.wait("F2 during the capture", lambda: "Overlay: no available players.json" in s.log_messages())
+        press(args, "F1")
+        s.wait("the second F1", lambda: "Already fetching players..." in s.log_messages())
+        log = s.log_messages()
+        ui.expect(not any(m.startswith("Wrote ") for m in log), "F2 or F1 waited for the capture")
+        ui.expect(log.count("Capture hotkey pressed: starting export") == 1, "the second F1 started a capture")
+
+        s.wait("the whole roster after F1", lambda: whole_roster_logged(s))
+        ui.expect(whole_roster_logged(s) != ["Whole roster read; exports: 1"], "the first export was whole")
+        ui.expect(named_records(s) == sorted(LATE_NICKS.values()), f"players after F1: {named_records(s)}")
+        battles[-1].wait_ended()
+
+        time.sleep(2.5)  # six empty polls release the latch
+        battles.append(Battle(args, replays, hold_seconds=6, recording=recording, write_seconds=2))
+        battles[-1].started()
+        s.wait("the automatic capture", lambda: "[auto] Players list received" in s.log_messages())
+        s.wait("the whole roster after the monitor", lambda: len(whole_roster_logged(s)) == 2)
+        s.save_screen("capture-late")
+        ui.expect(named_records(s) == sorted(LATE_NICKS.values()), f"players after the monitor: {named_records(s)}")
+        records = players_records(s, work_files(s, "players_", ".json")[0])
+        ui.expect([r["nickname"] for r in records if r.get("is_author")] == [NICK], "the author is not marked")
+        battles[-1].wait_ended()
+
+
+def captures_finishing_together(args):
+    """F1 pressed as the monitor captures a battle, both answers held until both have asked, so that
+    the two captures publish at the same moment: one players file stays, and the overlay shows it."""
+    steps = [{"accounts": late_stats()}, {"accounts": late_stats(), "together": 2}]
+    with late_roster_session(args, "capture-race", steps) as (s, server, replays, recording, battles):
+        # the first battle, by F1, arms the monitor
+        battles.append(Battle(args, replays, hold_seconds=3, recording=recording, write_seconds=0.2))
+        battles[-1].started()
+        time.sleep(0.5)
+        press_f1(args, s)
+        s.wait("the first players file", lambda: any(m.startswith("Wrote ") for m in s.log_messages()))
+        battles[-1].wait_ended()
+        time.sleep(2.5)
+
+        battles.append(Battle(args, replays, hold_seconds=10, recording=recording, write_seconds=0.2))
+        battles[-1].started()
+        s.wait("the automatic capture", lambda: "[auto] New battle detected — fetching players..." in s.log_messages())
+        press_f1(args, s)
+        s.wait("both captures", lambda: s.log_messages().count("[auto] Players list received") == 1
+               and sum(1 for m in s.log_messages() if m.startswith("Wrote ")) == 2)
+        requests = server.requests("/wotb/account/info/")
+        ui.expect(len(requests) == 3, f"{len(requests)} statistics requests, expected 3")
+        time.sleep(1)  # both have published by now
+        s.save_screen("capture-race")
+        players = work_files(s, "players_", ".json")
+        ui.expect(len(players) == 1, f"players files after two captures at once: {players}")
+        ui.expect(work_files(s, "data_", ".wotreplay") == [], "a recording copy was left")
+        ui.expect(named_records(s) == sorted(LATE_NICKS.values()), f"players: {named_records(s)}")
+        # F2 finds the overlay running on it: it hides the tables
+        press(args, "F2")
+        s.wait("F2", lambda: "Overlay toggled (visibility)" in s.log_messages())
+        ui.expect("Overlay: no available players.json" not in s.log_messages(), "the overlay had no players file")
+        battles[-1].wait_ended()
+
+
 def main():
     args = ui.parse_arguments("--fake-game", "--press-key")
     os.environ.pop("TMUX", None)
-    return ui.run_scenarios([f1_then_monitor, no_statistics_leaves_unarmed], args)
+    return ui.run_scenarios([f1_then_monitor, no_statistics_leaves_unarmed, incomplete_roster_is_read_again,
+                             captures_finishing_together], args)
 
 
 if __name__ == "__main__":

@@ -31,6 +31,59 @@ TEST(NewestPlayersFile, IsTheLatestNamedPlayersFileInTheFolderItself) {
     EXPECT_FALSE(pipeline::find_newest_players_file((work.path() / L"missing").wstring()));
 }
 
+TEST(NewestPlayersFile, IsToldApartWithinOneSecond) {
+    test::TempFolder work{"capture"};
+    const std::uint64_t second = 1'700'000'000'000ull;
+    for (const auto& [name, offset] :
+         {std::pair{L"players_a.json", 100}, std::pair{L"players_b.json", 800}}) {
+        write_bytes(work.path() / name, "[]");
+        ASSERT_TRUE(test::set_write_time_ms(work.path() / name, second + offset));
+    }
+    EXPECT_EQ(pipeline::find_newest_players_file(work.path().wstring()),
+              (work.path() / L"players_b.json").wstring());
+}
+
+TEST(RosterCompleteness, NeedsEveryNicknameAndTwoTeams) {
+    struct Case {
+        const char* what;
+        const char* players;
+        bool whole;
+    };
+    for (
+        const Case& c : {
+            Case{"no records yet", "[]", false},
+            Case{
+                "accounts without nicknames",
+                R"([{"account_id":1,"team_number":1,"battles":3},{"account_id":2,"team_number":2,"battles":4}])",
+                false},
+            Case{"one record still unnamed",
+                 R"([{"nickname":"a","team_number":1},{"account_id":2,"team_number":2}])", false},
+            Case{"an empty nickname is none",
+                 R"([{"nickname":"a","team_number":1},{"nickname":"","team_number":2}])", false},
+            Case{"one team only", R"([{"nickname":"a","team_number":1},{"nickname":"b","team_number":1}])",
+                 false},
+            Case{"whole", R"([{"nickname":"a","team_number":1},{"nickname":"b","team_number":2}])", true},
+            Case{"not a players file", "not json", false},
+        }) {
+        EXPECT_EQ(is_whole_roster(roster_completeness(c.players)), c.whole) << c.what;
+    }
+}
+
+TEST(RosterCompleteness, ALaterExportReplacesOnlyWithMoreNamesAndNoLostStatistics) {
+    const RosterCompleteness ids_only = roster_completeness(
+        R"([{"account_id":1,"team_number":1,"battles":3},{"account_id":2,"team_number":2,"battles":4}])");
+    const RosterCompleteness one_named = roster_completeness(
+        R"([{"nickname":"a","team_number":1,"battles":3},{"account_id":2,"team_number":2,"battles":4}])");
+    const RosterCompleteness named_no_stats =
+        roster_completeness(R"([{"nickname":"a","team_number":1},{"nickname":"b","team_number":2}])");
+    const RosterCompleteness nothing = roster_completeness("[]");
+    EXPECT_TRUE(is_more_complete(one_named, ids_only));
+    EXPECT_TRUE(is_more_complete(ids_only, nothing)); // the same names (none), in two teams
+    EXPECT_FALSE(is_more_complete(ids_only, ids_only));
+    EXPECT_FALSE(is_more_complete(ids_only, one_named));
+    EXPECT_FALSE(is_more_complete(named_no_stats, one_named)); // the service did not answer this time
+}
+
 TEST(PlayersStatistics, NeedsOneRecordWithANumber) {
     EXPECT_TRUE(has_statistics(R"([{"nickname":"a"},{"battles":0}])"));
     EXPECT_TRUE(has_statistics(R"([{"avg_damage":12.5}])"));

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,39 @@ TEST(ApplicationIds, NormalizesWhatAPlayerTypes) {
 
 TEST(ApplicationIds, MasksAllButTheLastFourCharacters) {
     EXPECT_EQ(kestrova::masked_application_ids(id_1 + "," + id_2), L"***c0d1, ***30d2");
+    EXPECT_EQ(kestrova::refused_ids_text(L"c0d1, 30d2"), L"…c0d1, …30d2");
+    EXPECT_EQ(kestrova::refused_ids_text(L"c0d1"), L"…c0d1");
+}
+
+// What the id screen accepts of a pasted line: one id, any case, blanks around it.
+TEST(ApplicationIds, OneTypedIdIsTrimmedAndLowered) {
+    const struct {
+        std::wstring line;
+        std::optional<std::string> id;
+    } cases[] = {
+        {L"0123456789abcdef0123456789abc0d1", id_1},
+        {L"  0123456789ABCDEF0123456789ABC0D1\t", id_1},
+        {L"", std::nullopt},
+        {L"0123456789abcdef0123456789abc0d", std::nullopt},
+        {L"0123456789abcdef 0123456789abc0d1", std::nullopt},
+        {L"0123456789abcdef0123456789abc0dg", std::nullopt},
+        {L"0123456789abcdef0123456789abc0d\u0661", std::nullopt}, // an Arabic-Indic digit one
+        {L"0123456789abcdef0123456789abc0d1,fedcba9876543210fedcba98765430d2", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kestrova::typed_application_id(c.line), c.id);
+    }
+}
+
+// A replaced id is the core's from the next export on; a cleared list leaves none.
+TEST(ApplicationIds, StoredIdsReachTheCoreAndClearedOnesLeave) {
+    const ScopedEnv wg("KESTROVA_WG_APPLICATION_IDS", id_env);
+    kestrova::store_application_id(kestrova::wargaming_publisher, id_2);
+    EXPECT_EQ(kestrova::application_ids_in_use(kestrova::wargaming_publisher), L"***30d2");
+    EXPECT_EQ(core_has_application_ids(kestrova::wargaming_publisher), 1);
+    kestrova::clear_application_ids(kestrova::wargaming_publisher);
+    EXPECT_EQ(kestrova::application_ids_in_use(kestrova::wargaming_publisher), L"");
+    EXPECT_EQ(core_has_application_ids(kestrova::wargaming_publisher), 0);
 }
 
 // Start-up's hand-over seen from the other side: the core's exports ask the statistics service with
@@ -69,7 +103,10 @@ protected:
         std::vector<std::string> ids;
         const auto requests = server_.requests();
         for (std::size_t i = before; i < requests.size(); ++i) {
-            ids.push_back(requests[i]["application_id"].get<std::string>());
+            // the encyclopedia refresh may ask in between
+            if (requests[i]["path"] == "/wotb/account/info/") {
+                ids.push_back(requests[i]["application_id"].get<std::string>());
+            }
         }
         return ids;
     }

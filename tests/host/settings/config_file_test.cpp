@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "log/utf8.h"
 #include "settings/settings.h"
 #include "temp_folder.h"
 #include "test_data_folder.h"
@@ -70,13 +71,31 @@ TEST(ConfigFile, UnusableContentIsReplacedByTheWrittenKey) {
         {"top value not an object", R"(["lang", "en"])"},
         {"truncated object", R"({"lang": "en", "sort_mode": )"},
     };
+    const std::wstring log_path = (kestrova::test::process_data_folder() / L"log.txt").wstring();
     for (const auto& c : cases) {
         const TempFolder folder("config-file");
         const ConfigFile config((folder / L"config.json").wstring());
+        const std::wstring kept = config.path() + L".bad";
+        ASSERT_TRUE(kestrova::write_whole_file(kept, "an older unusable file"));
         ASSERT_TRUE(kestrova::write_whole_file(config.path(), c.content));
         EXPECT_EQ(config.read_string("lang"), std::nullopt) << c.name;
+        const std::string log_before = read_text(log_path);
         ASSERT_TRUE(config.write_string("max_nick_chars", "12")) << c.name;
         EXPECT_EQ(read_text(config.path()), "{\n  \"max_nick_chars\": \"12\"\n}") << c.name;
+        // the player's text is kept, in place of the older copy, and the log says where
+        EXPECT_EQ(read_text(kept), c.content) << c.name;
+        const std::string log = read_text(log_path);
+        EXPECT_NE(log.find(kestrova::to_utf8(kept), log_before.size()), std::string::npos) << c.name;
+    }
+}
+
+TEST(ConfigFile, BlankOrUsableContentLeavesNoBadCopy) {
+    for (const char* content : {"", " \r\n", R"({"lang": "en"})"}) {
+        const TempFolder folder("config-file");
+        const ConfigFile config((folder / L"config.json").wstring());
+        ASSERT_TRUE(kestrova::write_whole_file(config.path(), content));
+        ASSERT_TRUE(config.write_string("sort_mode", "2"));
+        EXPECT_TRUE(only_config_left(folder)) << content;
     }
 }
 

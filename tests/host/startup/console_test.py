@@ -24,7 +24,7 @@ from pathlib import Path
 TIMEOUT = 40.0
 
 
-from scenarios import Failure, expect, parse_arguments, run_scenarios, windows_path
+from scenarios import RUN_IDS, Failure, expect, parse_arguments, run_scenarios, windows_path
 
 
 class Session:
@@ -133,7 +133,7 @@ def expect_config(session, key, value):
 
 # the last prompt of each screen, as logged: once it is there, the whole screen has been drawn
 MAIN = "Enter 1, 2, 3 or 4 and press Enter:"
-SETTINGS = "Enter 1..6 and press Enter:"
+SETTINGS = "Enter 1..7 and press Enter:"
 SORT_MODE = "Enter 1..4 and press Enter:"
 NICK_LENGTH = "Enter nickname length (3..24) and press Enter:"
 DISPLAY_FIELDS = "Press 1-7 to toggle, 8 to go back:"
@@ -164,7 +164,7 @@ def first_start_and_settings(args):
         s.save_screen("main-menu")
 
         s.answer("1 ", MAIN)  # redraw, no message
-        s.answer("2", SETTINGS)  # the prompt names the six choices offered
+        s.answer("2", SETTINGS)  # the prompt names the seven choices offered
         s.save_screen("settings")
 
         # sort mode: a digit 1..4 is stored; 5 changes nothing
@@ -200,7 +200,7 @@ def first_start_and_settings(args):
         expect_config(s, "display_fields", "0111100")
         s.save_screen("display-fields")
         s.answer("8", SETTINGS)
-        s.answer("6", MAIN)
+        s.answer("7", MAIN)
 
         abouts = (
             ("en", None, "WARNING: Enable replay recording in the game settings."),
@@ -213,7 +213,7 @@ def first_start_and_settings(args):
             if language_item:
                 s.answer("2", settings_prompt)
                 s.answer("2", enter_123)
-                settings_prompt = {"ru": "Введите 1..6 и нажмите Enter:", "uk": "Введіть 1..6 та натисніть Enter:"}[code]
+                settings_prompt = {"ru": "Введите 1..7 и нажмите Enter:", "uk": "Введіть 1..7 та натисніть Enter:"}[code]
                 main_prompt = {"ru": "Введите 1, 2, 3 или 4 и нажмите Enter:",
                                "uk": "Введіть 1, 2, 3 або 4 та натисніть Enter:"}[code]
                 press_enter = {"ru": "Нажмите Enter, чтобы продолжить...",
@@ -221,7 +221,7 @@ def first_start_and_settings(args):
                 enter_123 = {"ru": "Введите 1, 2 или 3 и нажмите Enter:", "uk": "Введіть 1, 2 або 3 та натисніть Enter:"}[code]
                 s.answer(language_item, settings_prompt)
                 expect_config(s, "lang", code)
-                s.answer("6", main_prompt)
+                s.answer("7", main_prompt)
             s.answer("3", press_enter)
             expect(warning in s.screen(), f"no replay warning on the About screen ({code})")
             s.save_screen(f"about-{code}")
@@ -240,7 +240,7 @@ def run_to_hotkey_loop(args):
     """A later start: no language screen; Run with a Wargaming client and an unusable stored region
     asks for the region, then for the replays folder by hand, and reaches the hotkey loop, which
     Ctrl+C ends. A stored sort mode of 9 is used as 1 and left in the file."""
-    s = Session(args, "run", config={"lang": "en", "sort_mode": "9", "wg_region": "EU"})
+    s = Session(args, "run", config={"lang": "en", "sort_mode": "9", "wg_region": "EU"}, environment=RUN_IDS)
     replays = s.root / "replays"
     replays.mkdir()
     not_a_folder = s.root / "file.txt"
@@ -259,7 +259,7 @@ def run_to_hotkey_loop(args):
         expect("\x1b[92mLike in game" in coloured and "\x1b[92mBy win rate" not in coloured,
                "a stored sort mode of 9 is not used as 1")
         s.answer("", SETTINGS)
-        s.answer("6", MAIN)
+        s.answer("7", MAIN)
         expect_config(s, "sort_mode", "9")
 
         s.answer("1", ENTER_123)
@@ -287,7 +287,7 @@ def run_to_hotkey_loop(args):
 
 
 def lesta_has_no_region(args):
-    s = Session(args, "lesta", config={"lang": "en"})
+    s = Session(args, "lesta", config={"lang": "en"}, environment=RUN_IDS)
     try:
         s.wait_prompt(MAIN, 1)
         s.answer("1", ENTER_123)

@@ -24,13 +24,13 @@ LOG_LIMIT = 32 * 1024
 BLOCK = "\u2588"
 
 
-from scenarios import expect, run_scenarios, windows_path
+from scenarios import RUN_IDS, expect, run_scenarios, windows_path
 
 
 class Run:
     """One redirected run in a private data folder; the output and the log are read afterwards."""
 
-    def __init__(self, args, name, answers, config=None):
+    def __init__(self, args, name, answers, config=None, ids=True):
         self.name = name
         root = Path(tempfile.mkdtemp(prefix=f"kestrova-redirected-{name}-", dir=args.scratch))
         self.root = root
@@ -56,6 +56,11 @@ class Run:
             input_path.write_bytes("".join(line + "\r\n" for line in answers).encode("utf-8"))
         output_path = root / "output.txt"
         environment = dict(os.environ, KESTROVA_TANKS_DB_BASE="http://127.0.0.1:1")
+        for name_, value in RUN_IDS.items():
+            if ids:
+                environment[name_] = value
+            else:
+                environment.pop(name_, None)
         started = time.monotonic()
         with open(input_path, "rb") as stdin, open(output_path, "wb") as stdout:
             try:
@@ -131,7 +136,7 @@ def dialogue_reaches_the_redirected_output(args):
         expect(any(line.startswith("Contact the author: ") for line in run.lines), "[dialogue] no contact line")
         run.expect_lines("Main menu:", "[1] Run Kestrova", "[2] Settings", "[3] About", "[4] Exit",
                          "Press Enter to continue...",
-                         "[1] Change region", "[6] Back",
+                         "[1] Change region", "[6] Application ids", "[7] Back",
                          "[1] Like in game", "[2] By win rate", "[4] By battles",
                          "[3] Battles - ON", "[6] Tank statistics - ON", "[7] Smart display (auto nick/tank) - ON",
                          "[7] Smart display (auto nick/tank) - OFF", "[1] Nickname - ON", "[8] Back")
@@ -153,9 +158,11 @@ def each_prompt_loop_ends_with_the_input(args):
         ("settings-menu", ["2"], {"lang": "en"}, "[5] Display fields"),
         ("region-screen", ["1", "1"], {"lang": "en"}, "[3] ASIA"),
         ("replays-folder", ["1", "3"], {"lang": "en"}, "Enter path to 'replays' folder manually and press Enter:"),
+        ("application-id", ["1", "3", "not an id"], {"lang": "en"},
+         "That is not an application id: it has 32 characters, each 0-9 or a-f. Try again."),
     ]
     for name, answers, config, last_line in cases:
-        run = Run(args, name, answers, config)
+        run = Run(args, name, answers, config, ids=name != "application-id")
         try:
             run.expect_ended_as_exit()
             expect(run.count(last_line) == 1,

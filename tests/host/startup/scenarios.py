@@ -7,6 +7,12 @@ import time
 from pathlib import Path
 
 
+# Well-formed ids for the scenarios that Run without being asked for one (no request checks them
+# before the first export)
+RUN_IDS = {"KESTROVA_WG_APPLICATION_IDS": "0123456789abcdef0123456789abcdef",
+           "KESTROVA_LESTA_APPLICATION_IDS": "fedcba9876543210fedcba9876543210"}
+
+
 class Failure(Exception):
     pass
 

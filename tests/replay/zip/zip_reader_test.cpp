@@ -124,7 +124,7 @@ TEST(ZipReader, RejectsDamagedOrUnsupportedArchives) {
         {"crc", [](Bytes& b, const Layout& l) { b[l.central + 16] ^= 1; }, "zip: entry CRC-32 mismatch"},
         {"declared longer",
          [](Bytes& b, const Layout& l) { put32(b, l.central + 24, get32(b, l.central + 24) + 1); },
-         "zip: entry shorter than its declared size"},
+         "zip: the entry's size does not match its directory: 3065 bytes, 3066 declared"},
         {"declared shorter",
          [](Bytes& b, const Layout& l) { put32(b, l.central + 24, get32(b, l.central + 24) - 1); },
          "zip: entry CRC-32 mismatch"},

@@ -52,6 +52,9 @@ std::expected<ReplayData, ReplayError> read_replay_data(std::span<const std::uin
 
 // Picks plain stream or archive entry by the file name and reads strictly; nothing on any failure.
 std::optional<ReplayData> open_replay_input(const std::filesystem::path& path);
+// The same; when the file is an archive holding the entry and the entry's read fails, says why in
+// `archive_problem` (the plain read that follows can only fail on the archive's own first bytes).
+std::optional<ReplayData> open_replay_input(const std::filesystem::path& path, std::string& archive_problem);
 
 // The tolerant walk over the whole file; fails only on the header, with a message.
 std::expected<std::vector<WalkEntry>, std::string> walk_packets(const std::filesystem::path& path);

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "text/unicode_lower.h"
+#include <kestrova/text/unicode_lower.h>
 
 namespace {
 
@@ -36,7 +36,7 @@ int main() {
             text.push_back(static_cast<char>(high * 16 + low));
         }
         out.clear();
-        for (const char c : kestrova::core::to_lower_unicode(text)) {
+        for (const char c : kestrova::text::to_lower_unicode(text)) {
             out.push_back(digits[static_cast<unsigned char>(c) >> 4]);
             out.push_back(digits[static_cast<unsigned char>(c) & 15]);
         }

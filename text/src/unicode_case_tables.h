@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // clang-format off
-namespace kestrova::core::unicode {
+namespace kestrova::text::unicode {
 
 inline constexpr const char* kUnicodeVersion = "14.0.0";
 
@@ -229,5 +229,5 @@ inline constexpr CodePointRange cased_letters[] = {
     {0x1F170, 0x1F189},
 };
 
-} // namespace kestrova::core::unicode
+} // namespace kestrova::text::unicode
 // clang-format on

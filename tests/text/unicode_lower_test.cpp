@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "text/unicode_lower.h"
+#include <kestrova/text/unicode_lower.h>
 
-namespace kestrova::core {
+namespace kestrova::text {
 namespace {
 
 // Python's str.lower() of every code point of the first blocks that nicknames use, written by
@@ -110,4 +110,4 @@ TEST(UnicodeLower, LowersWordsAndLeavesTheRestAlone) {
 }
 
 } // namespace
-} // namespace kestrova::core
+} // namespace kestrova::text

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestrova::core {
+namespace kestrova::text {
 
 // Lowercases UTF-8 text for comparing nicknames regardless of letter case: full Unicode lowercasing
 // (U+0130 becomes "i" followed by U+0307) with the final sigma rule, from tables generated out of
@@ -14,4 +14,4 @@ std::string to_lower_unicode(std::string_view utf8);
 // The simple lowercase mapping of one code point (itself when it has none).
 char32_t to_lower_code_point(char32_t c);
 
-} // namespace kestrova::core
+} // namespace kestrova::text

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Compares the core's lowercasing with Python's str.lower() over every code point, alone and on
+"""Compares the shared lowercasing with Python's str.lower() over every code point, alone and on
 both sides of a capital sigma, whose final form depends on its neighbours.
 
 usage: lowercase_test.py --exe LOWER_LINES [--emulator WINE_RUN]
@@ -12,8 +12,8 @@ import subprocess
 import sys
 import unicodedata
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
-TABLES = os.path.join(ROOT, "core", "src", "text", "unicode_case_tables.h")
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TABLES = os.path.join(ROOT, "text", "src", "unicode_case_tables.h")
 SIGMA = "\u03a3"
 
 

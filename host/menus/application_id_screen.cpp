@@ -1,0 +1,99 @@
+#include <kestrova/core.h>
+
+#include "log/host_log.h"
+#include "menus/menu_output.h"
+#include "menus/menu_rules.h"
+#include "menus/menus.h"
+#include "settings/application_ids.h"
+
+namespace kestrova {
+
+namespace {
+
+std::u16string as_utf16(std::string_view ascii) {
+    return {ascii.begin(), ascii.end()};
+}
+
+// The last four characters of the ids in use, or why there are none.
+std::wstring shown_ids(std::uint8_t publisher) {
+    std::wstring ids = application_ids_in_use(publisher);
+    if (!ids.empty()) {
+        return ids;
+    }
+    return tr(core_has_application_ids(publisher) != 0 ? key::app_ids_built_in : key::app_ids_none);
+}
+
+} // namespace
+
+bool application_id_screen(std::uint8_t publisher) {
+    const bool lesta = publisher == lesta_publisher;
+    show_header();
+    for (const TextKey key : {lesta ? key::app_id_needed_lesta : key::app_id_needed_wg, key::app_id_what_for,
+                              lesta ? key::app_id_where_lesta : key::app_id_where_wg}) {
+        menus::prompt(key);
+    }
+    for (;;) {
+        menus::prompt(key::app_id_enter);
+        const std::wstring line = read_line();
+        if (line.find_first_not_of(L" \t\r\n") == std::wstring::npos) {
+            return false;
+        }
+        const auto id = typed_application_id(line);
+        if (!id) {
+            menus::prompt(key::app_id_malformed);
+            continue;
+        }
+        menus::prompt(key::app_id_checking);
+        switch (core_check_application_id(as_utf16(*id).c_str(), publisher)) {
+        case 0:
+            store_application_id(publisher, *id);
+            menus::prompt(key::app_id_accepted);
+            return true;
+        case 1:
+            menus::prompt(key::app_id_refused);
+            continue;
+        default:
+            // no answer says nothing about the id: keep it, the next battle shows whether it works
+            store_application_id(publisher, *id);
+            menus::prompt(key::app_id_unchecked);
+            return true;
+        }
+    }
+}
+
+void application_ids_screen() {
+    constexpr TextKey items[] = {key::app_ids_replace_wg, key::app_ids_replace_lesta, key::app_ids_clear_wg,
+                                 key::app_ids_clear_lesta, key::settings_back};
+    for (;;) {
+        show_header();
+        menus::prompt(key::app_ids_title);
+        log_message(tr(key::app_ids_wargaming) + L" " + shown_ids(wargaming_publisher));
+        log_message(tr(key::app_ids_lesta) + L" " + shown_ids(lesta_publisher));
+        log_message(L"");
+        const ConsoleContext console = read_console_context();
+        for (std::size_t i = 0; i < std::size(items); ++i) {
+            print_menu_item(console, static_cast<int>(i + 1), tr(items[i]));
+        }
+        menus::prompt(key::enter_choice_1_5);
+        switch (menus::numbered_choice(read_line(), static_cast<int>(std::size(items))).value_or(0)) {
+        case 1:
+            application_id_screen(wargaming_publisher);
+            break;
+        case 2:
+            application_id_screen(lesta_publisher);
+            break;
+        case 3:
+            clear_application_ids(wargaming_publisher);
+            break;
+        case 4:
+            clear_application_ids(lesta_publisher);
+            break;
+        case 5:
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace kestrova
