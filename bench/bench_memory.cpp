@@ -1,7 +1,9 @@
-// Peak memory of the strict read, as a ratio to the recording's inflated size: a recording whose
-// payloads are long (here 64 MB each), read from a deflated archive and as a plain stream. Each read
-// runs in a child process of its own, so that its peak resident size is its own; an empty read in
-// the same kind of child gives the baseline that is subtracted.
+// Peak memory of reading a recording, as a ratio to its inflated size, from a deflated archive and
+// as a plain stream: the strict read, which holds every packet, and the export's read, which keeps
+// only the roster. Two recordings have long payloads, one is dense (many small packets, most of
+// them without roster data), where what is held per packet shows. Each read runs in a child process
+// of its own, so that its peak resident size is its own; an empty read in the same kind of child
+// gives the baseline that is subtracted.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,9 @@
 #include <zlib.h>
 
 #include <kestrova/replay/reader.h>
+
+#include "export/export_players.h"
+#include "synthetic_recording.h"
 
 namespace {
 
@@ -95,12 +100,23 @@ Bytes archive_of(const Bytes& entry) {
     return out;
 }
 
-// Peak resident bytes of a child that reads `path` strictly, and whether it saw `packets` packets.
-std::pair<double, bool> peak_of_read(const std::filesystem::path& path, std::size_t packets) {
+enum class Reader { kStrict, kExport };
+
+// Peak resident bytes of a child that reads `path` with `reader`, and whether the strict read saw
+// `packets` packets or the export's read found a roster of `accounts` accounts.
+std::pair<double, bool> peak_of_read(Reader reader, const std::filesystem::path& path, std::size_t packets,
+                                     std::size_t accounts) {
     const pid_t child = fork();
     if (child == 0) {
-        const auto data = kestrova::replay::open_replay_input(path);
-        _exit(data && data->packets.size() == packets ? 0 : 1);
+        bool ok = false;
+        if (reader == Reader::kStrict) {
+            const auto data = kestrova::replay::open_replay_input(path);
+            ok = data && data->packets.size() == packets;
+        } else {
+            const auto roster = kestrova::core::read_roster(path);
+            ok = roster && roster->tables.accounts.size() == accounts;
+        }
+        _exit(ok ? 0 : 1);
     }
     int status = 0;
     rusage usage{};
@@ -113,28 +129,58 @@ void write_file(const std::filesystem::path& path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Prints the peak of both reads of one recording shape; false when a read failed.
-bool measure(const std::filesystem::path& folder, std::size_t payloads, std::size_t payload_size,
-             double baseline) {
-    double inflated = 0;
-    {
-        // gone before the children start: they would count the parent's pages as their own
-        const Bytes stream = stream_of(payloads, payload_size);
-        write_file(folder / "data.wotreplay", stream);
-        write_file(folder / "battle.wotbreplay", archive_of(stream));
-        inflated = static_cast<double>(stream.size());
-    }
-    std::printf("%zu payload%s of %zu MB, %.1f MB inflated, archive %.2f MB\n", payloads,
-                payloads == 1 ? "" : "s", payload_size >> 20, inflated / (1 << 20),
+struct Shape {
+    std::string title;
+    Bytes stream;
+    std::size_t packets = 0;
+    std::size_t accounts = 0;
+};
+
+struct Baselines {
+    double strict = 0;
+    double export_read = 0;
+};
+
+// Prints the peak of both reads of one recording shape in both forms; false when a read failed.
+bool measure(const std::filesystem::path& folder, Shape shape, const Baselines& baselines) {
+    const double inflated = static_cast<double>(shape.stream.size());
+    // gone before the children start: they would count the parent's pages as their own
+    write_file(folder / "data.wotreplay", shape.stream);
+    write_file(folder / "battle.wotbreplay", archive_of(shape.stream));
+    Bytes().swap(shape.stream);
+    std::printf("%s, %.1f MB inflated, archive %.2f MB\n", shape.title.c_str(), inflated / (1 << 20),
                 static_cast<double>(std::filesystem::file_size(folder / "battle.wotbreplay")) / (1 << 20));
     bool ok = true;
     for (const char* name : {"battle.wotbreplay", "data.wotreplay"}) {
-        const auto [peak, read_ok] = peak_of_read(folder / name, payloads);
-        ok &= read_ok;
-        std::printf("  %-18s peak %7.1f MB above the baseline: %.2f x inflated size (goal below 1.5)\n", name,
-                    (peak - baseline) / (1 << 20), (peak - baseline) / inflated);
+        for (const Reader reader : {Reader::kStrict, Reader::kExport}) {
+            const auto [peak, read_ok] = peak_of_read(reader, folder / name, shape.packets, shape.accounts);
+            ok &= read_ok;
+            const double above =
+                peak - (reader == Reader::kStrict ? baselines.strict : baselines.export_read);
+            std::printf("  %-18s %-12s peak %7.1f MB above the baseline: %.2f x inflated size%s\n", name,
+                        reader == Reader::kStrict ? "strict read" : "export read", above / (1 << 20),
+                        above / inflated, reader == Reader::kExport ? " (goal below 1.5)" : "");
+        }
     }
     return ok;
+}
+
+Shape payloads_shape(std::size_t payloads, std::size_t payload_size) {
+    return {std::to_string(payloads) + (payloads == 1 ? " payload of " : " payloads of ") +
+                std::to_string(payload_size >> 20) + " MB",
+            stream_of(payloads, payload_size), payloads, 0};
+}
+
+// the accounts that the roster packets of our fixture battle name
+constexpr std::size_t kFixtureAccounts = 9;
+
+Shape dense_shape() {
+    const auto recording = kestrova::bench::synthetic_recording(
+        std::filesystem::path(KESTROVA_TEST_DATA) / "replay" / "battle.wotreplay", 8u << 20,
+        kestrova::bench::PacketSizes::kDense);
+    return {"dense: " + std::to_string(recording.packets) + " packets of 16 to 128 bytes, " +
+                std::to_string(recording.roster_packets) + " with roster data",
+            recording.bytes, recording.packets, kFixtureAccounts};
 }
 
 } // namespace
@@ -144,10 +190,17 @@ int main() {
         std::filesystem::temp_directory_path() / ("kestrova-bench-memory-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     write_file(folder / "empty.wotreplay", stream_of(0, 0));
-    auto [baseline, ok] = peak_of_read(folder / "empty.wotreplay", 0);
+    Baselines baselines;
+    bool ok = true;
+    for (const Reader reader : {Reader::kStrict, Reader::kExport}) {
+        const auto [baseline, read_ok] = peak_of_read(reader, folder / "empty.wotreplay", 0, 0);
+        (reader == Reader::kStrict ? baselines.strict : baselines.export_read) = baseline;
+        ok &= read_ok;
+    }
     // one payload as long as the whole recording is the worst case for a payload held twice
-    ok &= measure(folder, 1, 256u << 20, baseline);
-    ok &= measure(folder, 16, 16u << 20, baseline);
+    ok &= measure(folder, payloads_shape(1, 256u << 20), baselines);
+    ok &= measure(folder, payloads_shape(16, 16u << 20), baselines);
+    ok &= measure(folder, dense_shape(), baselines);
     std::filesystem::remove_all(folder);
     if (!ok) {
         std::printf("FAILED: a read did not see every packet\n");

@@ -50,13 +50,16 @@ Source read_source(const std::filesystem::path& path) {
 
 } // namespace
 
-Recording synthetic_recording(const std::filesystem::path& roster_source, std::size_t target_size) {
+Recording synthetic_recording(const std::filesystem::path& roster_source, std::size_t target_size,
+                              PacketSizes sizes) {
     const Source source = read_source(roster_source);
     Recording out{source.header, 0, 0};
     out.bytes.reserve(target_size + 16 * 1024);
     std::mt19937 random(20240501);
     // packet sizes of a battle: mostly position and state updates, some larger entity updates
-    std::discrete_distribution<int> size_class({70, 25, 5});
+    std::discrete_distribution<int> size_class = sizes == PacketSizes::kBattle
+                                                     ? std::discrete_distribution<int>({70, 25, 5})
+                                                     : std::discrete_distribution<int>({1});
     std::uniform_int_distribution<int> small(16, 128), medium(129, 1024), large(1025, 8192);
     std::uniform_int_distribution<int> type_pick(0, 9);
     std::uniform_int_distribution<int> byte(0, 255);

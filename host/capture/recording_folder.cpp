@@ -31,27 +31,32 @@ bool holds_live_file(const fs::path& recording_folder) {
     return false;
 }
 
-void remove_extra_recording_folders(const fs::path& replays_folder) {
+// Removes all but the one of the listed folders whose last write time is closest to now, and gives
+// what is left of them, in their order: a folder that could not be removed is still there.
+std::vector<fs::path> remove_extra_recording_folders(win32::FolderListing listed) {
     // deciding which folder is newest from part of a listing could delete the battle in progress
-    const win32::FolderListing listed = recording_folders_in(replays_folder);
     if (!listed.complete || listed.entries.size() < 2) {
-        return;
+        return std::move(listed.entries);
     }
-    const std::vector<fs::path>& folders = listed.entries;
+    std::vector<fs::path>& folders = listed.entries;
     std::vector<std::uint64_t> times;
     times.reserve(folders.size());
     for (const fs::path& folder : folders) {
         times.push_back(last_write_time_ms(folder));
     }
     const std::size_t keep = closest_to_now(times, unix_time_ms());
+    std::vector<fs::path> left;
     for (std::size_t i = 0; i < folders.size(); ++i) {
-        if (i == keep) {
-            continue;
+        if (i != keep) {
+            log_to_file(L"Cleanup extra recording folder: deleting '" + folders[i].wstring() + L"'");
+            std::error_code ignored; // another thread may have removed it already
+            fs::remove_all(folders[i], ignored);
         }
-        log_to_file(L"Cleanup extra recording folder: deleting '" + folders[i].wstring() + L"'");
-        std::error_code ignored; // another thread may have removed it already
-        fs::remove_all(folders[i], ignored);
+        if (i == keep || is_existing_directory(folders[i])) {
+            left.push_back(std::move(folders[i]));
+        }
     }
+    return left;
 }
 
 } // namespace
@@ -60,6 +65,38 @@ std::string folder_name_utf8(const fs::path& path) {
     // a folder typed with a trailing separator still has its own name
     const fs::path& named = path.has_filename() ? path : path.parent_path();
     return to_utf8(named.filename().wstring());
+}
+
+std::optional<fs::path> as_spelled_on_disk(const fs::path& path) {
+    // attributes only, shared with everyone: the game's writing is never in the way
+    const win32::UniqueFile handle(::CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) {
+        return std::nullopt;
+    }
+    const DWORD needed = ::GetFinalPathNameByHandleW(handle.get(), nullptr, 0, FILE_NAME_NORMALIZED);
+    if (needed == 0) {
+        return std::nullopt;
+    }
+    std::wstring spelled(needed, L'\0'); // `needed` counts the terminating null
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(handle.get(), spelled.data(), needed, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= needed) {
+        return std::nullopt;
+    }
+    spelled.resize(length);
+    // "\\?\C:\..." for a drive, "\\?\UNC\server\share\..." for a share
+    constexpr std::wstring_view drive_prefix = L"\\\\?\\";
+    constexpr std::wstring_view share_prefix = L"\\\\?\\UNC\\";
+    if (spelled.starts_with(share_prefix)) {
+        return fs::path(L"\\\\" + spelled.substr(share_prefix.size()));
+    }
+    if (spelled.starts_with(drive_prefix) && spelled.size() > drive_prefix.size() + 1 &&
+        spelled[drive_prefix.size() + 1] == L':') {
+        return spelled.substr(drive_prefix.size());
+    }
+    return path; // a form of its own (a device, a volume without a letter): kept as it is
 }
 
 bool is_existing_directory(const fs::path& path) {
@@ -103,11 +140,10 @@ std::optional<fs::path> find_active_recording_folder(const fs::path& replays_fol
     if (replays_folder.empty() || !is_existing_directory(replays_folder)) {
         return std::nullopt;
     }
-    remove_extra_recording_folders(replays_folder);
-
+    // one listing: the monitor resolves its folder anew every cycle
     std::optional<fs::path> newest;
     std::uint64_t newest_time = 0; // a folder whose time cannot be read is never taken
-    for (const fs::path& folder : recording_folders_in(replays_folder).entries) {
+    for (const fs::path& folder : remove_extra_recording_folders(recording_folders_in(replays_folder))) {
         if (holds_live_file(folder)) {
             return folder;
         }
@@ -120,8 +156,14 @@ std::optional<fs::path> find_active_recording_folder(const fs::path& replays_fol
 }
 
 bool has_live_recording(const fs::path& path) {
-    if (!is_existing_directory(path)) {
-        return win32::is_regular_file(path);
+    // one look-up tells a missing path, a file and a folder apart: the overlay asks several times a
+    // second, also after the battle, when the folder is gone
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return true;
     }
     if (is_recording_folder_name(folder_name_utf8(path))) {
         return holds_live_file(path);

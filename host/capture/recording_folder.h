@@ -25,6 +25,11 @@ bool has_live_recording(const std::filesystem::path& path);
 // The same, but an empty path (an overlay started without a recording folder) counts as present.
 bool has_live_recording_or_unset(const std::filesystem::path& path);
 
+// The path of an existing file or folder spelled as the disk spells it (the case of every
+// component); nothing when it cannot be opened. A path in another case names the same thing, but
+// Wine then searches every folder on the way at each look-up.
+std::optional<std::filesystem::path> as_spelled_on_disk(const std::filesystem::path& path);
+
 // The path's status (following links) exists and is a directory; an unreadable status is no.
 bool is_existing_directory(const std::filesystem::path& path);
 

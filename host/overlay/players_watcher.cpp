@@ -30,15 +30,24 @@ bool PlayersWatch::reread() {
     const bool was_on = battle_on_;
     battle_on_ = has_live_recording_or_unset(display_.recording_folder);
     bool changed = battle_on_ != was_on;
-    if (battle_on_ && win32::is_regular_file(display_.players_file)) {
-        // the file is rewritten while we read it at times; a failed read keeps what is shown
-        if (std::optional<PlayerRows> rows = read_players_file(display_.players_file)) {
-            animated_ = shows_rainbow(*rows, highlight_);
-            changed = display_.replace_rows(std::move(*rows)) || changed;
+    const std::optional<win32::FileStamp> stamp =
+        battle_on_ ? win32::regular_file_stamp(display_.players_file) : std::nullopt;
+    if (stamp) {
+        // the same file as last read holds the rows on screen: nothing to open or parse
+        if (stamp != shown_stamp_) {
+            // the file is rewritten while we read it at times; a failed read keeps what is shown
+            if (std::optional<PlayerRows> rows = read_players_file(display_.players_file)) {
+                shown_stamp_ = stamp;
+                animated_ = shows_rainbow(*rows, highlight_);
+                changed = display_.replace_rows(std::move(*rows)) || changed;
+            }
         }
-    } else if (display_.clear_rows()) {
-        animated_ = false;
-        changed = true;
+    } else {
+        shown_stamp_.reset();
+        if (display_.clear_rows()) {
+            animated_ = false;
+            changed = true;
+        }
     }
     if (changed) {
         display_.dirty.store(1);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "overlay/overlay_display.h"
 #include "overlay/stop_signal.h"
+#include "win32/file_system.h"
 
 namespace kestrova::overlay {
 
@@ -15,9 +17,9 @@ class PlayersWatch {
 public:
     PlayersWatch(OverlayDisplay& display, std::wstring_view highlight);
 
-    // Re-reads the players file while the battle is on, empties the rows once it is off. True when
-    // the windows need a repaint: what they show changed (then dirty is set too) or a rainbow
-    // nickname is on screen.
+    // Re-reads the players file while the battle is on (once it changed), empties the rows once it
+    // is off. True when the windows need a repaint: what they show changed (then dirty is set too)
+    // or a rainbow nickname is on screen.
     bool reread();
     [[nodiscard]] bool battle_on() const noexcept { return battle_on_; }
 
@@ -26,6 +28,7 @@ private:
     std::wstring highlight_;
     bool battle_on_;
     bool animated_;
+    std::optional<win32::FileStamp> shown_stamp_; // the players file as its rows were last read
 };
 
 // Keeps the rows in step with the players file while the battle is on (every 150 ms) and empties

@@ -1,6 +1,11 @@
 #include "pipeline/battle_monitor.h"
 
+#include <atomic>
 #include <chrono>
+#include <list>
+#include <memory>
+#include <optional>
+#include <thread>
 
 #include "capture/live_copy.h"
 #include "capture/recording_folder.h"
@@ -33,14 +38,17 @@ std::optional<std::filesystem::path> copy_with_retries(const std::filesystem::pa
     return std::nullopt;
 }
 
-void capture_automatically(const PipelineContext& context, pipeline::RunState& state,
-                           const std::filesystem::path& watched, overlay::StopSignal& stop) {
+// What a published capture leaves for its roster retry, or nothing.
+std::optional<PublishedCapture> capture_automatically(const PipelineContext& context,
+                                                      pipeline::RunState& state,
+                                                      const std::filesystem::path& watched,
+                                                      overlay::StopSignal& stop) {
     const RunningCapture running(state);
     log_message(tr(key::auto_new_battle));
     const auto copy = copy_with_retries(watched, context.work_folder, stop);
     if (!copy) {
         log_message(tr(key::auto_copy_failed));
-        return;
+        return std::nullopt;
     }
     const std::wstring players = players_file_path(context.work_folder);
     if (const ExportOutcome exported = export_recording(copy->wstring(), players, context.client_kind);
@@ -49,16 +57,80 @@ void capture_automatically(const PipelineContext& context, pipeline::RunState& s
         if (const FailureAdvice advice = failure_advice(exported); !advice.console_line.empty()) {
             log_message(advice.console_line);
         }
-        return;
+        return std::nullopt;
     }
     mark_author(players, watched, false);
     const bool published = publish_capture(state, context.work_folder, players, *copy, watched);
     log_message(tr(key::auto_players_received));
-    if (published) {
-        complete_roster(state, {context.work_folder, context.client_kind, watched, players}, &stop);
-        state.tank_pass.request(players, context.client_kind);
+    if (!published) {
+        return std::nullopt;
     }
+    return PublishedCapture{context.work_folder, context.client_kind, watched, players};
 }
+
+// Roster retries run beside the polling, so that the end of a battle is counted, and the next one
+// caught, while a retry still waits for the rest of a roster. A retry stops by itself once its
+// battle ends or a later capture publishes; one blocked in a slow export is not waited for until
+// the monitor ends.
+class RosterRetries {
+public:
+    RosterRetries() = default;
+    RosterRetries(const RosterRetries&) = delete;
+    RosterRetries& operator=(const RosterRetries&) = delete;
+    ~RosterRetries() {
+        for (Retry& retry : retries_) {
+            retry.thread.join();
+        }
+    }
+
+    void start(pipeline::RunState& state, PublishedCapture capture, overlay::StopSignal& stop) {
+        retries_.remove_if([](Retry& retry) {
+            if (!retry.done->load()) {
+                return false;
+            }
+            retry.thread.join();
+            return true;
+        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        retries_.push_back({std::thread([&state, &stop, capture = std::move(capture), done] {
+                                // counted as a running capture, so another's tidy-up leaves its copies
+                                const RunningCapture running(state);
+                                complete_roster(state, capture, &stop);
+                                // the whole roster's file: its players' tanks are known now
+                                state.tank_pass.request(capture.players_file, capture.client_kind);
+                                done->store(true);
+                            }),
+                            done});
+    }
+
+private:
+    struct Retry {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::list<Retry> retries_;
+};
+
+// The monitored folder as the disk spells it, looked up again only when the folder changes or was
+// not there: under Wine a path in another case costs a search of every folder on the way at each
+// of the cycle's look-ups.
+class DiskSpelling {
+public:
+    const std::filesystem::path& of(const std::wstring& folder) {
+        if (folder != given_ || !found_) {
+            given_ = folder;
+            const auto spelled = as_spelled_on_disk(folder);
+            found_ = spelled.has_value();
+            spelled_ = spelled.value_or(folder);
+        }
+        return spelled_;
+    }
+
+private:
+    std::wstring given_;
+    std::filesystem::path spelled_;
+    bool found_ = false;
+};
 
 // Gives the busy flag back however the capture ends.
 class BusyRelease {
@@ -77,14 +149,18 @@ private:
 void run_battle_monitor(const PipelineContext& context, pipeline::RunState& state,
                         overlay::StopSignal& stop) {
     BattleLatch latch;
+    DiskSpelling monitored;
+    RosterRetries retries;
     do {
         // anew each cycle, so the recording folder of a new battle is picked up
-        const WatchedFolder watched = resolve_watched_folder(context.monitored_folder);
-        const bool newly_latched = latch.observe(has_live_recording(watched.folder));
+        const WatchedFolder watched = resolve_watched_folder(monitored.of(context.monitored_folder));
+        const bool newly_latched = latch.observe(has_live_recording(watched));
         if (claim_automatic_capture(newly_latched, state.auto_capture_armed.load(),
                                     state.monitor_capture_busy)) {
             const BusyRelease release(state.monitor_capture_busy);
-            capture_automatically(context, state, watched.folder, stop);
+            if (auto published = capture_automatically(context, state, watched.folder, stop)) {
+                retries.start(state, std::move(*published), stop);
+            }
         }
     } while (!stop.wait_for(poll_period));
 }

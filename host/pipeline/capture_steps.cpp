@@ -46,6 +46,11 @@ WatchedFolder resolve_watched_folder(const fs::path& monitored_folder) {
     return {monitored_folder, true, false};
 }
 
+bool has_live_recording(const WatchedFolder& watched) {
+    // a replays folder without a recording folder holds no live file
+    return !(watched.looked_up && !watched.found) && kestrova::has_live_recording(watched.folder);
+}
+
 std::wstring players_file_path(const std::wstring& work_folder) {
     return (fs::path(work_folder) / (L"players_" + millisecond_stamp() + L".json")).wstring();
 }

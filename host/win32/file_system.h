@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -15,6 +16,18 @@ namespace kestrova::win32 {
 
 // A path that names an existing entry other than a folder (opened or locked files included).
 bool is_regular_file(const std::filesystem::path& path) noexcept;
+
+// What tells one version of a file from the next without opening it: a rewrite changes its last
+// write time (and mostly its size).
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::uint64_t last_write = 0; // FILETIME ticks
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of an existing entry other than a folder; nothing for anything else.
+std::optional<FileStamp> regular_file_stamp(const std::filesystem::path& path) noexcept;
 
 enum class EntryKind { folder, regular_file };
 

@@ -16,29 +16,38 @@
 namespace kestrova::core {
 namespace {
 
-// A finished recording reads strictly; a copy of a live one may end inside a packet, and the
-// tolerant walk then keeps every complete packet before the cut.
-std::expected<Roster, std::string> read_roster(const std::filesystem::path& recording_path) {
+// Gathers the roster packet by packet while a recording is read, so that the recording itself is
+// never held: the export's memory then does not grow with the recording's length.
+class RosterSink final : public replay::PacketSink, public replay::WalkSink {
+public:
+    void start(std::string) override { roster = Roster(); }
+    void add(replay::Packet&& packet) override { collect_roster(roster, packet.payload); }
+    void add(replay::WalkEntry&& entry) override { collect_roster(roster, entry.payload); }
+
     Roster roster;
+};
+
+} // namespace
+
+std::expected<Roster, std::string> read_roster(const std::filesystem::path& recording_path) {
+    // A finished recording reads strictly; a copy of a live one may end inside a packet, and the
+    // tolerant walk then keeps every complete packet before the cut.
+    RosterSink sink;
     std::string archive_problem;
-    if (const auto data = replay::open_replay_input(recording_path, archive_problem)) {
-        for (const replay::Packet& packet : data->packets) {
-            collect_roster(roster, packet.payload);
-        }
-        return roster;
+    if (replay::open_replay_input(recording_path, sink, archive_problem)) {
+        return std::move(sink.roster);
     }
-    auto entries = replay::walk_packets(recording_path);
-    if (!entries) {
+    sink.roster = Roster();
+    if (auto walked = replay::walk_packets(recording_path, sink); !walked) {
         // an archive's own bytes never start a recording: its entry's fault is the one to tell
         return std::unexpected(
             "cannot read the recording " + quoted_path(recording_path) + ": " +
-            (archive_problem.empty() ? entries.error() : "its data.wotreplay entry: " + archive_problem));
+            (archive_problem.empty() ? walked.error() : "its data.wotreplay entry: " + archive_problem));
     }
-    for (const replay::WalkEntry& entry : *entries) {
-        collect_roster(roster, entry.payload);
-    }
-    return roster;
+    return std::move(sink.roster);
 }
+
+namespace {
 
 // The folders an export made for its players file. Unless the export succeeds they are removed again,
 // deepest first, so that a failed export leaves nothing new behind.

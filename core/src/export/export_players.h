@@ -5,10 +5,14 @@
 #include <string>
 
 #include "failure.h"
+#include "players/roster.h"
 #include "publisher.h"
 #include "stats/statistics.h"
 
 namespace kestrova::core {
+
+// The roster of one recording: from its strict read, or else from the tolerant walk.
+std::expected<Roster, std::string> read_roster(const std::filesystem::path& recording_path);
 
 // Reads the roster of one recording, fetches every account's statistics from the publisher's
 // service and writes the players file. The file is written only once every request succeeded.

@@ -6,97 +6,121 @@
 namespace kestrova::replay {
 
 namespace {
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kSmallestRequest = 4 * 1024;
+// the most that is set aside on the source's word alone: an archive's word may be inflated, and
+// a payload that the source can hold gets a block of its own size anyway
+constexpr std::size_t kLargestPlannedBlock = std::size_t{64} << 20;
+} // namespace
+
+BufferedReader::BufferedReader(ByteSource& source, Blocks blocks, std::size_t request_size)
+    : source_(source), blocks_(blocks), request_size_(request_size) {}
+
+BufferedReader::~BufferedReader() {
+    if (block_) {
+        block_->release();
+    }
 }
 
-BufferedReader::BufferedReader(ByteSource& source) : source_(source), buffer_(kBufferSize) {}
-
-std::expected<void, ReplayError> BufferedReader::fill() {
-    if (available() != 0) {
-        return {};
+void BufferedReader::make_room(std::size_t length) {
+    const std::size_t have = available();
+    const auto ahead = source_.size_hint(); // may cost a system call: asked once per block only
+    // A source is not asked for much more than it says it holds: a short input gets a small block.
+    // The request stays larger than what such a source can deliver, so that it returns what it
+    // would have returned to a full request.
+    request_ =
+        ahead
+            ? static_cast<std::size_t>(std::clamp<std::uint64_t>(*ahead + 1, kSmallestRequest, request_size_))
+            : request_size_;
+    std::size_t more = 0; // bytes after the unread ones that the block is made for
+    if (blocks_ == Blocks::kWholeInput && ahead) {
+        const std::size_t grown = block_ ? 2 * block_->capacity() : 0;
+        more =
+            static_cast<std::size_t>(std::min<std::uint64_t>(*ahead, std::max(kLargestPlannedBlock, grown)));
+    }
+    if (length > have) {
+        const std::size_t missing = length - have;
+        if (ahead && missing <= *ahead) {
+            more = std::max(more, missing); // the input can hold it: read it in place, once
+        } else {
+            more = std::max(more, std::min(missing, std::max(have, request_size_))); // grow as it arrives
+        }
+    }
+    std::size_t capacity = have + more + request_;
+    if (blocks_ == Blocks::kWindow) {
+        capacity = std::max(capacity, 2 * request_); // the unread end of one request moves down rarely
+    }
+    if (block_ && block_->is_unique()) {
+        std::memmove(block_->data(), block_->data() + pos_, have);
+        if (block_->capacity() < capacity) {
+            block_ = SharedBlock::grow(block_, capacity);
+        }
+    } else {
+        SharedBlock* next = SharedBlock::make(capacity);
+        if (have != 0) {
+            std::memcpy(next->data(), block_->data() + pos_, have);
+        }
+        if (block_) {
+            block_->release(); // the packets that hold slices of it keep it
+        }
+        block_ = next;
     }
     pos_ = 0;
-    end_ = 0;
-    auto got = source_.read(buffer_);
-    if (!got) {
-        return std::unexpected(got.error());
-    }
-    if (*got == 0) {
-        source_ended_ = true;
-        return std::unexpected(ReplayError::short_read());
-    }
-    end_ = *got;
-    return {};
+    end_ = have;
 }
 
-std::span<const std::uint8_t> BufferedReader::consume(std::size_t wanted) {
-    const std::size_t n = std::min(available(), wanted);
-    auto chunk = std::span(buffer_).subspan(pos_, n);
-    pos_ += n;
-    consumed_ += n;
-    return chunk;
+std::expected<std::span<const std::uint8_t>, ReplayError> BufferedReader::read_more(std::size_t length) {
+    if (!block_ || block_->capacity() - pos_ < length) {
+        make_room(length);
+    }
+    while (available() < length) {
+        if (source_ended_) {
+            return std::unexpected(ReplayError::short_read());
+        }
+        if (block_->capacity() - end_ < request_) {
+            make_room(length);
+        }
+        auto got = source_.read({block_->data() + end_, request_});
+        if (!got) {
+            return std::unexpected(got.error());
+        }
+        if (*got == 0) {
+            source_ended_ = true;
+            return std::unexpected(ReplayError::short_read());
+        }
+        end_ += *got;
+    }
+    return buffered().first(length);
 }
 
 std::expected<void, ReplayError> BufferedReader::read_exact(std::span<std::uint8_t> out) {
-    for (std::size_t done = 0; done < out.size();) {
-        if (auto ok = fill(); !ok) {
-            return ok;
-        }
-        auto chunk = consume(out.size() - done);
-        std::memcpy(out.data() + done, chunk.data(), chunk.size());
-        done += chunk.size();
+    auto bytes = peek(out.size());
+    if (!bytes) {
+        return std::unexpected(bytes.error());
     }
+    if (!out.empty()) {
+        std::memcpy(out.data(), bytes->data(), out.size());
+    }
+    consume(out.size());
     return {};
 }
 
 std::expected<void, ReplayError> BufferedReader::read_owned(std::size_t length,
                                                             std::vector<std::uint8_t>& out) {
-    out.clear();
-    out.reserve(std::min(length, std::max(available(), kBufferSize)));
-    while (out.size() < length) {
-        if (auto ok = fill(); !ok) {
-            return ok;
-        }
-        auto chunk = consume(length - out.size());
-        out.insert(out.end(), chunk.begin(), chunk.end());
+    auto bytes = peek(length);
+    if (!bytes) {
+        return std::unexpected(bytes.error());
     }
-    return {};
-}
-
-std::expected<void, ReplayError> BufferedReader::read_payload(std::size_t length, PayloadBytes& out) {
-    // Straight into its final storage whenever the input can hold it, so that a long payload is held
-    // once; a source that may be short of it then costs at most what it could still deliver.
-    const auto can_hold = [&] {
-        if (length <= available() + kBufferSize) {
-            return true;
-        }
-        const auto ahead = source_.size_hint(); // may cost a system call: asked for long payloads only
-        return ahead && length - available() <= *ahead;
-    };
-    if (!can_hold()) {
-        // a length beyond what the input holds now (a live file may still grow): grow with what arrives
-        std::vector<std::uint8_t> bytes;
-        if (auto ok = read_owned(length, bytes); !ok) {
-            return ok;
-        }
-        out = PayloadBytes(bytes);
-        return {};
-    }
-    out = PayloadBytes::for_overwrite(length);
-    if (auto ok = read_exact({out.data(), length}); !ok) {
-        out = PayloadBytes();
-        return ok;
-    }
+    out.assign(bytes->begin(), bytes->end());
+    consume(length);
     return {};
 }
 
 std::expected<void, ReplayError> BufferedReader::skip(std::size_t length) {
-    while (length > 0) {
-        if (auto ok = fill(); !ok) {
-            return ok;
-        }
-        length -= consume(length).size();
+    auto bytes = peek(length);
+    if (!bytes) {
+        return std::unexpected(bytes.error());
     }
+    consume(length);
     return {};
 }
 

@@ -9,38 +9,75 @@
 
 namespace kestrova::replay {
 
-// Exact-length reads over a sequential source, through one buffer, so that reading field by
-// field does not cost a system call per field.
+// Exact-length reads over a sequential source, through blocks that are never written over while a
+// packet still holds a slice of them: a read that keeps its packets gets their payloads without a
+// copy, and one that keeps nothing runs in one small block that it reuses.
 class BufferedReader {
 public:
-    explicit BufferedReader(ByteSource& source);
+    enum class Blocks {
+        kWholeInput, // sized for all the source says it holds: what is kept is read once, in place
+        kWindow,     // a window that slides over the input: what is dropped is written over
+    };
+    // Each request to the source is for `request_size` bytes, or for a little more than the source
+    // says it still holds when that is less.
+    BufferedReader(ByteSource& source, Blocks blocks, std::size_t request_size);
+    BufferedReader(const BufferedReader&) = delete;
+    BufferedReader& operator=(const BufferedReader&) = delete;
+    ~BufferedReader();
 
-    // Fills `out` completely or fails (the short-read error at the end of the data).
+    // The next `length` bytes, left unread; or the short-read error at the end of the data, or the
+    // source's error. Storage grows with the data that actually arrives, so a declared length larger
+    // than the input never allocates more than the input holds.
+    std::expected<std::span<const std::uint8_t>, ReplayError> peek(std::size_t length) {
+        if (available() >= length) {
+            return buffered().first(length);
+        }
+        return read_more(length);
+    }
+    // Marks `length` bytes read; at most what the last peek made available.
+    void consume(std::size_t length) {
+        pos_ += length;
+        consumed_ += length;
+    }
+
     std::expected<void, ReplayError> read_exact(std::span<std::uint8_t> out);
-    // Reads `length` bytes into `out`. Storage grows with the data that actually arrives, so a
-    // declared length larger than the input never allocates more than the input holds.
     std::expected<void, ReplayError> read_owned(std::size_t length, std::vector<std::uint8_t>& out);
-    // The same for a packet's bytes, written straight into their final storage when the source's
-    // size hint says it can hold them: a declared length larger than the input allocates at most
-    // one buffer's worth beyond what the input can deliver.
-    std::expected<void, ReplayError> read_payload(std::size_t length, PayloadBytes& out);
+    // A packet's bytes as a slice of the block they were read into.
+    std::expected<void, ReplayError> read_payload(std::size_t length, PayloadBytes& out) {
+        auto bytes = peek(length);
+        if (!bytes) {
+            return std::unexpected(bytes.error());
+        }
+        out = PayloadBytes::slice(*block_, pos_, length);
+        consume(length);
+        return {};
+    }
     std::expected<void, ReplayError> skip(std::size_t length);
 
-    // Bytes handed out so far, i.e. the stream offset of the next byte.
+    // Bytes read so far, i.e. the stream offset of the next byte.
     std::uint64_t offset() const { return consumed_; }
-    // The source reported the end of its data and every buffered byte is read. A short read that
-    // fails without this was a fault of the source (I/O, an archive entry that fails its check).
-    bool at_clean_end() const { return source_ended_ && available() == 0; }
+    // The bytes at the read position that are already buffered.
+    std::span<const std::uint8_t> buffered() const {
+        return block_ ? std::span<const std::uint8_t>(block_->data() + pos_, available())
+                      : std::span<const std::uint8_t>();
+    }
+    // The last failure was the end of the source's data, not a fault of the source (I/O, an archive
+    // entry that fails its check).
+    bool at_clean_end() const { return source_ended_; }
 
 private:
-    // Makes at least one byte available, or fails: the short-read error at the end of the data.
-    std::expected<void, ReplayError> fill();
-    // Up to `wanted` buffered bytes, marked as read.
-    std::span<const std::uint8_t> consume(std::size_t wanted);
+    // peek when the buffered bytes are too few: reads from the source until they are enough
+    std::expected<std::span<const std::uint8_t>, ReplayError> read_more(std::size_t length);
+    // Room for one more request after the unread bytes, and, when `length` of them are wanted, for
+    // as many of those as the source says it can still deliver.
+    void make_room(std::size_t length);
     std::size_t available() const { return end_ - pos_; }
 
     ByteSource& source_;
-    std::vector<std::uint8_t> buffer_;
+    Blocks blocks_;
+    std::size_t request_size_;
+    std::size_t request_ = 0; // for the current block
+    SharedBlock* block_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::uint64_t consumed_ = 0;

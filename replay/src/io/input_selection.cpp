@@ -50,37 +50,57 @@ bool is_plain_stream_name(const std::filesystem::path& path) {
     return false;
 }
 
-std::optional<ReplayData> read_plain(const std::filesystem::path& path) {
+// `read` gives the strict read of a source: nothing when it succeeded, else its error.
+template <class Read>
+bool read_plain(const std::filesystem::path& path, Read& read) {
     auto file = ReadOnlyFile::open(path);
     if (!file) {
-        return std::nullopt;
+        return false;
     }
     FileByteSource source(*file);
-    auto data = read_replay_data(source);
-    return data ? std::optional(std::move(*data)) : std::nullopt;
+    return read(source).has_value();
 }
 
-std::optional<ReplayData> read_archive_entry(ReadOnlyFile& file, std::string& problem) {
+template <class Read>
+bool read_archive_entry(ReadOnlyFile& file, Read& read, std::string& problem) {
     auto size = file.size();
     if (!size) {
-        return std::nullopt;
+        return false;
     }
     FileInput input(file, *size);
     auto entry = zip::find_entry(input, kArchiveEntry);
     if (!entry || !*entry) {
-        return std::nullopt;
+        return false;
     }
     auto reader = zip::EntryReader::open(input, **entry);
     if (!reader) {
         problem = reader.error().message();
-        return std::nullopt;
+        return false;
     }
-    auto data = read_replay_data(*reader);
-    if (!data) {
-        problem = data.error().message();
-        return std::nullopt;
+    if (auto read_entry = read(*reader); !read_entry) {
+        problem = read_entry.error().message();
+        return false;
     }
-    return std::move(*data);
+    return true;
+}
+
+// Picks plain stream or archive entry by the file name, and falls back on the plain stream.
+template <class Read>
+bool read_input(const std::filesystem::path& path, Read read, std::string& archive_problem) {
+    archive_problem.clear();
+    if (is_plain_stream_name(path)) {
+        return read_plain(path, read);
+    }
+    {
+        auto archive = ReadOnlyFile::open(path);
+        if (!archive) {
+            return false;
+        }
+        if (read_archive_entry(*archive, read, archive_problem)) {
+            return true;
+        }
+    } // the archive is closed before the file is opened again as a plain stream
+    return read_plain(path, read);
 }
 
 } // namespace
@@ -91,20 +111,24 @@ std::optional<ReplayData> open_replay_input(const std::filesystem::path& path) {
 }
 
 std::optional<ReplayData> open_replay_input(const std::filesystem::path& path, std::string& archive_problem) {
-    archive_problem.clear();
-    if (is_plain_stream_name(path)) {
-        return read_plain(path);
-    }
-    {
-        auto archive = ReadOnlyFile::open(path);
-        if (!archive) {
-            return std::nullopt;
-        }
-        if (auto data = read_archive_entry(*archive, archive_problem)) {
-            return data;
-        }
-    } // the archive is closed before the file is opened again as a plain stream
-    return read_plain(path);
+    std::optional<ReplayData> out;
+    read_input(
+        path,
+        [&](ByteSource& source) -> std::expected<void, ReplayError> {
+            auto data = read_replay_data(source);
+            if (!data) {
+                return std::unexpected(std::move(data.error()));
+            }
+            out = std::move(*data);
+            return {};
+        },
+        archive_problem);
+    return out;
+}
+
+bool open_replay_input(const std::filesystem::path& path, PacketSink& sink, std::string& archive_problem) {
+    return read_input(
+        path, [&](ByteSource& source) { return read_replay_data(source, sink); }, archive_problem);
 }
 
 } // namespace kestrova::replay

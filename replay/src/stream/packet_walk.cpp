@@ -2,6 +2,8 @@
 
 #include <kestrova/replay/reader.h>
 
+#include "io/buffered_reader.h"
+#include "io/byte_sources.h"
 #include "io/read_only_file.h"
 #include "stream/capacity_estimate.h"
 #include "stream/stream_layout.h"
@@ -11,6 +13,11 @@ namespace kestrova::replay {
 namespace {
 
 constexpr const char* kInvalidMagicMessage = "invalid magic in data.wotreplay";
+// the header with both its texts at their longest
+constexpr std::size_t kLongestHeader =
+    kMagicSize + kSkippedAfterMagic + 2 * (1 + 255) + kSkippedAfterHeaderTexts;
+// the walk reads a file in requests of this size, each into a window that stays in the cache
+constexpr std::size_t kWalkRequestSize = 256 * 1024;
 
 // Offset of the first packet, after the header; the header's texts are not checked here.
 std::expected<std::size_t, std::string> skip_header(std::span<const std::uint8_t> bytes) {
@@ -34,76 +41,111 @@ std::expected<std::size_t, std::string> skip_header(std::span<const std::uint8_t
     return p + kSkippedAfterHeaderTexts;
 }
 
-// The tolerant walk, fed with a buffer that may grow at its end between calls.
-class PacketWalk {
-public:
-    explicit PacketWalk(std::uint64_t expected_size) : estimate_(expected_size) {}
-
-    // Walks on over the packets that now lie wholly inside `bytes`; a live copy may end inside its
-    // last packet, and every complete packet before the cut counts.
-    void advance(std::span<const std::uint8_t> bytes) {
-        if (!next_) {
-            auto start = skip_header(bytes);
-            if (!start) {
-                return; // perhaps the header is not all there yet
-            }
-            next_ = *start;
+// The packets that lie wholly inside `bytes` from offset `p`, in order: `on_entry` gets each one's
+// clock, payload and the offset after it. Returns where the first packet that is not all there
+// starts: a live copy may end inside its last packet, and every complete packet before the cut
+// counts.
+template <class OnEntry>
+std::size_t walk_complete_packets(std::span<const std::uint8_t> bytes, std::size_t p, OnEntry&& on_entry) {
+    while (bytes.size() - p >= kPacketFrameSize) {
+        const PacketFrame frame = decode_packet_frame(bytes.subspan(p).first<kPacketFrameSize>());
+        const std::size_t body = p + kPacketFrameSize;
+        if (bytes.size() - body < frame.payload_length) {
+            break;
         }
-        std::size_t p = *next_;
-        while (bytes.size() - p >= kPacketFrameSize) {
-            const PacketFrame frame = decode_packet_frame(bytes.subspan(p).first<kPacketFrameSize>());
-            const std::size_t body = p + kPacketFrameSize;
-            if (bytes.size() - body < frame.payload_length) {
-                break;
-            }
-            auto decoded = parse_payload(frame.packet_type, bytes.subspan(body, frame.payload_length));
-            auto& entry = entries_.emplace_back(frame.clock, UnknownPayload{frame.packet_type});
-            if (decoded) {
-                entry.payload = std::move(*decoded);
-            }
-            p = body + frame.payload_length;
-            estimate_.update(entries_, p);
-        }
-        next_ = p;
+        auto decoded = parse_payload(frame.packet_type, bytes.subspan(body, frame.payload_length));
+        p = body + frame.payload_length;
+        on_entry(frame.clock, decoded ? std::move(*decoded) : Payload(UnknownPayload{frame.packet_type}), p);
     }
+    return p;
+}
 
-    std::expected<std::vector<WalkEntry>, std::string> finish(std::span<const std::uint8_t> bytes) && {
-        advance(bytes);
-        if (!next_) {
-            return std::unexpected(skip_header(bytes).error());
-        }
-        return std::move(entries_);
+// The walk over a file, through a window that slides along it, so that the file's bytes are never
+// all in memory at once: reading them into the window while it is in the cache costs less than
+// filling one buffer of the file's size.
+template <class OnEntry>
+std::expected<void, std::string> walk_source(ByteSource& source, OnEntry&& on_entry) {
+    BufferedReader in(source, BufferedReader::Blocks::kWindow, kWalkRequestSize);
+    // the whole header, or as much of it as there is
+    if (auto got = in.peek(kLongestHeader); !got && !in.at_clean_end()) {
+        return std::unexpected(got.error().message());
     }
+    auto start = skip_header(in.buffered());
+    if (!start) {
+        return std::unexpected(start.error());
+    }
+    in.consume(*start);
+    while (true) {
+        const auto bytes = in.buffered();
+        const std::uint64_t base = in.offset();
+        const std::size_t walked =
+            walk_complete_packets(bytes, 0, [&](float clock, Payload&& payload, std::size_t end) {
+                on_entry(clock, std::move(payload), base + end);
+            });
+        in.consume(walked);
+        // the next packet is not all there yet: read on until it is, or until the file ends
+        const auto rest = bytes.subspan(walked);
+        std::size_t wanted = kPacketFrameSize;
+        if (rest.size() >= kPacketFrameSize) {
+            wanted += decode_packet_frame(rest.first<kPacketFrameSize>()).payload_length;
+        }
+        if (auto got = in.peek(wanted); !got) {
+            if (in.at_clean_end()) {
+                return {};
+            }
+            return std::unexpected(got.error().message());
+        }
+    }
+}
 
-private:
-    std::optional<std::size_t> next_; // where the next packet starts, once the header is complete
-    std::vector<WalkEntry> entries_;
-    CapacityEstimate estimate_;
-};
+// `walk` over the file's bytes as a source.
+template <class Walk>
+std::expected<void, std::string> with_file(const std::filesystem::path& path, Walk&& walk) {
+    auto file = ReadOnlyFile::open(path);
+    if (!file) {
+        return std::unexpected(file.error().message());
+    }
+    FileByteSource source(*file);
+    return walk(source);
+}
 
 } // namespace
 
 std::expected<std::vector<WalkEntry>, std::string> walk_packets(std::span<const std::uint8_t> bytes) {
-    return PacketWalk(bytes.size()).finish(bytes);
+    auto start = skip_header(bytes);
+    if (!start) {
+        return std::unexpected(start.error());
+    }
+    std::vector<WalkEntry> entries;
+    CapacityEstimate estimate(bytes.size());
+    walk_complete_packets(bytes, *start, [&](float clock, Payload&& payload, std::size_t end) {
+        entries.emplace_back(clock, std::move(payload));
+        estimate.update(entries, end);
+    });
+    return entries;
 }
 
 std::expected<std::vector<WalkEntry>, std::string> walk_packets(const std::filesystem::path& path) {
-    // the file is walked chunk by chunk as it is read, while each chunk is still in the cache
-    std::optional<PacketWalk> walk;
-    auto file =
-        WholeFileReader::read(path, [&](std::span<const std::uint8_t> bytes, std::uint64_t expected_size) {
-            if (!walk) {
-                walk.emplace(expected_size);
-            }
-            walk->advance(bytes);
+    std::vector<WalkEntry> entries;
+    auto walked = with_file(path, [&](ByteSource& source) {
+        CapacityEstimate estimate(source.size_hint().value_or(0));
+        return walk_source(source, [&](float clock, Payload&& payload, std::uint64_t end) {
+            entries.emplace_back(clock, std::move(payload));
+            estimate.update(entries, end);
         });
-    if (!file) {
-        return std::unexpected(file.error().message());
+    });
+    if (!walked) {
+        return std::unexpected(std::move(walked.error()));
     }
-    if (!walk) {
-        walk.emplace(0);
-    }
-    return std::move(*walk).finish(file->bytes());
+    return entries;
+}
+
+std::expected<void, std::string> walk_packets(const std::filesystem::path& path, WalkSink& sink) {
+    return with_file(path, [&](ByteSource& source) {
+        return walk_source(source, [&](float clock, Payload&& payload, std::uint64_t) {
+            sink.add(WalkEntry{clock, std::move(payload)});
+        });
+    });
 }
 
 } // namespace kestrova::replay

@@ -67,50 +67,75 @@ std::expected<std::string, ReplayError> read_header(BufferedReader& in) {
     return to_string(text);
 }
 
-} // namespace
+// The strict read asks its source for this much at a time, whatever it keeps: an archive entry
+// then inflates in the same steps, and fails at the same place, for every caller.
+constexpr std::size_t kRequestSize = 64 * 1024;
 
-std::expected<ReplayData, ReplayError> read_replay_data(ByteSource& source) {
-    CapacityEstimate estimate(source.size_hint().value_or(0));
-    BufferedReader in(source);
-    ReplayData data;
-    auto header = read_header(in);
-    if (!header) {
-        return std::unexpected(header.error());
-    }
-    data.header_text = std::move(*header);
-
-    std::array<std::uint8_t, kPacketFrameSize> frame_bytes{};
-    while (true) {
+// The packet loop of the strict read; `on_packet` gets each packet and the stream offset after it.
+template <class OnPacket>
+std::expected<void, ReplayError> read_packets(BufferedReader& in, OnPacket&& on_packet) {
+    for (std::size_t index = 0;; ++index) {
         const std::uint64_t packet_offset = in.offset();
         // a stream may end anywhere in a length field: that is its end, not a fault; but a source
         // that fails there (an archive entry whose CRC or size is wrong) fails the whole read
-        if (auto ok = in.read_exact(std::span(frame_bytes).first<4>()); !ok) {
+        if (auto length_field = in.peek(4); !length_field) {
             if (in.at_clean_end()) {
-                break;
+                return {};
             }
-            return std::unexpected(ok.error());
+            return std::unexpected(length_field.error());
         }
-        if (auto ok = in.read_exact(std::span(frame_bytes).subspan<4>()); !ok) {
-            return std::unexpected(ok.error());
+        auto frame_bytes = in.peek(kPacketFrameSize);
+        if (!frame_bytes) {
+            return std::unexpected(frame_bytes.error());
         }
-        const PacketFrame frame = decode_packet_frame(frame_bytes);
-        // built in place: a failure below ends the read, so a half-filled last entry is never seen
-        Packet& packet = data.packets.emplace_back();
+        const PacketFrame frame = decode_packet_frame(frame_bytes->first<kPacketFrameSize>());
+        in.consume(kPacketFrameSize);
+        Packet packet;
         packet.clock = frame.clock;
         if (auto ok = in.read_payload(frame.payload_length, packet.payload_bytes); !ok) {
             return std::unexpected(ok.error());
         }
         auto payload = parse_payload(frame.packet_type, packet.payload_bytes);
         if (!payload) {
-            return std::unexpected(ReplayError{
-                PacketPayloadError{frame.packet_type, frame.clock,
-                                   std::make_shared<const ReplayError>(std::move(payload.error())),
-                                   data.packets.size() - 1, packet_offset}});
+            return std::unexpected(ReplayError{PacketPayloadError{
+                frame.packet_type, frame.clock,
+                std::make_shared<const ReplayError>(std::move(payload.error())), index, packet_offset}});
         }
         packet.payload = std::move(*payload);
-        estimate.update(data.packets, in.offset());
+        on_packet(std::move(packet), in.offset());
+    }
+}
+
+} // namespace
+
+std::expected<ReplayData, ReplayError> read_replay_data(ByteSource& source) {
+    CapacityEstimate estimate(source.size_hint().value_or(0));
+    // every payload stays a slice of the blocks it was read into
+    BufferedReader in(source, BufferedReader::Blocks::kWholeInput, kRequestSize);
+    ReplayData data;
+    auto header = read_header(in);
+    if (!header) {
+        return std::unexpected(header.error());
+    }
+    data.header_text = std::move(*header);
+    auto read = read_packets(in, [&](Packet&& packet, std::uint64_t offset) {
+        data.packets.push_back(std::move(packet));
+        estimate.update(data.packets, offset);
+    });
+    if (!read) {
+        return std::unexpected(read.error());
     }
     return data;
+}
+
+std::expected<void, ReplayError> read_replay_data(ByteSource& source, PacketSink& sink) {
+    BufferedReader in(source, BufferedReader::Blocks::kWindow, kRequestSize);
+    auto header = read_header(in);
+    if (!header) {
+        return std::unexpected(header.error());
+    }
+    sink.start(std::move(*header));
+    return read_packets(in, [&](Packet&& packet, std::uint64_t) { sink.add(std::move(packet)); });
 }
 
 std::expected<ReplayData, ReplayError> read_replay_data(std::span<const std::uint8_t> bytes) {

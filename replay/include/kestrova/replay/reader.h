@@ -43,10 +43,28 @@ public:
     virtual std::optional<std::uint64_t> size_hint() const { return std::nullopt; }
 };
 
+// Takes the packets of a strict read one at a time, as they are read, for a caller that keeps
+// little of them: the read then holds about one packet at a time instead of the whole stream.
+class PacketSink {
+public:
+    virtual ~PacketSink() = default;
+    // A read of a stream with this header starts: what an earlier read handed out is void.
+    virtual void start(std::string header_text) = 0;
+    virtual void add(Packet&& packet) = 0;
+};
+
+// The same for the tolerant walk.
+class WalkSink {
+public:
+    virtual ~WalkSink() = default;
+    virtual void add(WalkEntry&& entry) = 0;
+};
+
 std::expected<Payload, ReplayError> parse_payload(std::uint32_t packet_type,
                                                   std::span<const std::uint8_t> bytes);
 
 std::expected<ReplayData, ReplayError> read_replay_data(ByteSource& source);
+std::expected<void, ReplayError> read_replay_data(ByteSource& source, PacketSink& sink);
 // Convenience for tests and fuzzers: the strict read over bytes in memory.
 std::expected<ReplayData, ReplayError> read_replay_data(std::span<const std::uint8_t> bytes);
 
@@ -55,9 +73,14 @@ std::optional<ReplayData> open_replay_input(const std::filesystem::path& path);
 // The same; when the file is an archive holding the entry and the entry's read fails, says why in
 // `archive_problem` (the plain read that follows can only fail on the archive's own first bytes).
 std::optional<ReplayData> open_replay_input(const std::filesystem::path& path, std::string& archive_problem);
+// The same read handing its packets to `sink`; true when a read succeeded, and then the packets
+// since the last start() are the stream's.
+bool open_replay_input(const std::filesystem::path& path, PacketSink& sink, std::string& archive_problem);
 
 // The tolerant walk over the whole file; fails only on the header, with a message.
 std::expected<std::vector<WalkEntry>, std::string> walk_packets(const std::filesystem::path& path);
+// The same walk handing its entries to `sink`, which then sees each packet once, in order.
+std::expected<void, std::string> walk_packets(const std::filesystem::path& path, WalkSink& sink);
 // The same walk over bytes already in memory.
 std::expected<std::vector<WalkEntry>, std::string> walk_packets(std::span<const std::uint8_t> bytes);
 
