@@ -15,6 +15,10 @@ whose runs end otherwise than planned prints FAILED and the run exits with statu
   captures  automatic captures by kestrova.exe of fake-game battles whose recordings are cut,
             corrupted or whose writer dies mid-write; a battle the monitor does not see, a capture
             that never ends, a bad players file or a crash is a fault
+  tanks     battles of 14 players with the statistics in each player's tank: the first paint with
+            rows against the same battle whose players have no vehicle (so the tank pass asks
+            nothing), and the first paint -> the paint of the per-tank cells ("Drew tank
+            statistics"), with the server answering every request after 50 ms
 
 Needs an X display (scripts/run-bench-e2e gives it one) and the Windows and bench builds.
 """
@@ -695,6 +699,78 @@ def unparsable_players_files(session):
     return bad
 
 
+TANK_PAINT_LINE = "Drew tank statistics"
+TANK_CELLS_GOAL = 1.5
+FOURTEEN = [1001 + i for i in range(7)] + [2001 + i for i in range(7)]
+
+
+def fourteen_players(path, with_vehicles):
+    """A recording of 14 players, the author (capture.NICK) and a mate in one platoon, each in a tank
+    of his own, or in none when `with_vehicles` is false."""
+    import make_export_fixtures as ef
+    import make_fixtures as mf
+    categories = {a: 0 if a < 2000 else 1 for a in FOURTEEN}
+    players = []
+    for index, account in enumerate(FOURTEEN):
+        fields = {"prebattle_id": 77} if account in (1001, 1002) else {}
+        if with_vehicles:
+            fields["serialized_veh_data"] = ef.tank(513 + 16 * index)
+        players.append(ef.player(account, capture.NICK if account == 1001 else f"Player_{account}",
+                                 1 if account < 2000 else 2, **fields))
+    path.write_bytes(mf.recording([mf.packet(22, b"\x01" * 16),
+                                   mf.create_packet(capture.NICK, ef.base_record(FOURTEEN, categories)),
+                                   mf.method_packet(47, players, clock=0.5)]))
+    return path
+
+
+def tank_statistics(args, runs):
+    folder = Path(tempfile.mkdtemp(prefix="fig-tanks-", dir=args.scratch))
+    battles = {True: fourteen_players(folder / "tanks.wotreplay", True),
+               False: fourteen_players(folder / "no_tanks.wotreplay", False)}
+    accounts = {str(a): k.statistics(i % 4) for i, a in enumerate(FOURTEEN)}
+    accounts.update(k.wg_answers())  # the battle that arms the monitor
+    tanks = {str(a): {"battles": 10 + i, "wins": 6 + i // 2, "damage_dealt": 15000} for i, a in enumerate(FOURTEEN)}
+    paths = harness.tank_db_steps()
+    paths["/wotb/account/info/"] = [{"accounts": accounts, "delay": SERVER_DELAY}]
+    paths["/wotb/tanks/stats/"] = [{"tanks": tanks, "delay": SERVER_DELAY}]
+    first_paint = {True: [], False: []}
+    tank_cells = []
+    with capture.WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
+        s = armed_session(args, server, replays, "fig-tanks")
+        try:
+            tail = LogTail(s)
+            for _ in range(runs):
+                for with_vehicles in (True, False):  # interleaved, so that a drift of the machine hits both
+                    painted, tank_painted = tail.count(PAINT_LINE), tail.count(TANK_PAINT_LINE)
+                    game = k.FakeGame(args, replays.windows, capture.NICK, battles[with_vehicles],
+                                      write_seconds=0.05, hold_seconds=4)
+                    game.started()
+                    try:
+                        paint = tail.wait_count(PAINT_LINE, painted + 1, timeout=30)
+                    except k.Failure:
+                        print("\n".join(tail.poll()[-60:]))  # what the session did instead
+                        raise
+                    first_paint[with_vehicles].append(paint - game.started_at)
+                    if with_vehicles:
+                        tank_cells.append(tail.wait_count(TANK_PAINT_LINE, tank_painted + 1, timeout=30) - paint)
+                    game.wait_ended()
+                    time.sleep(6 * POLL + 0.5)
+            s.save_screen("fig-tanks")
+        finally:
+            capture.end_session(s)
+        requests = len(server.requests("/wotb/tanks/stats/"))
+    shutil.rmtree(folder, ignore_errors=True)
+    with_pass, without = statistics.median(first_paint[True]), statistics.median(first_paint[False])
+    print(f"tanks: live file -> first paint with rows over {runs} battles of 14 players each: median "
+          f"{with_pass:.3f} s with the tank pass, {without:.3f} s without (no vehicles, so the pass asks "
+          f"nothing); with - without = {with_pass - without:+.3f} s (goal <= 0, within the 300 ms poll's "
+          f"phase); means {statistics.mean(first_paint[True]):.3f} s and {statistics.mean(first_paint[False]):.3f} s")
+    print(f"tanks: first paint -> per-tank cells painted, every request answered after "
+          f"{SERVER_DELAY * 1000:.0f} ms: median {statistics.median(tank_cells):.3f} s, max {max(tank_cells):.3f} s "
+          f"(goal <= {TANK_CELLS_GOAL:.1f} s: max / goal = {max(tank_cells) / TANK_CELLS_GOAL:.2f}x); "
+          f"{requests} tank requests for {runs} battles (the arming battle's included)")
+
+
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--exe", "--fake-game", "--press-key", "--wine-run", "--export", "--write-recording",
@@ -709,12 +785,13 @@ def main():
     parser.add_argument("--megabytes", type=int, default=20)
     parser.add_argument("--outages", type=int, default=100)
     parser.add_argument("--captures", type=int, default=200)
+    parser.add_argument("--tank-runs", type=int, default=10)
     parser.add_argument("--parallel", type=int, default=10)
     parser.add_argument("--seed", type=int, default=int(time.time()))
     print(f"figures: {os.cpu_count()} cores", flush=True)
-    parser.add_argument("only", nargs="*", help="latency, memory, outages or captures (default: all)")
+    parser.add_argument("only", nargs="*", help="latency, memory, outages, captures or tanks (default: all)")
     args = parser.parse_args()
-    figures = ["latency", "memory", "outages", "captures"]
+    figures = ["latency", "memory", "outages", "captures", "tanks"]
     if set(args.only) - set(figures):
         parser.error(f"figures are {', '.join(figures)}")
     k.in_scratch(args)
@@ -727,6 +804,8 @@ def main():
         outages(args, args.outages, args.seed, args.parallel)
     if "captures" in wanted:
         captures(args, args.captures, args.seed)
+    if "tanks" in wanted:
+        tank_statistics(args, args.tank_runs)
     if FAILED:
         print(f"figures: FAILED {', '.join(FAILED)}")
         return 1

@@ -1,10 +1,12 @@
-# kestrova_core: the players file, the export driver and the three entry points of core.h.
+# kestrova_core: the players file, the export driver, the tank pass and the entry points of core.h.
 add_library(kestrova_core STATIC
   src/entry_points/entry_points.cpp
   src/entry_points/native_path.cpp
   src/export/export_players.cpp
+  src/export/tank_pass.cpp
   src/players/player_records.cpp
   src/players/players_file.cpp
+  src/players/players_file_reader.cpp
   src/players/roster.cpp
   src/text/json_text.cpp
   src/text/path_text.cpp)

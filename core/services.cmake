@@ -44,6 +44,7 @@ add_library(kestrova_core_services STATIC
   src/config/service_settings.cpp
   src/log/core_log.cpp
   src/stats/statistics.cpp
+  src/stats/tank_statistics.cpp
   src/tank_db/tank_db_loader.cpp
   src/tank_db/tank_database.cpp)
 target_include_directories(kestrova_core_services PRIVATE

@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the statistics answer handling: the first byte picks the publisher, the rest
-// is the body. Checks the invariants the players file relies on.
+// Feeds arbitrary bytes to the statistics answer handling: the first byte picks the publisher (low
+// bit) and the tank asked about (the rest), the rest is the body, read both as an account info answer
+// and as a tank statistics answer. Checks the invariants the players file relies on.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint32_t> ids;
     for (const auto& record : records) {
         ids.push_back(record.account_id);
+    }
+    const auto tank_id = static_cast<std::uint16_t>(data[0] >> 1);
+    for (PlayerRecord record : records) {
+        const auto tanks = kestrova::core::parse_tank_statistics_body(body, record.account_id, tank_id);
+        if (tanks.has_value() && dom.is_discarded()) {
+            __builtin_trap();
+        }
+        if (tanks) {
+            kestrova::core::apply_tank_statistics(*tanks, record);
+            if (record.tank_win_rate.has_value() != record.tank_avg_damage.has_value() ||
+                (record.tank_win_rate && (!record.tank_battles || *record.tank_battles == 0))) {
+                __builtin_trap();
+            }
+        }
     }
     const auto document = kestrova::core::parse_statistics_body(body, ids);
     // the streaming parser accepts exactly the documents a document parser accepts (within the nesting cap)

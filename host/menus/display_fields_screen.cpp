@@ -7,32 +7,37 @@
 namespace kestrova {
 namespace {
 
-struct FieldItem {
-    int n;
-    TextKey label;
-    DisplayField field;
-};
-
-constexpr FieldItem field_items[] = {
-    {1, key::display_field_nickname, DisplayField::nickname},
-    {2, key::display_field_tank, DisplayField::tank},
-    {3, key::display_field_battles, DisplayField::battles},
-    {4, key::display_field_winrate, DisplayField::win_rate},
-    {5, key::display_field_avgdamage, DisplayField::average_damage},
-    {6, key::display_field_smart_mode, DisplayField::smart_display},
-};
+TextKey label_of(DisplayField field) {
+    switch (field) {
+    case DisplayField::nickname:
+        return key::display_field_nickname;
+    case DisplayField::tank:
+        return key::display_field_tank;
+    case DisplayField::battles:
+        return key::display_field_battles;
+    case DisplayField::win_rate:
+        return key::display_field_winrate;
+    case DisplayField::average_damage:
+        return key::display_field_avgdamage;
+    case DisplayField::tank_statistics:
+        return key::display_field_tank_statistics;
+    case DisplayField::smart_display:
+        break;
+    }
+    return key::display_field_smart_mode;
+}
 
 void print_items(const DisplayFields& fields) {
     const ConsoleContext console = read_console_context();
-    for (const FieldItem& item : field_items) {
-        const bool picked_automatically =
-            item.field == DisplayField::nickname || item.field == DisplayField::tank;
+    for (std::size_t i = 0; i < menus::display_field_items.size(); ++i) {
+        const DisplayField field = menus::display_field_items[i];
+        const bool picked_automatically = field == DisplayField::nickname || field == DisplayField::tank;
         if (picked_automatically && !menus::nickname_and_tank_offered(fields)) {
             continue;
         }
-        print_toggle_item(console, item.n, tr(item.label), fields[item.field]);
+        print_toggle_item(console, static_cast<int>(i) + 1, tr(label_of(field)), fields[field]);
     }
-    print_menu_item(console, 7, tr(key::settings_back));
+    print_menu_item(console, menus::display_fields_back, tr(key::settings_back));
 }
 
 } // namespace

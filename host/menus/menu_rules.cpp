@@ -42,15 +42,15 @@ bool nickname_and_tank_offered(const DisplayFields& fields) {
 
 DisplayFieldsStep apply_display_fields_choice(const DisplayFields& fields, std::wstring_view line) {
     DisplayFieldsStep step{fields};
-    const auto n = numbered_choice(line, 7);
+    const auto n = numbered_choice(line, display_fields_back);
     if (!n) {
         return step;
     }
-    if (*n == 7) {
+    if (*n == display_fields_back) {
         step.back = true;
         return step;
     }
-    const auto field = static_cast<DisplayField>(*n - 1);
+    const DisplayField field = display_field_items[static_cast<std::size_t>(*n - 1)];
     if ((field == DisplayField::nickname || field == DisplayField::tank) &&
         !nickname_and_tank_offered(fields)) {
         return step;
@@ -67,10 +67,10 @@ unsigned column_mask(const DisplayFields& fields) {
 std::vector<OverlayPost> display_fields_posts(std::wstring_view line, const DisplayFields& after) {
     const OverlayPost smart = overlay::set_smart_display(after[DisplayField::smart_display]);
     std::vector<OverlayPost> posts;
-    if (line == L"7") {
+    if (line == L"8") {
         return posts;
     }
-    if (line == L"6") {
+    if (line == L"7") {
         posts.push_back(smart);
     }
     posts.push_back(overlay::set_columns(columns_of(after)));

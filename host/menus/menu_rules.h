@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -31,16 +32,24 @@ std::optional<int> nick_length_from_input(std::wstring_view line);
 // Whether items 1 and 2 (nickname, tank) are offered: smart display chooses them itself.
 bool nickname_and_tank_offered(const DisplayFields& fields);
 
+// The display fields screen's items 1..7 in the order shown: the columns, then smart display;
+// item 8 goes back.
+inline constexpr std::array<DisplayField, 7> display_field_items{
+    DisplayField::nickname,     DisplayField::tank,           DisplayField::battles,
+    DisplayField::win_rate,     DisplayField::average_damage, DisplayField::tank_statistics,
+    DisplayField::smart_display};
+inline constexpr int display_fields_back = 8;
+
 // What one line typed on the display fields screen does.
 struct DisplayFieldsStep {
     DisplayFields fields; // after the line
     bool save = false;    // a flag changed
-    bool back = false;    // "7"
+    bool back = false;    // "8"
 };
 DisplayFieldsStep apply_display_fields_choice(const DisplayFields& fields, std::wstring_view line);
 
 // The column flags as the overlay's message carries them: bit 0 nickname, bit 1 tank, bit 2
-// battles, bit 3 win rate, bit 4 average damage.
+// battles, bit 3 win rate, bit 4 average damage, bit 5 tank statistics.
 unsigned column_mask(const DisplayFields& fields);
 
 // The messages a running overlay gets after a line on the display fields screen, in order.

@@ -65,12 +65,23 @@ std::wstring avg_damage_cell(const PlayerRow& row) {
     return row.avg_damage ? printed(L"%.0f", static_cast<double>(*row.avg_damage)) : tr(key::not_available);
 }
 
+std::wstring tank_battles_cell(const PlayerRow& row) {
+    return row.tank_battles ? printed(L"%u", static_cast<unsigned>(*row.tank_battles))
+                            : tr(key::not_available);
+}
+
+std::wstring tank_win_rate_cell(const PlayerRow& row) {
+    return row.tank_win_rate ? printed(L"%.2f%%", static_cast<double>(*row.tank_win_rate))
+                             : tr(key::not_available);
+}
+
 AveragesCells averages_cells(const Averages& averages) {
     const auto or_missing = [](const std::optional<double>& mean, const wchar_t* format) {
         return mean ? printed(format, *mean) : tr(key::not_available);
     };
     return {or_missing(averages.battles, L"%.0f"), or_missing(averages.win_rate, L"%.2f%%"),
-            or_missing(averages.avg_damage, L"%.0f")};
+            or_missing(averages.avg_damage, L"%.0f"), or_missing(averages.tank_battles, L"%.0f"),
+            or_missing(averages.tank_win_rate, L"%.2f%%")};
 }
 
 std::wstring left_out_cell(std::size_t count) {

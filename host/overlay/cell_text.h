@@ -23,11 +23,16 @@ std::wstring tank_cell(const PlayerRow& row, bool tank_only);
 std::wstring battles_cell(const PlayerRow& row);
 std::wstring win_rate_cell(const PlayerRow& row);
 std::wstring avg_damage_cell(const PlayerRow& row);
+// "n/a" until the tank statistics have arrived, and the win rate also for a tank never played.
+std::wstring tank_battles_cell(const PlayerRow& row);
+std::wstring tank_win_rate_cell(const PlayerRow& row);
 
 struct AveragesCells {
     std::wstring battles;
     std::wstring win_rate;
     std::wstring avg_damage;
+    std::wstring tank_battles;
+    std::wstring tank_win_rate;
 };
 AveragesCells averages_cells(const Averages& averages);
 

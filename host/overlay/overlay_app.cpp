@@ -202,6 +202,11 @@ void OverlayApp::paint(HWND window) {
             log_to_file(L"Drew gunmark icon");
             gunmark_draw_logged = true;
         }
+        // the moment the second pass's figures reach the screen
+        if (drawn.tank_statistics && !tank_statistics_draw_logged) {
+            log_to_file(L"Drew tank statistics");
+            tank_statistics_draw_logged = true;
+        }
         look.animated_area = drawn.animated_area;
         look.fit = pair_fit_.fit;
         look.laid_out = fit(window, table, drawn, look.scale, work_area);
@@ -321,10 +326,7 @@ void OverlayApp::refresh_windows() const {
 }
 
 void OverlayApp::store_display_fields() const {
-    DisplayFields fields;
-    for (std::size_t i = 0; i < column_count; ++i) {
-        fields.shown[i] = display.columns[i];
-    }
+    DisplayFields fields = with_columns(DisplayFields{}, display.columns);
     fields[DisplayField::smart_display] = display.smart_display;
     ConfigFile(display.settings_file).write_string(config_keys::display_fields, display_fields_text(fields));
 }

@@ -70,6 +70,7 @@ public:
     // icon draws are logged once per overlay thread, not on every paint
     bool squad_draw_logged = false;
     bool gunmark_draw_logged = false;
+    bool tank_statistics_draw_logged = false;
 
     [[nodiscard]] Table table_of(HWND window) const noexcept;
     // Rounds the window's corners at its draw scale with a window region.

@@ -67,10 +67,7 @@ void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch)
     }
     if (config) {
         // what the launch asked for stays where the stored text is too short to say
-        DisplayFields launched;
-        for (std::size_t i = 0; i < column_count; ++i) {
-            launched.shown[i] = display.columns[i];
-        }
+        DisplayFields launched = with_columns(DisplayFields{}, display.columns);
         launched[DisplayField::smart_display] = display.smart_display;
         const DisplayFields fields =
             display_fields_from(config_string(*config, config_keys::display_fields), launched);

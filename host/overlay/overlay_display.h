@@ -28,7 +28,7 @@ public:
 
     SortMode sort_mode = SortMode::client;
     int nick_length = 24;
-    ColumnSet columns{true, true, true, true, true};
+    ColumnSet columns = columns_of(DisplayFields{});
     bool smart_display = false;
 
     std::atomic<std::uint8_t> dirty{0};

@@ -17,7 +17,7 @@ struct OverlayLaunch {
     std::wstring status_message;   // shown instead of the tables while not empty
     SortMode sort_mode = SortMode::client;
     std::int32_t nick_length = 24; // 3..24
-    ColumnSet columns{true, true, true, true, true};
+    ColumnSet columns = columns_of(DisplayFields{});
 };
 
 // The launch record of an overlay on `players_file`, with the stored sort mode and nickname length.

@@ -60,7 +60,7 @@ constexpr OverlayMessage set_sort_mode(SortMode mode) noexcept {
 constexpr OverlayMessage set_nick_length(int length) noexcept {
     return {msg_nick_length, static_cast<WPARAM>(length)};
 }
-// bit 0 nickname .. bit 4 average damage
+// bit 0 nickname .. bit 4 average damage, bit 5 tank statistics
 constexpr OverlayMessage set_columns(const ColumnSet& columns) noexcept {
     WPARAM mask = 0;
     for (std::size_t bit = 0; bit < columns.size(); ++bit) {

@@ -54,6 +54,10 @@ PlayerRow row_of(const minjson::Value& object) {
     if (const std::optional<double> damage = number_of(object, "avg_damage")) {
         row.avg_damage = static_cast<float>(*damage);
     }
+    row.tank_battles = integer_of(object, "tank_battles");
+    if (const std::optional<double> rate = number_of(object, "tank_win_rate")) {
+        row.tank_win_rate = static_cast<float>(*rate);
+    }
     row.tank_level = integer_of(object, "tank_level");
     row.tank_short = string_of(object, "tank_short");
     if (const minjson::Value* author = member(object, "is_author", minjson::Value::Type::boolean)) {

@@ -19,6 +19,9 @@ struct PlayerRow {
     std::optional<std::uint32_t> battles;
     std::optional<float> win_rate;
     std::optional<float> avg_damage;
+    // in the tank of this battle: absent until the core's second pass has added them
+    std::optional<std::uint32_t> tank_battles;
+    std::optional<float> tank_win_rate;
     std::optional<std::uint32_t> tank_level;
     std::optional<std::string> tank_short;
     bool is_author = false;

@@ -21,8 +21,9 @@ constexpr UINT centred_line = DT_SINGLELINE | DT_CENTER;
 constexpr UINT right_line = DT_SINGLELINE | DT_RIGHT;
 constexpr UINT shortened_line = DT_SINGLELINE | DT_END_ELLIPSIS;
 
-constexpr std::array<TextKey, column_count> header_keys{key::hdr_nick, key::hdr_tank, key::hdr_battles,
-                                                        key::hdr_win_rate, key::hdr_avg_damage};
+constexpr std::array<TextKey, column_count> header_keys{
+    key::hdr_nick,       key::hdr_tank,         key::hdr_battles,      key::hdr_win_rate,
+    key::hdr_avg_damage, key::hdr_tank_battles, key::hdr_tank_win_rate};
 
 constexpr std::size_t at(Column column) noexcept {
     return static_cast<std::size_t>(column);
@@ -86,11 +87,18 @@ struct RowTexts {
     std::wstring battles;
     std::wstring win_rate;
     std::wstring avg_damage;
+    std::wstring tank_battles;
+    std::wstring tank_win_rate;
 };
 
 RowTexts texts_of(const PlayerRow& row, int nick_length, bool tank_only) {
-    return {nickname_cell(row, nick_length), tank_cell(row, tank_only), battles_cell(row), win_rate_cell(row),
-            avg_damage_cell(row)};
+    return {nickname_cell(row, nick_length),
+            tank_cell(row, tank_only),
+            battles_cell(row),
+            win_rate_cell(row),
+            avg_damage_cell(row),
+            tank_battles_cell(row),
+            tank_win_rate_cell(row)};
 }
 
 // Each text cell as wide as it is drawn, icon and author mark included, so that only its own
@@ -116,6 +124,8 @@ ColumnMeasures measure(const Canvas& canvas, const PlayerRows& rows, const std::
         widen(Column::battles, canvas.text_width(texts[r].battles));
         widen(Column::win_rate, canvas.text_width(texts[r].win_rate));
         widen(Column::average_damage, canvas.text_width(texts[r].avg_damage));
+        widen(Column::tank_battles, canvas.text_width(texts[r].tank_battles));
+        widen(Column::tank_win_rate, canvas.text_width(texts[r].tank_win_rate));
     }
     return measures;
 }
@@ -188,6 +198,16 @@ void draw_row(const TablePaint& p, const PlayerRow& row, const RowTexts& texts, 
     draw_number(p, Column::battles, y, battles_color(row.battles), texts.battles);
     draw_number(p, Column::win_rate, y, win_rate_color(row.win_rate), texts.win_rate);
     draw_number(p, Column::average_damage, y, avg_damage_color(row.avg_damage), texts.avg_damage);
+    // the same scales as the career figures; grey until the second pass has answered
+    if (row.tank_battles && p.has(Column::tank_battles)) {
+        p.drawn.tank_statistics = true;
+    }
+    draw_number(p, Column::tank_battles, y,
+                row.tank_battles ? battles_color(row.tank_battles) : colours::missing_grey,
+                texts.tank_battles);
+    draw_number(p, Column::tank_win_rate, y,
+                row.tank_win_rate ? win_rate_color(row.tank_win_rate) : colours::missing_grey,
+                texts.tank_win_rate);
 }
 
 int draw_averages(const TablePaint& p, const PlayerRows& rows, int y, int client_width) {
@@ -200,7 +220,7 @@ int draw_averages(const TablePaint& p, const PlayerRows& rows, int y, int client
         p.canvas.body(p.s(10), y, colours::header_grey, label, client_width - p.s(20), right_line);
     } else {
         for (std::size_t i = 0; i < column_count; ++i) {
-            if (p.shown[i]) {
+            if (p.has(static_cast<Column>(i))) {
                 if (p.widths[i] > 0) {
                     p.canvas.body(p.x[i], y, colours::header_grey, label, p.widths[i], left_line);
                 }
@@ -211,15 +231,22 @@ int draw_averages(const TablePaint& p, const PlayerRows& rows, int y, int client
     const auto coloured = [](const std::optional<double>& mean, Colour colour) {
         return mean ? colour : colours::missing_grey;
     };
-    const std::optional<std::uint32_t> battles_mean =
-        averages.battles ? std::optional(low_32_bits(std::round(*averages.battles))) : std::nullopt;
-    draw_number(p, Column::battles, y, coloured(averages.battles, battles_color(battles_mean)),
+    const auto as_count = [](const std::optional<double>& mean) {
+        return mean ? std::optional(low_32_bits(std::round(*mean))) : std::nullopt;
+    };
+    draw_number(p, Column::battles, y, coloured(averages.battles, battles_color(as_count(averages.battles))),
                 cells.battles);
     const auto as_float = [](const std::optional<double>& mean) {
         return mean ? std::optional(static_cast<float>(*mean)) : std::nullopt;
     };
     draw_number(p, Column::win_rate, y,
                 coloured(averages.win_rate, win_rate_color(as_float(averages.win_rate))), cells.win_rate);
+    draw_number(p, Column::tank_battles, y,
+                coloured(averages.tank_battles, battles_color(as_count(averages.tank_battles))),
+                cells.tank_battles);
+    draw_number(p, Column::tank_win_rate, y,
+                coloured(averages.tank_win_rate, win_rate_color(as_float(averages.tank_win_rate))),
+                cells.tank_win_rate);
     draw_number(p, Column::average_damage, y,
                 coloured(averages.avg_damage, avg_damage_color(as_float(averages.avg_damage))),
                 cells.avg_damage);
@@ -293,7 +320,7 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
                                                                                 : tr(key::not_in_battle));
     } else {
         for (std::size_t i = 0; i < column_count; ++i) {
-            if (shown.columns[i]) {
+            if (shows(shown.columns, static_cast<Column>(i))) {
                 const bool text_column = i == at(Column::nickname) || i == at(Column::tank);
                 canvas.body(paint.x[i], y, colours::header_grey, tr(header_keys[i]), widths[i],
                             text_column ? left_line : centred_line);

@@ -19,13 +19,15 @@ struct PaintInput {
 };
 
 // What one paint drew: the bottom of its content and its column widths, which the window fits
-// itself to, which icons it drew, and where its rainbow cells are (they animate, so that part of
-// the window wants a repaint on every watcher cycle).
+// itself to, which icons it drew, whether a row showed statistics in the player's tank, and where
+// its rainbow cells are (they animate, so that part of the window wants a repaint on every watcher
+// cycle).
 struct DrawnTable {
     int content_bottom = 0;
     ColumnWidths widths{};
     bool squad_icon = false;
     bool gunmark_icon = false;
+    bool tank_statistics = false;
     Rect animated_area; // empty without a rainbow cell
 };
 

@@ -18,6 +18,8 @@ constexpr std::array<Limits, column_count> column_limits{{
     {60, 120},  // battles
     {70, 140},  // win rate
     {80, 160},  // average damage
+    {60, 120},  // battles in the tank
+    {70, 140},  // win rate in the tank
 }};
 
 // short nicknames need less room, so the nickname column may be narrower for them
@@ -119,7 +121,7 @@ ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& show
     const int gap = scaled(scale, 12);
     ColumnWidths widths{};
     for (std::size_t i = 0; i < column_count; ++i) {
-        if (!shown[i]) {
+        if (!shows(shown, static_cast<Column>(i))) {
             continue;
         }
         const int low = i == index(Column::nickname) ? nickname_minimum(scale, nick_length)
@@ -135,7 +137,7 @@ ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& show
     const int total = scaled(scale, 10) + std::accumulate(widths.begin(), widths.end(), 0);
     const int room = work_area_width - scaled(scale, 16);
     int& nickname = widths[index(Column::nickname)];
-    if (total > room && shown[index(Column::nickname)]) {
+    if (total > room && shows(shown, Column::nickname)) {
         nickname =
             std::max(nickname - (total - room), std::min(nickname, nickname_minimum(scale, nick_length)));
     }
@@ -143,8 +145,9 @@ ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& show
 }
 
 ColumnWidths column_positions(const ColumnWidths& widths, Table table, float scale) noexcept {
-    static constexpr std::array allies_order{Column::nickname, Column::tank, Column::battles,
-                                             Column::win_rate, Column::average_damage};
+    static constexpr std::array allies_order{
+        Column::nickname,       Column::tank,         Column::battles,      Column::win_rate,
+        Column::average_damage, Column::tank_battles, Column::tank_win_rate};
     ColumnWidths positions{};
     int x = scaled(scale, 10);
     const auto place = [&](Column column) {

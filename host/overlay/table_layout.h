@@ -81,7 +81,7 @@ int tank_cell_width(int text_width, bool has_gun_marks, float scale) noexcept;
 ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& shown, float scale,
                            int nick_length, int work_area_width) noexcept;
 
-// The left edge of every column; the enemies table runs from average damage to nickname.
+// The left edge of every column; the enemies table runs from the last column to nickname.
 ColumnWidths column_positions(const ColumnWidths& widths, Table table, float scale) noexcept;
 
 // The window that fits a table drawn down to `content_bottom`: the allies window keeps its left

@@ -147,7 +147,15 @@ Averages compute_averages(const PlayerRows& rows) {
     Mean battles;
     Mean win_rate;
     Mean damage;
+    Mean tank_battles;
+    Mean tank_win_rate;
     for (const PlayerRow& row : rows) {
+        if (row.tank_battles) {
+            tank_battles.add(*row.tank_battles);
+        }
+        if (row.tank_win_rate) {
+            tank_win_rate.add(*row.tank_win_rate);
+        }
         if (row.battles) {
             battles.add(*row.battles);
         }
@@ -158,7 +166,7 @@ Averages compute_averages(const PlayerRows& rows) {
             damage.add(*row.avg_damage);
         }
     }
-    return {battles.value(), win_rate.value(), damage.value()};
+    return {battles.value(), win_rate.value(), damage.value(), tank_battles.value(), tank_win_rate.value()};
 }
 
 } // namespace kestrova::overlay

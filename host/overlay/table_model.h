@@ -15,14 +15,28 @@
 
 namespace kestrova::overlay {
 
-enum class Column : std::size_t { nickname, tank, battles, win_rate, average_damage };
-inline constexpr std::size_t column_count = 5;
+// The allies' order, left to right; the enemies' table mirrors it.
+enum class Column : std::size_t {
+    nickname,
+    tank,
+    battles,
+    win_rate,
+    average_damage,
+    tank_battles,
+    tank_win_rate
+};
+inline constexpr std::size_t column_count = 7;
 
-// Which of the five columns a table shows, in Column order.
-static_assert(std::tuple_size_v<ColumnSet> == column_count);
+// Whether a table shows a column: each column has its flag in ColumnSet, except that the two
+// columns of the player's tank share the tank statistics flag.
+constexpr std::size_t flag_of(Column column) noexcept {
+    const auto index = static_cast<std::size_t>(column);
+    return index < column_flag_count ? index : column_flag_count - 1;
+}
+static_assert(flag_of(Column::tank_battles) == 5 && flag_of(Column::tank_win_rate) == 5);
 
 inline bool shows(const ColumnSet& set, Column column) noexcept {
-    return set[static_cast<std::size_t>(column)];
+    return set[flag_of(column)];
 }
 
 struct Teams {
@@ -56,6 +70,8 @@ struct Averages {
     std::optional<double> battles;
     std::optional<double> win_rate;
     std::optional<double> avg_damage;
+    std::optional<double> tank_battles;
+    std::optional<double> tank_win_rate;
 };
 
 // Each mean over the rows that have the value; nothing when none has it.

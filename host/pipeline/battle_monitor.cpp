@@ -96,6 +96,8 @@ public:
                                 // counted as a running capture, so another's tidy-up leaves its copies
                                 const RunningCapture running(state);
                                 complete_roster(state, capture, &stop);
+                                // the whole roster's file: its players' tanks are known now
+                                state.tank_pass.request(capture.players_file, capture.client_kind);
                                 done->store(true);
                             }),
                             done});

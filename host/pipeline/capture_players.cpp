@@ -59,6 +59,7 @@ void capture_players(const PipelineContext& context, pipeline::RunState& state) 
     state.auto_capture_armed.store(true);
     if (published) {
         complete_roster(state, {context.work_folder, context.client_kind, watched.folder, players}, nullptr);
+        state.tank_pass.request(players, context.client_kind);
     }
 }
 

@@ -29,6 +29,10 @@ const char16_t* as_utf16(const std::wstring& text) {
     return reinterpret_cast<const char16_t*>(text.c_str());
 }
 
+std::uint8_t publisher_of(ClientKind client_kind) {
+    return client_kind == ClientKind::lesta ? 1 : 0;
+}
+
 } // namespace
 
 WatchedFolder resolve_watched_folder(const fs::path& monitored_folder) {
@@ -56,7 +60,7 @@ ExportOutcome export_recording(const std::wstring& copy, const std::wstring& pla
     if (copy.empty() || players_file.empty()) {
         return {};
     }
-    const std::uint8_t publisher = client_kind == ClientKind::lesta ? 1 : 0;
+    const std::uint8_t publisher = publisher_of(client_kind);
     core_set_tank_db_realm(publisher);
     core_export_cause cause{};
     const std::int32_t result =
@@ -83,6 +87,10 @@ FailureAdvice failure_advice(const ExportOutcome& outcome) {
     default:
         return {};
     }
+}
+
+void add_tank_statistics(const std::wstring& players_file, ClientKind client_kind) {
+    static_cast<void>(core_add_tank_statistics(as_utf16(players_file), publisher_of(client_kind)));
 }
 
 bool has_statistics(std::string_view players_json) {

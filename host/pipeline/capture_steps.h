@@ -71,6 +71,12 @@ bool is_whole_roster(const RosterCompleteness& roster);
 // More named records (or as many, in more teams), and no statistics lost.
 bool is_more_complete(const RosterCompleteness& later, const RosterCompleteness& earlier);
 
+// The core's second pass over the players file the overlay already shows: the statistics in each
+// player's tank. The overlay's watcher picks up the completed file; a failure (logged by the core)
+// leaves the career file shown. It takes a few requests per player: the captures run it through
+// RunState::tank_pass.
+void add_tank_statistics(const std::wstring& players_file, ClientKind client_kind);
+
 // One F1 or automatic capture while it runs (counted in the Run's captures_running). It remembers
 // how many captures had been published when it started.
 class RunningCapture {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "overlay/overlay_thread.h"
+#include "pipeline/tank_pass_thread.h"
 
 namespace kestrova::pipeline {
 
@@ -17,6 +18,9 @@ class RunState {
 public:
     // The one overlay thread of the Run.
     overlay::OverlayThread overlay;
+
+    // Where the captures hand their players files for the tank statistics pass.
+    TankPassThread tank_pass;
 
     // true once an F1 capture produced a players file with statistics; never reset.
     std::atomic<bool> auto_capture_armed{false};

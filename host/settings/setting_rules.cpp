@@ -81,8 +81,8 @@ DisplayFields display_fields_from(const std::optional<std::string>& stored, Disp
             fields.shown[i] = text[i] == '1';
         }
     }
-    if (text.size() > 5) {
-        fields.shown[5] = text[5] == '1';
+    for (std::size_t i = 5; i < display_field_count && i < text.size(); ++i) {
+        fields.shown[i] = text[i] == '1';
     }
     return fields;
 }

@@ -44,34 +44,55 @@ std::optional<int> usable_nick_chars(const std::optional<std::string>& stored) n
 // Exactly "eu", "na" or "asia".
 std::optional<std::string> usable_region(const std::optional<std::string>& stored);
 
-enum class DisplayField : std::size_t { nickname, tank, battles, win_rate, average_damage, smart_display };
-inline constexpr std::size_t display_field_count = 6;
+// In the order of the stored characters: tank statistics came last, after smart display.
+enum class DisplayField : std::size_t {
+    nickname,
+    tank,
+    battles,
+    win_rate,
+    average_damage,
+    smart_display,
+    tank_statistics
+};
+inline constexpr std::size_t display_field_count = 7;
 
 struct DisplayFields {
-    std::array<bool, display_field_count> shown{true, true, true, true, true, true};
+    std::array<bool, display_field_count> shown{true, true, true, true, true, true, true};
 
-    [[nodiscard]] bool operator[](DisplayField field) const noexcept {
+    [[nodiscard]] constexpr bool operator[](DisplayField field) const noexcept {
         return shown[static_cast<std::size_t>(field)];
     }
-    [[nodiscard]] bool& operator[](DisplayField field) noexcept {
+    [[nodiscard]] constexpr bool& operator[](DisplayField field) noexcept {
         return shown[static_cast<std::size_t>(field)];
     }
     friend bool operator==(const DisplayFields&, const DisplayFields&) = default;
 };
 
-// The five column flags (nickname, tank, battles, win rate, average damage): the one form in which
-// the settings, the menus, the overlay's tables and its messages hold them.
-using ColumnSet = std::array<bool, display_field_count - 1>;
+// The column flags: nickname, tank, battles, win rate, average damage, and the tank statistics (the
+// two columns of the player's tank). The one form in which the settings, the menus, the overlay's
+// tables and its messages hold them.
+inline constexpr std::size_t column_flag_count = 6;
+using ColumnSet = std::array<bool, column_flag_count>;
 constexpr ColumnSet columns_of(const DisplayFields& fields) noexcept {
-    return {fields.shown[0], fields.shown[1], fields.shown[2], fields.shown[3], fields.shown[4]};
+    return {fields.shown[0], fields.shown[1], fields.shown[2],
+            fields.shown[3], fields.shown[4], fields[DisplayField::tank_statistics]};
+}
+// `fields` with the column flags of `columns`; smart display stays as it is.
+constexpr DisplayFields with_columns(DisplayFields fields, const ColumnSet& columns) noexcept {
+    for (std::size_t i = 0; i + 1 < column_flag_count; ++i) {
+        fields.shown[i] = columns[i];
+    }
+    fields[DisplayField::tank_statistics] = columns[column_flag_count - 1];
+    return fields;
 }
 
 // Flags 0..4 come from characters 0..4 when the text has more than 4 characters, flag 5 from
-// character 5 when it has more than 5 ("1" shows, anything else hides); the others stay as in
-// `unset` (all shown unless the caller says otherwise).
+// character 5 when it has more than 5, flag 6 from character 6 when it has more than 6 ("1" shows,
+// anything else hides); the others stay as in `unset` (all shown unless the caller says otherwise),
+// so older, shorter texts leave the later flags on.
 DisplayFields display_fields_from(const std::optional<std::string>& stored,
                                   DisplayFields unset = {}) noexcept;
-// Six characters, "1" shown and "0" hidden.
+// Seven characters, "1" shown and "0" hidden.
 std::string display_fields_text(const DisplayFields& fields);
 
 struct OverlaySettings {

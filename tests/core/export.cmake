@@ -23,7 +23,7 @@ set(emulator_args)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(emulator_args --emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
 endif()
-foreach(group roster encyclopedia inputs batches lesta service retries_wg retries_lesta cli)
+foreach(group roster encyclopedia inputs batches lesta service retries_wg retries_lesta cli tanks)
   add_test(NAME core_export_e2e_${group}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/export/run_export_tests.py
             --exe $<TARGET_FILE:kestrova-export> ${emulator_args} ${group})

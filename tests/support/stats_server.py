@@ -45,8 +45,11 @@ STEP (every key optional):
 
 Every request is appended to REQUESTS as one JSON line:
   {"time": monotonic seconds, "path": "/wotb/account/info/", "target": path and query as sent,
-   "application_id": "..." or null, "account_ids": ["1", "2"] or null, "user_agent": "..." or null,
-   "headers": {...}, "step": index of the answering step or null}
+   "application_id": "..." or null, "account_ids": ["1", "2"] or null, "tank_id": "..." or null,
+   "user_agent": "..." or null, "headers": {...}, "step": index of the answering step or null}
+  "tanks": {...}      a tank statistics answer for the request's account id and tank id: an object
+                      under the account's key stands for that tank's "all" figures and is answered as
+                      [{"tank_id": TANK, "all": {...}}]; any other value (null, a list) is sent as it is
 """
 
 import argparse
@@ -147,6 +150,16 @@ class Script:
         return None, None
 
 
+def tank_answer(step, account_ids, tank_id):
+    tanks = step["tanks"]
+    data = {}
+    for i in account_ids or []:
+        if i in tanks:
+            value = tanks[i]
+            data[i] = [{"tank_id": int(tank_id or 0), "all": value}] if isinstance(value, dict) else value
+    return json.dumps({"status": "ok", "meta": {"count": len(data)}, "data": data}).encode()
+
+
 def account_answer(step, account_ids):
     accounts = step["accounts"]
     data = {i: accounts[i] for i in account_ids or [] if i in accounts}
@@ -185,6 +198,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             "target": target,
             "application_id": query.get("application_id", [None])[0],
             "account_ids": account_ids,
+            "tank_id": query.get("tank_id", [None])[0],
             "user_agent": self.headers.get("User-Agent"),
             "headers": dict(self.headers.items()),
             "step": index,
@@ -200,7 +214,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             return
         try:
-            self.answer_step(step, account_ids)
+            self.answer_step(step, account_ids, query.get("tank_id", [None])[0])
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
             self.close_connection = True
 
@@ -213,7 +227,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
-    def answer_step(self, step, account_ids):
+    def answer_step(self, step, account_ids, tank_id):
         status = step.get("status", 200)
         headers = dict(step.get("headers", {}))
         if "size" in step:
@@ -230,6 +244,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if "accounts" in step:
             body = account_answer(step, account_ids)
+        elif "tanks" in step:
+            body = tank_answer(step, account_ids, tank_id)
         elif "raw" in step:
             body = step["raw"].encode()
         elif "file" in step:

@@ -33,6 +33,8 @@ std::expected<ExportArguments, std::string> parse_arguments(const std::vector<st
         }
         if (is_ascii(arg, "--quiet") || is_ascii(arg, "-q")) {
             parsed.quiet = true;
+        } else if (is_ascii(arg, "--career-only")) {
+            parsed.career_only = true;
         } else if (is_ascii(arg, "--publisher")) {
             if (i + 1 == args.size()) {
                 return std::unexpected("--publisher needs a value: wg or lesta");

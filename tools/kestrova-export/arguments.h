@@ -13,6 +13,7 @@ struct ExportArguments {
     std::u16string players;
     std::uint8_t publisher = 0; // 0 Wargaming, 1 Lesta
     bool quiet = false;
+    bool career_only = false; // no tank statistics pass
     bool help = false;
 };
 

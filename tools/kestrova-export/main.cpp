@@ -1,9 +1,9 @@
-// kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--quiet]
+// kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--career-only] [--quiet]
 //
 // Drives the core as the host does: load the tank databases, select the publisher's database,
-// export. The export itself is called below the C boundary, which drops the failure's message,
-// so that a user of the command line learns why it failed. The exit code is the export's result
-// (0 or 1); usage errors exit with 2.
+// export, then add the statistics in each player's tank. The export and the pass is called below the C
+// boundary, which drops the failure's message, so that a user of the command line learns why it failed. The
+// exit code is the export's result (0 or 1); usage errors exit with 2.
 
 #include <expected>
 #include <new>
@@ -15,6 +15,7 @@
 #include "arguments.h"
 #include "entry_points/native_path.h"
 #include "export/export_players.h"
+#include "export/tank_pass.h"
 #include "progress.h"
 #include "roster_table.h"
 #include "text_output.h"
@@ -39,13 +40,16 @@ int printed(std::string_view text) {
 }
 
 constexpr std::string_view help_text =
-    R"(usage: kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--quiet]
+    R"(usage: kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--career-only] [--quiet]
 
 Reads the battle roster from RECORDING (a live recording such as data.wotreplay, a copy of one,
 or a finished .wotbreplay archive), asks the publisher's account service for every player's
-statistics and writes the players file PLAYERS_JSON. On success it prints the roster.
+statistics and writes the players file PLAYERS_JSON. Then it asks for every player's statistics
+in the tank of this battle and writes the file again with them; when that fails, the file keeps
+the career statistics and the run still succeeds. On success it prints the roster.
 
   --publisher wg|lesta  whose account service and tank database to use (default: wg)
+  --career-only         write the career statistics only, without the tank pass
   --quiet               print no roster and no progress (which batch, which attempt,
                         waiting for the service: on standard error); a failure still
                         prints its cause on standard error
@@ -100,6 +104,15 @@ int run(const std::vector<std::u16string>& args) {
         tell(kestrova::tools::utf8_for_display(parsed->recording) + " -> " +
              kestrova::tools::utf8_for_display(parsed->players) + ": " + exported.error().message);
         return 1;
+    }
+    if (!parsed->career_only) {
+        if (!parsed->quiet) {
+            tell("asking for the statistics in each player's tank");
+        }
+        const auto added = add_tank_statistics(players, publisher_from_byte(parsed->publisher));
+        if (!added && !parsed->quiet) {
+            tell("the players file keeps the career statistics only: " + added.error());
+        }
     }
     if (!parsed->quiet) {
         const auto table = kestrova::tools::roster_table_of_file(players);

@@ -14,7 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::size_t column_count = 7;
+constexpr std::size_t column_count = 10;
 using Row = std::array<std::string, column_count>;
 
 std::string text_or_dash(const json& record, const char* key) {
@@ -67,7 +67,10 @@ Row row_of(const json& record) {
             tank_text(record),
             text_or_dash(record, "battles"),
             fixed(record.value("win_rate", json()), 2, "%"),
-            fixed(record.value("avg_damage", json()), 0, "")};
+            fixed(record.value("avg_damage", json()), 0, ""),
+            text_or_dash(record, "tank_battles"),
+            fixed(record.value("tank_win_rate", json()), 2, "%"),
+            fixed(record.value("tank_avg_damage", json()), 0, "")};
 }
 
 } // namespace
@@ -77,7 +80,8 @@ std::expected<std::string, std::string> format_roster_table(std::string_view pla
     if (document.is_discarded() || !document.is_array()) {
         return std::unexpected("the players file is not a JSON array");
     }
-    std::vector<Row> rows{{"team", "nickname", "clan", "tank", "battles", "win rate", "avg damage"}};
+    std::vector<Row> rows{{"team", "nickname", "clan", "tank", "battles", "win rate", "avg damage",
+                           "tank battles", "tank win rate", "tank damage"}};
     for (const json& record : document) {
         if (!record.is_object()) {
             return std::unexpected("the players file holds a value that is not a record");

@@ -52,6 +52,13 @@ int32_t core_has_application_ids(uint8_t publisher) KESTROVA_NOEXCEPT;
 // error), -1 when the id is null or not 32 hexadecimal digits.
 int32_t core_check_application_id(const char16_t* application_id, uint8_t publisher) KESTROVA_NOEXCEPT;
 
+// Adds every player's statistics in the tank of this battle to a players file that an export wrote,
+// replacing the file whole, so that a reader sees the career file or the complete one. Meant to run
+// after the career file is shown: it takes a few requests per player. publisher as above.
+// Returns 0 when the file was completed (or no player has a tank), 1 when the pass failed (logged;
+// the file stays as it was), -1 when the path is null.
+int32_t core_add_tank_statistics(const char16_t* players_path, uint8_t publisher) KESTROVA_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif

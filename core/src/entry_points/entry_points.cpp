@@ -10,6 +10,7 @@
 #include "config/service_settings.h"
 #include "entry_points/native_path.h"
 #include "export/export_players.h"
+#include "export/tank_pass.h"
 #include "publisher.h"
 #include "stats/statistics.h"
 #include "tank_db/tank_database.h"
@@ -70,6 +71,16 @@ int32_t core_export_players_with_cause(const char16_t* recording_path, const cha
         *cause = exported ? core_export_cause{CORE_EXPORT_OK, {}} : cause_of(exported.error());
     }
     return exported ? 0 : 1;
+}
+
+int32_t core_add_tank_statistics(const char16_t* players_path, uint8_t publisher) noexcept {
+    using namespace kestrova::core;
+    if (players_path == nullptr) {
+        return -1;
+    }
+    const auto added = add_tank_statistics(native_path_from_utf16(std::u16string_view(players_path)),
+                                           publisher_from_byte(publisher));
+    return added ? 0 : 1;
 }
 
 int32_t core_has_application_ids(uint8_t publisher) noexcept {

@@ -9,6 +9,7 @@
 #endif
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "config/data_folder.h"
@@ -91,7 +92,11 @@ void append_line(std::string_view message) {
 } // namespace
 
 void core_log(std::string_view message) noexcept {
+    // one line at a time within the process: the tank pass logs from several threads, and Wine's
+    // appends (unlike Windows') lose lines that are written at the same moment
+    static std::mutex one_line_at_a_time;
     try {
+        const std::lock_guard lock(one_line_at_a_time);
         append_line(message);
     } catch (...) {
         // logging must never disturb the work being logged

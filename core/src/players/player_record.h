@@ -15,6 +15,10 @@ struct PlayerRecord {
     std::optional<std::uint32_t> battles;
     std::optional<float> win_rate;
     std::optional<float> avg_damage;
+    // the same three figures in the tank of this battle, added by the tank statistics pass
+    std::optional<std::uint32_t> tank_battles;
+    std::optional<float> tank_win_rate;
+    std::optional<float> tank_avg_damage;
     std::optional<bool> is_author;
     std::optional<std::string> clan_tag;
     std::optional<std::uint16_t> tank_id;

@@ -13,8 +13,8 @@ using namespace std::chrono_literals;
 
 constexpr auto backoff_step = 400ms;
 
-std::string attempt_suffix(int attempt) {
-    return " (attempt " + std::to_string(attempt) + "/" + std::to_string(max_attempts) + ")";
+std::string attempt_suffix(int attempt, int attempts) {
+    return " (attempt " + std::to_string(attempt) + "/" + std::to_string(attempts) + ")";
 }
 
 } // namespace
@@ -70,6 +70,10 @@ std::expected<void, Failure> send_with_rotation(HttpClient& client, const Statis
                 Failure(std::string(service.api_name) + " refused the application id " + tails,
                         FailureCause::application_id_refused, tails));
         }
+        if (request.before_attempt && !request.before_attempt(*index)) {
+            return std::unexpected(
+                Failure(std::string(service.retries_exhausted), FailureCause::service_unavailable));
+        }
         step.attempt = attempt;
         if (observer != nullptr) {
             observer->sending(step);
@@ -77,11 +81,11 @@ std::expected<void, Failure> send_with_rotation(HttpClient& client, const Statis
         const auto response = client.get(request.url(ids.id(*index)));
         std::string reason;
         if (!response) {
-            core_log(tag + "network error for " + shown_url + attempt_suffix(attempt));
+            core_log(tag + "network error for " + shown_url + attempt_suffix(attempt, request.attempts));
             reason = "no answer: " + response.error().reason;
         } else if (response->status < 200 || response->status > 299) {
             core_log(tag + "http=" + std::to_string(response->status) + " for " + shown_url +
-                     attempt_suffix(attempt));
+                     attempt_suffix(attempt, request.attempts));
             reason = "HTTP status " + std::to_string(response->status);
         } else if (!response->body) {
             reason = "the answer was cut off or too large";
@@ -100,7 +104,7 @@ std::expected<void, Failure> send_with_rotation(HttpClient& client, const Statis
             case AnswerKind::request_limit:
             case AnswerKind::source_unavailable:
                 core_log(tag + std::string(answer_kind_name(kind)) + " for " + shown_url +
-                         attempt_suffix(attempt));
+                         attempt_suffix(attempt, request.attempts));
                 reason = "the service answered " + std::string(answer_kind_name(kind));
                 break;
             case AnswerKind::refused:
@@ -110,7 +114,7 @@ std::expected<void, Failure> send_with_rotation(HttpClient& client, const Statis
             // like an unreadable body, a silent failed attempt in the log
             reason = "the answer is not a statistics document";
         }
-        const bool last = attempt == max_attempts;
+        const bool last = attempt == request.attempts;
         const auto pause_length = backoff_step * attempt;
         if (observer != nullptr) {
             observer->failed(step, reason,

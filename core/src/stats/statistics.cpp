@@ -38,6 +38,10 @@ std::string request_url(std::string_view base, std::string_view application_id,
 
 } // namespace
 
+std::optional<HttpClient> statistics_client(std::size_t body_limit) {
+    return HttpClient::create(std::string(user_agent), request_timeout, body_limit);
+}
+
 std::expected<Endpoint, Failure> endpoint_for(Publisher publisher) {
     auto ids = publisher == Publisher::Lesta ? lesta_application_ids() : wg_application_ids();
     if (!ids) {
@@ -60,7 +64,7 @@ std::expected<void, Failure> fetch_statistics(std::vector<PlayerRecord>& records
         return std::unexpected(Failure(std::string(service.builder_failed) + ": " + endpoint.error().message,
                                        FailureCause::application_id_missing));
     }
-    auto client = HttpClient::create(std::string(user_agent), request_timeout);
+    auto client = statistics_client();
     if (!client) {
         return std::unexpected(Failure(std::string(service.builder_failed)));
     }
@@ -81,7 +85,9 @@ std::expected<void, Failure> fetch_statistics(std::vector<PlayerRecord>& records
                                          document = parse_statistics_body(body, all);
                                          return document ? std::optional<AnswerHeader>(*document)
                                                          : std::nullopt;
-                                     }};
+                                     },
+                                     max_attempts,
+                                     {}};
         const FetchStep step{batch + 1, (all.size() + batch_size - 1) / batch_size, batch_ids.size(), 0,
                              max_attempts};
         if (auto sent = send_with_rotation(*client, service, rotation, batch, request, step, observer, pause);
@@ -101,7 +107,7 @@ IdCheck check_application_id(std::string_view application_id, Publisher publishe
     const std::string shown = request_url(base, "***", std::span(&account, 1));
     core_log(std::string(service.log_tag) + "checking application id ***" + id_tail(application_id) +
              ": GET " + shown);
-    auto client = HttpClient::create(std::string(user_agent), request_timeout);
+    auto client = statistics_client();
     if (!client) {
         return IdCheck::unchecked;
     }

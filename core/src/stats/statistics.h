@@ -22,6 +22,9 @@ struct Endpoint {
 };
 std::expected<Endpoint, Failure> endpoint_for(Publisher publisher);
 
+// The client of the statistics requests: the services' user agent and request timeout.
+std::optional<HttpClient> statistics_client(std::size_t body_limit = max_response_body);
+
 // What one check of an application id found: one account info request, no retries.
 enum class IdCheck { accepted, refused, unchecked };
 IdCheck check_application_id(std::string_view application_id, Publisher publisher);

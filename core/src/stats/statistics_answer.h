@@ -31,9 +31,10 @@ struct StatisticsAnswer : AnswerHeader {
         std::uint64_t damage_dealt = 0;
     };
     struct Account {
-        enum class Kind { null_value, object, other } kind = Kind::other;
+        // a list is the tank statistics' form: the tank's entry, or none when it was never played
+        enum class Kind { null_value, object, list, other } kind = Kind::other;
         std::optional<std::string> nickname; // a string "nickname" of an object
-        std::optional<Counts> all;           // "statistics" is an object whose "all" is an object
+        std::optional<Counts> all;           // "statistics" (or the list's entry) has an "all" object
     };
 
     bool has_data = false; // "data" is an object

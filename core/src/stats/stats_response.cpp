@@ -265,20 +265,75 @@ private:
     const std::string* text_ = nullptr;            // the string value being handled
 };
 
-void apply_account(const StatisticsAnswer::Counts& all, PlayerRecord& record) {
-    const auto battles = static_cast<std::uint32_t>(all.battles); // modulo 2^32
+struct Figures {
+    std::uint32_t battles = 0;
+    std::optional<float> win_rate;
+    std::optional<float> avg_damage;
+};
+
+Figures figures_of(const StatisticsAnswer::Counts& all) {
+    Figures figures{static_cast<std::uint32_t>(all.battles), {}, {}}; // modulo 2^32
+    if (figures.battles == 0) {
+        return figures;
+    }
     const auto wins = static_cast<float>(static_cast<std::uint32_t>(all.wins));
     const auto damage = static_cast<float>(all.damage_dealt);
-    record.battles = battles;
-    if (battles == 0) {
-        record.win_rate.reset();
-        record.avg_damage.reset();
-        return;
-    }
-    const auto b = static_cast<float>(battles);
+    const auto b = static_cast<float>(figures.battles);
     const float share = wins / b; // divide first, then scale: the order fixes the float result
-    record.win_rate = share * 100.0f;
-    record.avg_damage = damage / b;
+    figures.win_rate = share * 100.0f;
+    figures.avg_damage = damage / b;
+    return figures;
+}
+
+void apply_account(const StatisticsAnswer::Counts& all, PlayerRecord& record) {
+    const Figures figures = figures_of(all);
+    record.battles = figures.battles;
+    record.win_rate = figures.win_rate;
+    record.avg_damage = figures.avg_damage;
+}
+
+// A non-negative JSON integer (which the parser keeps as unsigned), or 0, as the account service's
+// counts are read.
+std::uint64_t count_of(const json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number_unsigned() ? it->get<std::uint64_t>() : 0;
+}
+
+std::optional<StatisticsAnswer::Text> text_member(const json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end()) {
+        return std::nullopt;
+    }
+    return StatisticsAnswer::Text{it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt};
+}
+
+// The account's value: the list's entry for the tank, or what else stands there.
+StatisticsAnswer::Account tank_account_of(const json& value, std::uint16_t tank_id) {
+    using Kind = StatisticsAnswer::Account::Kind;
+    StatisticsAnswer::Account account;
+    if (value.is_null()) {
+        account.kind = Kind::null_value;
+        return account;
+    }
+    if (!value.is_array()) {
+        return account;
+    }
+    account.kind = Kind::list;
+    for (const json& entry : value) {
+        if (!entry.is_object() || !entry.contains("tank_id") || !entry["tank_id"].is_number_unsigned() ||
+            entry["tank_id"].get<std::uint64_t>() != tank_id) {
+            continue;
+        }
+        const auto all = entry.find("all");
+        if (all == entry.end() || !all->is_object()) {
+            account.kind = Kind::other; // the tank is there, its figures are not
+            return account;
+        }
+        account.all = StatisticsAnswer::Counts{count_of(*all, "battles"), count_of(*all, "wins"),
+                                               count_of(*all, "damage_dealt")};
+        return account;
+    }
+    return account;
 }
 
 } // namespace
@@ -293,6 +348,49 @@ std::optional<StatisticsAnswer> parse_statistics_body(std::string_view body,
         return std::nullopt;
     }
     return std::move(reader.answer);
+}
+
+std::optional<StatisticsAnswer> parse_tank_statistics_body(std::string_view body, std::uint32_t account_id,
+                                                           std::uint16_t tank_id) {
+    if (!nesting_within(body, max_statistics_nesting)) {
+        return std::nullopt;
+    }
+    const json document = json::parse(body, nullptr, false);
+    if (document.is_discarded()) {
+        return std::nullopt;
+    }
+    StatisticsAnswer answer;
+    if (!document.is_object()) {
+        return answer;
+    }
+    answer.status = text_member(document, "status");
+    if (const auto error = document.find("error"); error != document.end() && error->is_object()) {
+        answer.error_code = text_member(*error, "code");
+        answer.error_message = text_member(*error, "message");
+    }
+    const auto data = document.find("data");
+    answer.has_data = data != document.end() && data->is_object();
+    if (answer.has_data) {
+        if (const auto value = data->find(std::to_string(account_id)); value != data->end()) {
+            answer.accounts[account_id] = tank_account_of(*value, tank_id);
+        }
+    }
+    return answer;
+}
+
+void apply_tank_statistics(const StatisticsAnswer& answer, PlayerRecord& record) {
+    using Kind = StatisticsAnswer::Account::Kind;
+    const auto it = answer.accounts.find(record.account_id);
+    record.tank_battles.reset();
+    record.tank_win_rate.reset();
+    record.tank_avg_damage.reset();
+    if (!answer.has_data || it == answer.accounts.end() || it->second.kind != Kind::list) {
+        return;
+    }
+    const Figures figures = figures_of(it->second.all.value_or(StatisticsAnswer::Counts{}));
+    record.tank_battles = figures.battles;
+    record.tank_win_rate = figures.win_rate;
+    record.tank_avg_damage = figures.avg_damage;
 }
 
 void apply_statistics_document(const StatisticsAnswer& answer, std::vector<PlayerRecord>& records,

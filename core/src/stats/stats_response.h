@@ -24,4 +24,14 @@ std::optional<StatisticsAnswer> parse_statistics_body(std::string_view body,
 void apply_statistics_document(const StatisticsAnswer& answer, std::vector<PlayerRecord>& records,
                                const StatisticsService& service);
 
+// The tank statistics answer for one account and one tank: "data" maps the account to a list of
+// {"tank_id", "all": {...}}, to an empty list (the tank was never played) or to null (a hidden or
+// unknown account). Such answers are small; the caller bounds the body.
+std::optional<StatisticsAnswer> parse_tank_statistics_body(std::string_view body, std::uint32_t account_id,
+                                                           std::uint16_t tank_id);
+
+// Sets tank_battles, tank_win_rate and tank_avg_damage of the record the answer was asked for: battles
+// 0 for a tank never played, nothing for a null account or an entry without figures.
+void apply_tank_statistics(const StatisticsAnswer& answer, PlayerRecord& record);
+
 } // namespace kestrova::core

@@ -4,7 +4,7 @@
 usage: run_export_tests.py --exe KESTROVA_EXPORT [--emulator WINE_RUN] GROUP [unittest arguments]
 
 GROUP is one of the test classes below (roster, inputs, batches, lesta, service, retries_wg,
-retries_lesta, cli), so that ctest can run the groups in parallel. With --emulator the Windows
+retries_lesta, cli, tanks), so that ctest can run the groups in parallel. With --emulator the Windows
 program runs under Wine, and paths are handed to it on Wine's Z: drive.
 """
 
@@ -36,6 +36,7 @@ TANK_DB_LOG = [
     "[tank_db] initialization complete",
 ]
 INFO = "/wotb/account/info/"
+TANKS = "/wotb/tanks/stats/"
 ENCYCLOPEDIA = "[tank_db] encyclopedia "
 
 
@@ -62,12 +63,17 @@ class ExportCase(unittest.TestCase):
         self.ws.cleanup()
 
     def export(self, recording_path, accounts=None, steps=None, publisher=None, players=None, env=None,
-               args=()):
+               args=(), tank_steps=None):
+        """Without tank_steps the run writes the career statistics only (--career-only)."""
         paths = h.tank_db_steps()
         if accounts is not None:
             paths[INFO] = [{"accounts": accounts}]
         if steps is not None:
             paths[INFO] = steps
+        if tank_steps is not None:
+            paths[TANKS] = tank_steps
+        else:
+            args = ("--career-only", *args)
         self.players = players or self.ws.path("out", "players_1.json")
         command = [recording_path, self.players, *args]
         if publisher:
@@ -77,6 +83,7 @@ class ExportCase(unittest.TestCase):
             self.server = server
             self.url = server.url
             self.info_requests = server.requests(INFO)
+            self.tank_requests = server.requests(TANKS)
         return run
 
     def players_text(self):
@@ -555,12 +562,14 @@ class cli(ExportCase):
                 self.assertIsNone(run.log)
 
     def test_table_and_quiet(self):
-        run = self.export(recording("small.wotreplay"), {"1": stats(10, 5, 12346)})
+        run = self.export(recording("small.wotreplay"), {"1": stats(10, 5, 12346)},
+                          tank_steps=[{"tanks": {"1": {"battles": 4, "wins": 3, "damage_dealt": 10000}}}])
         self.assertEqual(run.code, 0, run.stderr)
         lines = run.stdout.splitlines()
         self.assertEqual(lines[0].split(), ["team", "nickname", "clan", "tank", "battles", "win", "rate", "avg",
-                                            "damage"])
-        self.assertEqual(lines[1].split(), ["1", "Малыш_01", "*", "ЁЖ", "IS", "(7)", "10", "50.00%", "1235"])
+                                            "damage", "tank", "battles", "tank", "win", "rate", "tank", "damage"])
+        self.assertEqual(lines[1].split(), ["1", "Малыш_01", "*", "ЁЖ", "IS", "(7)", "10", "50.00%", "1235",
+                                            "4", "75.00%", "2500"])
         self.assertEqual(lines[-1], "2 players")
         run = self.export(recording("small.wotreplay"), {}, args=["--quiet"])
         self.assertEqual((run.code, run.stdout, run.stderr), (0, "", ""))
@@ -588,7 +597,46 @@ class cli(ExportCase):
         self.assertEqual(run.stdout, "")
 
 
-GROUPS = ["roster", "encyclopedia", "inputs", "batches", "lesta", "service", "retries_wg", "retries_lesta", "cli"]
+class tanks(ExportCase):
+    """Both passes: the career statistics, then the statistics in each player's tank."""
+
+    def test_the_second_pass_adds_the_tank_figures(self):
+        answers = {"1001": {"battles": 4, "wins": 2, "damage_dealt": 700}, "1002": [], "1003": None}
+        run = self.export(recording("battle.wotreplay"), BATTLE_ACCOUNTS, tank_steps=[{"tanks": answers}])
+        self.assertEqual(run.code, 0, run.stderr)
+        records = {r["account_id"]: r for r in json.loads(self.players_text())}
+        # the career file with three members more in two records
+        career = {r["account_id"]: r for r in json.loads(expected("battle.json"))}
+        self.assertEqual({k: v for k, v in records[1001].items() if not k.startswith("tank_") or k in
+                          ("tank_id", "tank_level", "tank_short")}, career[1001])
+        self.assertEqual((records[1001]["tank_battles"], records[1001]["tank_win_rate"],
+                          records[1001]["tank_avg_damage"]), (4, 50.0, 175.0))
+        self.assertEqual(records[1002]["tank_battles"], 0)
+        self.assertNotIn("tank_win_rate", records[1002])
+        for account in (1003, 1004):
+            self.assertNotIn("tank_battles", records[account])
+        # one request per player with a tank, for that tank
+        with_tank = {str(a): str(r["tank_id"]) for a, r in career.items() if r.get("tank_id") is not None}
+        self.assertEqual({r["account_ids"][0]: r["tank_id"] for r in self.tank_requests}, with_tank)
+        self.assertEqual(len(self.tank_requests), len(with_tank))
+        self.assertIn("kestrova-export: asking for the statistics in each player's tank", run.stderr)
+
+    def test_a_failing_tank_service_keeps_the_career_file(self):
+        for name, steps, cause in (("503", [{"status": 503}], "wg api retries exhausted"),
+                                   ("refused", [{"body": {"status": "error", "error": {"message": "NO"}}}],
+                                    "wg api error: \\? - NO")):
+            with self.subTest(name):
+                run = self.export(recording("battle.wotreplay"), BATTLE_ACCOUNTS, tank_steps=steps)
+                self.assert_exported(run, "battle.json")
+                self.assertRegex(run.stderr, "kestrova-export: the players file keeps the career statistics "
+                                             "only: " + cause)
+                self.assertEqual(self.log_lines(run)[-1], "[wg] tank statistics not added: " +
+                                 cause.replace("\\", ""))
+                self.assertIn("avg damage", run.stdout)
+
+
+GROUPS = ["roster", "encyclopedia", "inputs", "batches", "lesta", "service", "retries_wg", "retries_lesta", "cli",
+          "tanks"]
 
 
 def main():

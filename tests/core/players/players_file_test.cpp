@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "players/players_file.h"
+#include "players/players_file_reader.h"
 #include "text/json_text.h"
 
 namespace kestrova::core {
@@ -147,6 +148,63 @@ TEST(PlayersFile, WriteFailuresNameThePath) {
         EXPECT_NE(written.error().find('"' + path.string() + '"'), std::string::npos) << written.error();
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "no_such_folder_kx"));
+}
+
+// The tank pass reads what the export wrote, or what the host wrote back after marking the author,
+// and must lose nothing when it writes the file again.
+TEST(PlayersFile, ReadsBackEveryMemberItWrites) {
+    PlayerRecord full;
+    full.account_id = 4000123;
+    full.nickname = "Ab\"c";
+    full.team_number = 2;
+    full.battles = 4;
+    full.win_rate = 53.1234f;
+    full.avg_damage = 0.1f;
+    full.tank_battles = 0;
+    full.tank_win_rate = 12.5f;
+    full.tank_avg_damage = 3.0e-7f;
+    full.is_author = true;
+    full.clan_tag = "КЛАН";
+    full.tank_id = 65535;
+    full.tank_level = 10;
+    full.tank_short = "IS";
+    full.gunmarks = 255;
+    full.platoon_id = 4294967295u;
+    full.platoon_mate_ids = std::vector<std::uint32_t>{5, 9};
+    full.boosters = std::vector<std::string>{"b1"};
+    PlayerRecord bare;
+    bare.account_id = 7;
+    const std::vector<PlayerRecord> records{full, bare};
+
+    EXPECT_EQ(parse_players_file(format_players_file(records)), records);
+    // the host's writer: no fixed layout, integers without a fraction, six decimals for the rest
+    PlayerRecord host = bare;
+    host.is_author = true;
+    host.win_rate = 50.0f;
+    EXPECT_EQ(parse_players_file(R"([{"is_author":true,"account_id":7,"win_rate":50,"unknown":[1]}])"),
+              std::vector<PlayerRecord>{host});
+    EXPECT_EQ(parse_players_file("[]"), std::vector<PlayerRecord>{});
+}
+
+TEST(PlayersFile, RefusesWhatItCouldNotWriteBackUnchanged) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{}", "not a JSON array"},
+        {"[1", "not a JSON array"},
+        {"[7]", "record 1: not an object"},
+        {R"([{"account_id": 1}, {"nickname": "x"}])", "record 2: no \"account_id\""},
+        {R"([{"account_id": "1"}])", "record 1: \"account_id\" has a value of another type"},
+        {R"([{"account_id": 4294967296}])", "record 1: \"account_id\" has a value of another type"},
+        {R"([{"account_id": 1, "tank_id": 65536}])", "record 1: \"tank_id\" has a value of another type"},
+        {R"([{"account_id": 1, "battles": -1}])", "record 1: \"battles\" has a value of another type"},
+        {R"([{"account_id": 1, "win_rate": "50"}])", "record 1: \"win_rate\" has a value of another type"},
+        {R"([{"account_id": 1, "boosters": ["a", 2]}])",
+         "record 1: \"boosters\" has a value of another type"},
+    };
+    for (const auto& [text, message] : cases) {
+        const auto parsed = parse_players_file(text);
+        ASSERT_FALSE(parsed) << text;
+        EXPECT_EQ(parsed.error(), message) << text;
+    }
 }
 
 } // namespace

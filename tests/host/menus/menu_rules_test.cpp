@@ -75,19 +75,22 @@ TEST(DisplayFieldsScreen, TogglesTheChosenFlagAndSavesIt) {
         bool save;
     };
     const Case cases[] = {
-        {"111110", L"1", "011110", true},
-        {"111110", L"2", "101110", true},
-        {"111110", L"3", "110110", true},
-        {"111110", L"5", "111100", true},
-        {"111110", L"6", "111111", true},
-        {"111111", L"6", "111110", true},
+        {"1111101", L"1", "0111101", true},
+        {"1111101", L"2", "1011101", true},
+        {"1111101", L"3", "1101101", true},
+        {"1111101", L"5", "1111001", true},
+        // item 6 is the tank statistics, stored last; an older six-character text has them on
+        {"111110", L"6", "1111100", true},
+        {"1111100", L"6", "1111101", true},
+        {"1111101", L"7", "1111111", true},
+        {"1111111", L"7", "1111101", true},
         // smart display picks nickname and tank itself: items 1 and 2 change nothing
-        {"111111", L"1", "111111", false},
-        {"111111", L"2", "111111", false},
-        {"111111", L"4", "111011", true},
-        {"111110", L"8", "111110", false},
-        {"111110", L" 3", "111110", false},
-        {"111110", L"", "111110", false},
+        {"1111111", L"1", "1111111", false},
+        {"1111111", L"2", "1111111", false},
+        {"1111111", L"4", "1110111", true},
+        {"1111101", L"9", "1111101", false},
+        {"1111101", L" 3", "1111101", false},
+        {"1111101", L"", "1111101", false},
     };
     for (const Case& c : cases) {
         const DisplayFieldsStep step = apply_display_fields_choice(fields_from(c.before), c.line);
@@ -97,32 +100,33 @@ TEST(DisplayFieldsScreen, TogglesTheChosenFlagAndSavesIt) {
     }
 }
 
-TEST(DisplayFieldsScreen, SevenGoesBackWithoutAChange) {
-    const DisplayFieldsStep step = apply_display_fields_choice(fields_from("101010"), L"7");
+TEST(DisplayFieldsScreen, EightGoesBackWithoutAChange) {
+    const DisplayFieldsStep step = apply_display_fields_choice(fields_from("1010100"), L"8");
     EXPECT_TRUE(step.back);
     EXPECT_FALSE(step.save);
-    EXPECT_EQ(display_fields_text(step.fields), "101010");
+    EXPECT_EQ(display_fields_text(step.fields), "1010100");
 }
 
 TEST(DisplayFieldsScreen, ColumnMaskHasOneBitPerColumnAndLeavesSmartDisplayOut) {
-    EXPECT_EQ(column_mask(fields_from("111111")), 0b11111u);
-    EXPECT_EQ(column_mask(fields_from("100000")), 0b00001u);
-    EXPECT_EQ(column_mask(fields_from("010001")), 0b00010u);
-    EXPECT_EQ(column_mask(fields_from("000010")), 0b10000u);
+    EXPECT_EQ(column_mask(fields_from("1111111")), 0b111111u);
+    EXPECT_EQ(column_mask(fields_from("1000000")), 0b000001u);
+    EXPECT_EQ(column_mask(fields_from("0100010")), 0b000010u);
+    EXPECT_EQ(column_mask(fields_from("0000100")), 0b010000u);
+    EXPECT_EQ(column_mask(fields_from("000000")), 0b100000u);
 }
 
-TEST(DisplayFieldsScreen, TellsARunningOverlayAboutEveryLineButSeven) {
+TEST(DisplayFieldsScreen, TellsARunningOverlayAboutEveryLineButEight) {
     using P = OverlayPost;
-    const DisplayFields after = fields_from("101011");
+    const DisplayFields after = fields_from("1010110");
     EXPECT_EQ(display_fields_posts(L"3", after),
-              (std::vector<P>{{overlay::msg_columns, 0b10101}, {overlay::msg_smart_display, 1}}));
+              (std::vector<P>{{overlay::msg_columns, 0b010101}, {overlay::msg_smart_display, 1}}));
     // the smart display line sends its flag first, then the same pair as every other line
-    EXPECT_EQ(display_fields_posts(L"6", fields_from("111110")),
+    EXPECT_EQ(display_fields_posts(L"7", fields_from("1111101")),
               (std::vector<P>{{overlay::msg_smart_display, 0},
-                              {overlay::msg_columns, 0b11111},
+                              {overlay::msg_columns, 0b111111},
                               {overlay::msg_smart_display, 0}}));
     EXPECT_EQ(display_fields_posts(L"nonsense", after).size(), 2u);
-    EXPECT_TRUE(display_fields_posts(L"7", after).empty());
+    EXPECT_TRUE(display_fields_posts(L"8", after).empty());
 }
 
 } // namespace

@@ -68,10 +68,20 @@ TEST_F(CellText, NumbersUseTheirFormatsAndMissingValuesTheirFallbacks) {
     EXPECT_EQ(win_rate_cell(empty), L"0.00%");
     EXPECT_EQ(avg_damage_cell(empty), L"n/a");
 
-    const AveragesCells averages = averages_cells({200.5, 49.996, std::nullopt});
+    // the tank statistics read "n/a" until they are there
+    EXPECT_EQ(tank_battles_cell(empty), L"n/a");
+    EXPECT_EQ(tank_win_rate_cell(empty), L"n/a");
+    const PlayerRow in_tank{.tank_battles = 0};
+    EXPECT_EQ(tank_battles_cell(in_tank), L"0");
+    EXPECT_EQ(tank_win_rate_cell(in_tank), L"n/a");
+    EXPECT_EQ(tank_win_rate_cell(PlayerRow{.tank_battles = 3, .tank_win_rate = 66.666F}), L"66.67%");
+
+    const AveragesCells averages = averages_cells({200.5, 49.996, std::nullopt, 12.5, std::nullopt});
     EXPECT_EQ(averages.battles, L"200");
     EXPECT_EQ(averages.win_rate, L"50.00%");
     EXPECT_EQ(averages.avg_damage, L"n/a");
+    EXPECT_EQ(averages.tank_battles, L"12");
+    EXPECT_EQ(averages.tank_win_rate, L"n/a");
 }
 
 TEST_F(CellText, TheLeftOutRowCountsThePlayersInEveryLanguage) {

@@ -48,15 +48,31 @@ TEST_F(DisplaySettings, NicknameLengthComesFromTheLaunchUnlessItIsOutOfRange) {
 }
 
 TEST_F(DisplaySettings, DisplayFieldsOverrideTheLaunchFlagsWhenLongEnough) {
-    launch.columns = {true, false, true, false, true};
-    EXPECT_EQ(loaded(R"({"display_fields": "010111"})").columns, (ColumnSet{false, true, false, true, true}));
+    launch.columns = {true, false, true, false, true, false};
+    // the seventh character is the tank statistics
+    EXPECT_EQ(loaded(R"({"display_fields": "0101111"})").columns,
+              (ColumnSet{false, true, false, true, true, true}));
+    EXPECT_TRUE(display.smart_display);
+    EXPECT_EQ(loaded(R"({"display_fields": "0101110"})").columns,
+              (ColumnSet{false, true, false, true, true, false}));
+
+    // older, shorter texts leave the launch's tank statistics flag as it is
+    EXPECT_EQ(loaded(R"({"display_fields": "010111"})").columns,
+              (ColumnSet{false, true, false, true, true, false}));
     EXPECT_TRUE(display.smart_display);
 
-    EXPECT_EQ(loaded(R"({"display_fields": "01011"})").columns, (ColumnSet{false, true, false, true, true}));
+    EXPECT_EQ(loaded(R"({"display_fields": "01011"})").columns,
+              (ColumnSet{false, true, false, true, true, false}));
     EXPECT_FALSE(display.smart_display);
 
-    EXPECT_EQ(loaded(R"({"display_fields": "0101"})").columns, (ColumnSet{true, false, true, false, true}));
+    EXPECT_EQ(loaded(R"({"display_fields": "0101"})").columns,
+              (ColumnSet{true, false, true, false, true, false}));
     EXPECT_FALSE(display.smart_display);
+
+    // a launch with its defaults shows them
+    launch.columns = OverlayLaunch{}.columns;
+    EXPECT_EQ(loaded(R"({"display_fields": "010111"})").columns,
+              (ColumnSet{false, true, false, true, true, true}));
 }
 
 TEST_F(DisplaySettings, RowsAndStatusComeFromTheLaunch) {

@@ -84,10 +84,10 @@ class Overlay:
         self.root = Path(tempfile.mkdtemp(prefix=f"kestrova-overlay-{name}-"))
         self.players_file = self.root / "players_1.json"
         self.config = self.root / "config.json"
-        if players is not None:
-            self.write_players(players)
         if config is not None:
             self.config.write_text(json.dumps(config), encoding="utf-8")
+        if players is not None:
+            self.write_players(players)
         command = [args.wine_run, args.harness, windows_path(self.root), windows_path(self.players_file),
                    recording if recording == "-" else windows_path(recording), windows_path(self.config)]
         if status is not None:
@@ -493,6 +493,76 @@ def test_battle_end(args):
         shutil.rmtree(live.parent, ignore_errors=True)
 
 
+def with_tank_statistics(rows):
+    """The second pass's file: Rookie (white career figures) won 72 % in his tank, NoStats (no career
+    figures) has 25000 battles in his, the enemy Alpha won 80 % in his; the others have theirs in
+    white, or never played the tank."""
+    extra = {"Rookie": dict(tank_battles=50, tank_win_rate=72.0, tank_avg_damage=900.0),
+             "NoStats": dict(tank_battles=25000, tank_win_rate=40.0, tank_avg_damage=900.0),
+             "Alpha": dict(tank_battles=10, tank_win_rate=80.0, tank_avg_damage=900.0),
+             "Wingman": dict(tank_battles=0)}
+    return [dict(row, **extra.get(row["nickname"], {})) for row in rows]
+
+
+def test_tank_statistics(args):
+    overlay = Overlay(args, "tank-statistics", battle())
+    try:
+        career = overlay.painted()
+        shot = overlay.screenshot("career")
+        # allies in the game's order: Wingman, Veteran, Commander, NoStats, Rookie
+        check(shot.count(LIGHT_BLUE, row_band(career["allies"], 3)) == 0, "NoStats has no colour before the pass")
+        check(shot.count(PURPLE, row_band(career["allies"], 4)) == 0, "Rookie has no colour before the pass")
+
+        overlay.write_players(with_tank_statistics(battle()))
+        # the rows already shown stay on screen while the file is replaced
+        for n in range(6):
+            frame = Screenshot.take()
+            check(frame.count(GREEN, row_band(overlay.rects()["allies"], 0)) >= 8,
+                  f"Wingman's row painted in frame {n} of the swap")
+            time.sleep(0.05)
+        eventually(lambda: Screenshot.take().count(PURPLE, row_band(overlay.rects()["allies"], 4)) >= 8,
+                   "the tank columns to fill in")
+        time.sleep(0.4)
+        rects = overlay.rects()
+        shot = overlay.screenshot("tank-statistics")
+        allies, enemies = rects["allies"], rects["enemies"]
+        check(allies[:2] == career["allies"][:2], f"the allies window stays in place: {career['allies']} -> {allies}")
+        check(shot.count(PURPLE, row_band(allies, 4)) >= 8, "Rookie's win rate in his tank in the win-rate scale")
+        check(shot.count(LIGHT_BLUE, row_band(allies, 3)) >= 8, "NoStats' battles in his tank in the battles scale")
+        # the tank columns come after average damage: at the allies' right end, at the enemies' left end
+        band = row_band(allies, 4)
+        middle = (band[0] + band[2]) // 2
+        check(shot.count(PURPLE, (middle, band[1], band[2], band[3])) >= 8, "Rookie's purple at the right")
+        band = row_band(enemies, 0)
+        middle = (band[0] + band[2]) // 2
+        check(shot.count(PURPLE, (band[0], band[1], middle, band[3])) >= 8, "Alpha's purple at the enemies' left")
+        check(shot.count(PURPLE, (middle, band[1], band[2], band[3])) == 0, "nothing purple in Alpha's career")
+
+        # the Display fields choice: off hides both columns and is stored as the seventh character
+        overlay.command("post 7 31")
+        eventually(lambda: overlay.stored().get("display_fields") == "1111100", "tank statistics off stored")
+        narrow = eventually(lambda: (lambda r: r if r["allies"][2] < allies[2] else None)(overlay.rects()),
+                            "the allies window to lose the columns")
+        time.sleep(0.4)
+        shot = overlay.screenshot("tank-statistics-off")
+        check(shot.count(PURPLE, row_band(narrow["allies"], 4)) == 0, "Rookie's tank win rate hidden")
+        overlay.command("post 7 63")
+        eventually(lambda: overlay.stored().get("display_fields") == "1111101", "tank statistics on stored")
+    finally:
+        overlay.close()
+
+    # stored values written before the choice existed show the columns
+    for stored in ("111110", "11111"):
+        overlay = Overlay(args, f"tank-statistics-{stored}", with_tank_statistics(battle()),
+                          config={"display_fields": stored})
+        try:
+            rects = overlay.painted()
+            shot = overlay.screenshot("old-value")
+            check(shot.count(PURPLE, row_band(rects["allies"], 4)) >= 8, f"columns shown for the old value {stored}")
+        finally:
+            overlay.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--harness", required=True)
@@ -506,7 +576,8 @@ def main():
     Path(args.artifacts).mkdir(parents=True, exist_ok=True)
     failed = 0
     tests = (test_tables, test_opacity_scale_and_messages, test_drag_remembers_places, test_focus_stays_with_the_game,
-             test_rainbow_animates, test_text_cut_once, test_fitting_the_screen, test_status_only, test_battle_end)
+             test_rainbow_animates, test_text_cut_once, test_fitting_the_screen, test_status_only, test_battle_end,
+             test_tank_statistics)
     if args.only:
         tests = [globals()[name] for name in args.only.split(",")]
     for test in tests:

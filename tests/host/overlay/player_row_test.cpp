@@ -16,7 +16,8 @@ TEST(PlayersFile, ReadsEveryFieldOfACompleteRecord) {
     const PlayerRow row = only_row(R"([{"account_id": 594859325, "nickname": "Tanker_01", "clan_tag": "WG",
         "team_number": 1, "battles": 12345, "win_rate": 55.55, "avg_damage": 1499.5, "tank_level": 10,
         "tank_short": "T-62A", "is_author": true, "platoon_id": 7, "platoon_mate_ids": [1, 2.9, "x", 3],
-        "gunmarks": 2, "tank_id": 1, "boosters": []}])");
+        "gunmarks": 2, "tank_id": 1, "boosters": [], "tank_battles": 40, "tank_win_rate": 62.5,
+        "tank_avg_damage": 2000.0}])");
     EXPECT_EQ(row.account_id, 594859325U);
     EXPECT_EQ(row.nickname, "Tanker_01");
     EXPECT_EQ(row.clan_tag, "WG");
@@ -30,13 +31,15 @@ TEST(PlayersFile, ReadsEveryFieldOfACompleteRecord) {
     EXPECT_EQ(row.platoon_id, 7U);
     EXPECT_EQ(row.platoon_mate_ids, (std::vector<std::uint32_t>{1, 2, 3}));
     EXPECT_EQ(row.gun_marks, 2U);
+    EXPECT_EQ(row.tank_battles, 40U);
+    EXPECT_EQ(row.tank_win_rate, 62.5F);
 }
 
 TEST(PlayersFile, MistypedOrMissingKeysLeaveFieldsAbsent) {
     const PlayerRow row =
         only_row(R"([{"account_id": "1", "nickname": null, "clan_tag": 5, "team_number": "1",
         "battles": true, "win_rate": "50", "avg_damage": null, "tank_short": 10, "is_author": 1,
-        "platoon_mate_ids": 4}])");
+        "platoon_mate_ids": 4, "tank_battles": "3", "tank_win_rate": null}])");
     EXPECT_EQ(row, PlayerRow{});
 }
 

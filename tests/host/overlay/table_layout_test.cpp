@@ -74,6 +74,13 @@ TEST(TableLayout, ColumnsTakeTheGapAndStayWithinTheirLimits) {
               (ColumnWidths{480, 120, 120, 140, 160}));
     EXPECT_EQ(column_widths(measured({200, 70, 50, 60, 70}), all_columns, 1.0F, 24, wide_screen),
               (ColumnWidths{212, 82, 62, 72, 82}));
+    // the tank statistics columns have the limits of their career twins
+    constexpr ColumnSet with_tank_statistics{true, true, true, true, true, true};
+    EXPECT_EQ(
+        column_widths(measured({10, 10, 10, 10, 10, 10, 10}), with_tank_statistics, 1.0F, 24, wide_screen),
+        (ColumnWidths{140, 60, 60, 70, 80, 60, 70}));
+    EXPECT_EQ(column_widths(measured({0, 0, 0, 0, 0, 900, 900}), with_tank_statistics, 1.0F, 24, wide_screen),
+              (ColumnWidths{140, 60, 60, 70, 80, 120, 140}));
     EXPECT_EQ(column_widths(measured({900, 900, 900, 900, 900}), ColumnSet{false, true, false, true, false},
                             1.0F, 24, wide_screen),
               (ColumnWidths{0, 120, 0, 140, 0}));
@@ -107,9 +114,11 @@ TEST(TableLayout, OnANarrowWorkAreaOnlyTheNicknameGivesWay) {
 }
 
 TEST(TableLayout, EnemiesColumnsAreMirrored) {
-    const ColumnWidths widths{140, 60, 0, 70, 80};
-    EXPECT_EQ(column_positions(widths, Table::allies, 1.0F), (ColumnWidths{10, 150, 210, 210, 280}));
-    EXPECT_EQ(column_positions(widths, Table::enemies, 1.0F), (ColumnWidths{220, 160, 160, 90, 10}));
+    const ColumnWidths widths{140, 60, 0, 70, 80, 60, 70};
+    EXPECT_EQ(column_positions(widths, Table::allies, 1.0F),
+              (ColumnWidths{10, 150, 210, 210, 280, 360, 420}));
+    EXPECT_EQ(column_positions(widths, Table::enemies, 1.0F),
+              (ColumnWidths{350, 290, 290, 220, 140, 80, 10}));
 }
 
 TEST(TableLayout, FittedWindowKeepsItsAnchorEdgeInsideTheWorkArea) {

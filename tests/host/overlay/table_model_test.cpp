@@ -123,13 +123,17 @@ TEST(NumberPlatoons, CyclesOneToThreeInDisplayOrder) {
 }
 
 TEST(ComputeAverages, EachMeanCountsOnlyRowsThatHaveTheValue) {
-    const PlayerRows rows{PlayerRow{.battles = 100, .win_rate = 50.0F},
-                          PlayerRow{.battles = 301, .win_rate = std::nullopt},
-                          PlayerRow{.battles = std::nullopt, .win_rate = 61.0F}};
+    const PlayerRows rows{
+        PlayerRow{.battles = 100, .win_rate = 50.0F, .tank_battles = 0},
+        PlayerRow{.battles = 301, .win_rate = std::nullopt, .tank_battles = 9, .tank_win_rate = 40.0F},
+        PlayerRow{.battles = std::nullopt, .win_rate = 61.0F}};
     const Averages averages = compute_averages(rows);
     EXPECT_DOUBLE_EQ(averages.battles.value_or(-1), 200.5);
     EXPECT_DOUBLE_EQ(averages.win_rate.value_or(-1), 55.5);
     EXPECT_FALSE(averages.avg_damage.has_value());
+    // a tank never played counts as 0 battles; its win rate is not there to count
+    EXPECT_DOUBLE_EQ(averages.tank_battles.value_or(-1), 4.5);
+    EXPECT_DOUBLE_EQ(averages.tank_win_rate.value_or(-1), 40.0);
     EXPECT_FALSE(compute_averages({}).battles.has_value());
 }
 

@@ -168,6 +168,13 @@ def environment(server):
     return variables
 
 
+def read_players(session, name):
+    try:
+        return json.loads((session.data / name).read_text(encoding="utf-8"))
+    except (OSError, ValueError):
+        return []
+
+
 def work_files(session, prefix, suffix):
     return sorted(p.name for p in session.data.iterdir() if p.name.lower().startswith(prefix) and p.name.lower().endswith(suffix))
 
@@ -198,8 +205,11 @@ def f1_then_monitor(args):
     """First start, Run, F1 in a battle, then a second battle captured by the monitor alone."""
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"accounts": {a: stats(i) for i, a in enumerate(ACCOUNTS)}}]
+    paths["/wotb/tanks/stats/"] = [{"tanks": {a: {"battles": 10 + i, "wins": 5, "damage_dealt": 9000}
+                                              for i, a in enumerate(ACCOUNTS)}}]
     with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
         s = new_session(args, "capture-f1", environment=environment(server))
+
         battles = []
         try:
             run_to_hotkeys(s, first_start=True)
@@ -234,6 +244,17 @@ def f1_then_monitor(args):
             records = players_records(s, players[0])
             ui.expect(all(r.get("battles") is not None for r in records), "statistics missing from the players file")
             first_players = players[0]
+            # then the tank pass: each player with a tank gets the figures of it, and the rest of the
+            # file stays, the author mark included (the monitor's copy below is often taken before the
+            # vehicles are written, so its pass may have nobody to ask about)
+            with_tank = [r["account_id"] for r in records if r.get("tank_id") is not None]
+            s.wait("the tank statistics", lambda: all("tank_battles" in r for r in read_players(s, first_players)
+                                                      if r["account_id"] in with_tank) and with_tank)
+            records = read_players(s, first_players)
+            ui.expect(sum(1 for r in records if r.get("is_author") is True) == 1, "the author mark was lost")
+            ui.expect(all(r.get("battles") is not None for r in records), "the career statistics were lost")
+            ui.expect(any(r.get("tank_win_rate") == 50.0 for r in records), f"no tank win rate: {records}")
+            ui.expect(len(server.requests("/wotb/tanks/stats/")) == len(with_tank), "not one request per tank")
 
             battles[-1].wait_ended()
             time.sleep(2.5)  # six empty polls release the latch

@@ -70,17 +70,21 @@ TEST(SettingRules, AcceptsOnlyTheExactRegionCodes) {
 }
 
 TEST(SettingRules, ReadsDisplayFields) {
-    using Flags = std::array<bool, 6>;
+    using Flags = std::array<bool, 7>;
+    // the last flag, tank statistics, is on in every text written before it existed
     const struct {
         Stored stored;
         Flags expected;
     } cases[] = {
-        {std::nullopt, {true, true, true, true, true, true}},
-        {"0000", {true, true, true, true, true, true}},
-        {"10101", {true, false, true, false, true, true}},
-        {"000000", {false, false, false, false, false, false}},
-        {"011110", {false, true, true, true, true, false}},
-        {"1x1x1x1", {true, false, true, false, true, false}},
+        {std::nullopt, {true, true, true, true, true, true, true}},
+        {"0000", {true, true, true, true, true, true, true}},
+        {"10101", {true, false, true, false, true, true, true}},
+        {"000000", {false, false, false, false, false, false, true}},
+        {"011110", {false, true, true, true, true, false, true}},
+        {"0000000", {false, false, false, false, false, false, false}},
+        {"1111110", {true, true, true, true, true, true, false}},
+        {"1x1x1x1", {true, false, true, false, true, false, true}},
+        {"1x1x1x1x", {true, false, true, false, true, false, true}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kestrova::display_fields_from(c.stored).shown, c.expected) << c.stored.value_or("(absent)");
@@ -91,7 +95,9 @@ TEST(SettingRules, DisplayFieldsTextRoundTrips) {
     DisplayFields fields;
     fields[DisplayField::tank] = false;
     fields[DisplayField::smart_display] = false;
-    EXPECT_EQ(kestrova::display_fields_text(fields), "101110");
+    EXPECT_EQ(kestrova::display_fields_text(fields), "1011101");
+    fields[DisplayField::tank_statistics] = false;
+    EXPECT_EQ(kestrova::display_fields_text(fields), "1011100");
     EXPECT_EQ(kestrova::display_fields_from(kestrova::display_fields_text(fields)), fields);
 }
 

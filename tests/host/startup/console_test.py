@@ -136,7 +136,7 @@ MAIN = "Enter 1, 2, 3 or 4 and press Enter:"
 SETTINGS = "Enter 1..7 and press Enter:"
 SORT_MODE = "Enter 1..4 and press Enter:"
 NICK_LENGTH = "Enter nickname length (3..24) and press Enter:"
-DISPLAY_FIELDS = "Press 1-6 to toggle, 7 to go back:"
+DISPLAY_FIELDS = "Press 1-7 to toggle, 8 to go back:"
 ENTER_123 = "Enter 1, 2 or 3 and press Enter:"
 MANUAL_PATH = "Enter path to 'replays' folder manually and press Enter:"
 
@@ -190,13 +190,16 @@ def first_start_and_settings(args):
         expect("Nickname" not in s.screen() and "Smart display" in s.screen(), "nickname offered under smart display")
         s.answer("1", DISPLAY_FIELDS)
         expect((s.config() or {}).get("display_fields") is None, "item 1 changed something under smart display")
-        s.answer("6", DISPLAY_FIELDS)
-        expect_config(s, "display_fields", "111110")
+        expect("Tank statistics" in s.screen(), "no tank statistics item")
+        s.answer("7", DISPLAY_FIELDS)
+        expect_config(s, "display_fields", "1111101")
         expect("Nickname" in s.screen(), "nickname not offered once smart display is off")
         s.answer("1", DISPLAY_FIELDS)
-        expect_config(s, "display_fields", "011110")
+        expect_config(s, "display_fields", "0111101")
+        s.answer("6", DISPLAY_FIELDS)
+        expect_config(s, "display_fields", "0111100")
         s.save_screen("display-fields")
-        s.answer("7", SETTINGS)
+        s.answer("8", SETTINGS)
         s.answer("7", MAIN)
 
         abouts = (
