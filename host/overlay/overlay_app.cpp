@@ -93,8 +93,9 @@ float lowest_fit(float player_scale) noexcept {
 
 } // namespace
 
-OverlayApp::OverlayApp(const OverlayLaunch& launch, std::shared_ptr<StopSignal> watcher_stop)
-    : watcher_stop_(std::move(watcher_stop)) {
+OverlayApp::OverlayApp(const OverlayLaunch& launch, std::shared_ptr<StopSignal> watcher_stop,
+                       std::shared_ptr<win32::UniqueEvent> rows_painted)
+    : watcher_stop_(std::move(watcher_stop)), rows_painted_(std::move(rows_painted)) {
     load_display_settings(display, launch);
     opacity = load_opacity_from_store(display.settings_file);
     scale = load_scale_from_store(display.settings_file);
@@ -193,6 +194,9 @@ void OverlayApp::paint(HWND window) {
         const DrawnTable drawn = render_table({display, look.title_font.get(), look.body_font.get(),
                                                look.scale, work_area.width(), work_area.height()},
                                               table, dc, client);
+        if (drawn.player_rows && rows_painted_) {
+            ::SetEvent(rows_painted_->get());
+        }
         // icon draws are logged once per overlay thread, not on every paint
         if (drawn.squad_icon && !squad_draw_logged) {
             log_to_file(L"Drew squad icon");
@@ -560,7 +564,7 @@ DWORD WINAPI overlay_thread_main(LPVOID start) {
     MSG peek{};
     ::PeekMessageW(&peek, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     ::SetEvent(owned->queue_ready->get());
-    OverlayApp app(owned->launch, owned->watcher_stop);
+    OverlayApp app(owned->launch, owned->watcher_stop, owned->rows_painted);
     return static_cast<DWORD>(app.run());
 }
 

@@ -53,8 +53,10 @@ struct DragState {
 class OverlayApp {
 public:
     // `watcher_stop` ends the players watcher; its owner may raise it from another thread.
+    // `rows_painted`, when given, is set at the first paint that shows a player's row.
     explicit OverlayApp(const OverlayLaunch& launch,
-                        std::shared_ptr<StopSignal> watcher_stop = std::make_shared<StopSignal>());
+                        std::shared_ptr<StopSignal> watcher_stop = std::make_shared<StopSignal>(),
+                        std::shared_ptr<win32::UniqueEvent> rows_painted = nullptr);
     OverlayApp(const OverlayApp&) = delete;
     OverlayApp& operator=(const OverlayApp&) = delete;
     ~OverlayApp();
@@ -118,6 +120,7 @@ private:
     BattleEndCheck battle_end_;
     DragState drag_;
     std::shared_ptr<StopSignal> watcher_stop_;
+    std::shared_ptr<win32::UniqueEvent> rows_painted_;
     std::thread watcher_;
     DWORD thread_id_ = 0;
     bool class_registered_ = false;
@@ -131,6 +134,7 @@ struct OverlayThreadStart {
     OverlayLaunch launch;
     std::shared_ptr<win32::UniqueEvent> queue_ready;
     std::shared_ptr<StopSignal> watcher_stop;
+    std::shared_ptr<win32::UniqueEvent> rows_painted; // set at the first paint of a player's row
 };
 
 // The overlay thread: runs one OverlayApp on the heap OverlayThreadStart it is given and frees it.

@@ -55,7 +55,9 @@ void OverlayThread::start(const OverlayLaunch& launch) {
     // shared with the thread, so that a thread slower than our wait still signals a live event
     auto queue_ready = std::make_shared<win32::UniqueEvent>(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     auto watcher_stop = std::make_shared<StopSignal>();
-    auto record = std::make_unique<OverlayThreadStart>(OverlayThreadStart{launch, queue_ready, watcher_stop});
+    auto rows_painted = std::make_shared<win32::UniqueEvent>(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    auto record = std::make_unique<OverlayThreadStart>(
+        OverlayThreadStart{launch, queue_ready, watcher_stop, rows_painted});
     DWORD id = 0;
     win32::UniqueThread thread(::CreateThread(nullptr, 0, &overlay_thread_main, record.get(), 0, &id));
     if (!thread) {
@@ -72,6 +74,17 @@ void OverlayThread::start(const OverlayLaunch& launch) {
     handle_ = std::move(thread);
     id_ = id;
     watcher_stop_ = std::move(watcher_stop);
+    rows_painted_ = std::move(rows_painted);
+}
+
+bool OverlayThread::wait_for_rows(std::chrono::milliseconds timeout) const {
+    std::shared_ptr<win32::UniqueEvent> painted;
+    {
+        const std::lock_guard state(state_mutex_);
+        painted = rows_painted_;
+    }
+    // shared, so a thread replaced while we wait leaves a live event behind
+    return painted && *painted && ::WaitForSingleObject(painted->get(), as_wait_ms(timeout)) == WAIT_OBJECT_0;
 }
 
 void OverlayThread::stop(std::chrono::milliseconds timeout) {
@@ -104,6 +117,7 @@ void OverlayThread::stop_turn_taken(std::chrono::milliseconds timeout) {
     handle_.reset();
     id_ = 0;
     watcher_stop_.reset();
+    rows_painted_.reset();
 }
 
 bool OverlayThread::post(const OverlayMessage& message) const noexcept {

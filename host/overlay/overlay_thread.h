@@ -45,6 +45,10 @@ public:
     // The running thread's id, 0 when there is none.
     [[nodiscard]] DWORD id() const noexcept;
 
+    // Waits until the running overlay thread has painted a player's row, at most `timeout`; false
+    // when it has not (no thread, a status only, or not yet).
+    bool wait_for_rows(std::chrono::milliseconds timeout) const;
+
     // True while a start is under way; F2 presses are ignored meanwhile.
     [[nodiscard]] bool restarting() const noexcept { return restarting_.load(); }
 
@@ -56,6 +60,7 @@ private:
     win32::UniqueThread handle_;
     DWORD id_ = 0;
     std::shared_ptr<StopSignal> watcher_stop_;
+    std::shared_ptr<win32::UniqueEvent> rows_painted_;
     std::atomic<bool> restarting_{false};
 };
 

@@ -329,6 +329,7 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
         y = rows_top(scale);
         // a table taller than the screen keeps its averages row and says what it leaves out
         const RowsShown drawn_rows = rows_shown(rows.size(), input.work_area_height, scale);
+        drawn.player_rows = drawn_rows.players > 0;
         for (std::size_t r = 0; r < drawn_rows.players; ++r) {
             draw_row(paint, rows[r], texts[r], platoons[r], y);
             y += row_height(scale);

@@ -28,7 +28,8 @@ struct DrawnTable {
     bool squad_icon = false;
     bool gunmark_icon = false;
     bool tank_statistics = false;
-    Rect animated_area; // empty without a rainbow cell
+    bool player_rows = false; // at least one player's row, not only a status line
+    Rect animated_area;       // empty without a rainbow cell
 };
 
 // Paints one window's table off-screen and copies it to `dc` in one BitBlt.

@@ -4,6 +4,7 @@
 // creates it and hands it to the hotkey handlers and the monitor; it outlives both.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -19,8 +20,12 @@ public:
     // The one overlay thread of the Run.
     overlay::OverlayThread overlay;
 
-    // Where the captures hand their players files for the tank statistics pass.
-    TankPassThread tank_pass;
+    // Where the captures hand their players files for the tank statistics pass. A pass starts once
+    // the overlay shows the career rows (or after a second without them): its requests go through
+    // the same network and, under Wine, the same server as the first paint.
+    TankPassThread tank_pass{[this] {
+        overlay.wait_for_rows(std::chrono::seconds(1));
+    }};
 
     // true once an F1 capture produced a players file with statistics; never reset.
     std::atomic<bool> auto_capture_armed{false};

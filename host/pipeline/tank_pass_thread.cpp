@@ -4,7 +4,8 @@
 
 namespace kestrova::pipeline {
 
-TankPassThread::TankPassThread() : thread_([this](const std::stop_token& stop) { run(stop); }) {}
+TankPassThread::TankPassThread(std::function<void()> before_pass)
+    : before_pass_(std::move(before_pass)), thread_([this](const std::stop_token& stop) { run(stop); }) {}
 
 void TankPassThread::request(std::wstring players_file, ClientKind client_kind) {
     {
@@ -23,6 +24,9 @@ void TankPassThread::run(const std::stop_token& stop) {
         const Pass pass = std::move(*waiting_);
         waiting_.reset();
         lock.unlock();
+        if (before_pass_) {
+            before_pass_();
+        }
         add_tank_statistics(pass.players_file, pass.client_kind);
     }
 }

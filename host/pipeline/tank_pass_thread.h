@@ -6,6 +6,7 @@
 // capturing the next one.
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -18,7 +19,9 @@ namespace kestrova::pipeline {
 
 class TankPassThread {
 public:
-    TankPassThread();
+    // `before_pass` runs on the pass's thread before each pass (the Run waits there for the overlay
+    // to show its rows, so that the pass's requests never compete with the first paint).
+    explicit TankPassThread(std::function<void()> before_pass = {});
     TankPassThread(const TankPassThread&) = delete;
     TankPassThread& operator=(const TankPassThread&) = delete;
     // Lets a running pass finish; one still waiting is dropped.
@@ -35,6 +38,7 @@ private:
     };
     void run(const std::stop_token& stop);
 
+    std::function<void()> before_pass_;
     std::mutex mutex_;
     std::condition_variable_any wake_;
     std::optional<Pass> waiting_;

@@ -335,7 +335,7 @@ def test_text_cut_once(args):
     # (no author: team 2 are the allies)
     rows = [player("Marked", 2, tank_level=10, tank_short="Leopard 1", gunmarks=1),
             player("Plain", 2, tank_level=9, tank_short="Leopard...")]
-    overlay = Overlay(args, "cut-once", rows, config={"display_fields": "010000"})
+    overlay = Overlay(args, "cut-once", rows, config={"display_fields": "0100000"})
     try:
         allies = overlay.painted()["allies"]
         shot = overlay.screenshot("gun-marked-tank")
