@@ -413,7 +413,9 @@ def test_screen_dpi(args):
     try:
         for dpi in (96, 144):
             log_pixels(args, dpi)
-            overlay = Overlay(args, f"dpi-{dpi}", battle())
+            # without the tank columns: with them, two windows half as large again would overlap on
+            # this 1600-pixel screen and both be drawn smaller
+            overlay = Overlay(args, f"dpi-{dpi}", battle(), config={"display_fields": "1111110"})
             try:
                 rects = overlay.painted()
                 screen = overlay.command("screen")[0].split()
