@@ -246,11 +246,14 @@ def latency_and_idle(args, runs, idle_seconds):
             print_latency(latencies, rows)
 
             pid, wineserver = kestrova_pid(server), wineserver_pid()
-            painted = tail.count(PAINT_LINE)
+            painted, retries_ended = tail.count(PAINT_LINE), roster_retries_ended(tail)
             game = k.FakeGame(args, replays.windows, capture.NICK, RECORDING, write_seconds=0.05,
-                              hold_seconds=2 * idle_seconds + 10)
+                              hold_seconds=2 * idle_seconds + 30)
             game.started()
             tail.wait_count(PAINT_LINE, painted + 1, timeout=30)
+            # this battle's roster names one account only by its creation, so the capture exports
+            # again for up to 15 s: the idle phases start once it has given up
+            k.wait_for("the roster retry to end", lambda: roster_retries_ended(tail) > retries_ended, timeout=25)
             time.sleep(1)
             phases.append(("with the overlay shown in a battle", idle_share(pid, wineserver, idle_seconds)))
             k.press(args, "F2")  # hidden windows do not paint: what is left is the watcher and the monitor
@@ -264,6 +267,15 @@ def latency_and_idle(args, runs, idle_seconds):
             s.save_screen("fig-latency")
         finally:
             capture.end_session(s)
+
+
+ROSTER_RETRY_ENDS = ("Whole roster read; exports:", "Roster still incomplete; exports:",
+                     "Состав прочитан полностью; экспортов:", "Состав всё ещё неполный; экспортов:",
+                     "Склад прочитано повністю; експортів:", "Склад досі неповний; експортів:")
+
+
+def roster_retries_ended(tail):
+    return sum(1 for line in tail.poll() if line.startswith(ROSTER_RETRY_ENDS))
 
 
 def print_latency(latencies, rows):
