@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "log/host_log.h"
 #include "settings/settings.h"
@@ -54,10 +53,7 @@ const IdList& list_of(std::uint8_t publisher) {
 }
 
 void set_environment(const IdList& list, std::string_view ids) {
-    // the runtime's call keeps its own copy of the environment and the Win32 one, which the core
-    // reads, in step; an empty value removes the variable
-    const std::wstring assignment = std::wstring(list.variable) + L"=" + from_utf8(ids);
-    _wputenv(assignment.c_str());
+    win32::set_environment_value(list.variable, from_utf8(ids));
 }
 
 void apply(const IdList& list) {
@@ -169,12 +165,11 @@ void clear_application_ids(std::uint8_t publisher) {
 }
 
 std::wstring application_ids_in_use(std::uint8_t publisher) {
-    const wchar_t* value = _wgetenv(list_of(publisher).variable);
-    if (value == nullptr || *value == L'\0') {
+    const std::optional<std::wstring> value = win32::environment_value(list_of(publisher).variable);
+    if (!value) {
         return {};
     }
-    const std::string ids = to_utf8(value);
-    const auto normalized = normalized_application_ids(ids);
+    const auto normalized = normalized_application_ids(to_utf8(*value));
     return normalized ? masked_application_ids(*normalized) : std::wstring();
 }
 

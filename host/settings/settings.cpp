@@ -1,9 +1,9 @@
 #include "settings/settings.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "log/host_log.h"
+#include "win32/file_system.h"
 
 namespace kestrova {
 
@@ -34,10 +34,7 @@ void apply_stored_region() {
 }
 
 void export_region(std::string_view code) {
-    // the runtime's call keeps its own copy of the environment and the process's Win32
-    // environment, which the core reads, in step
-    const std::wstring assignment = std::wstring(region_environment_variable) + L"=" + from_utf8(code);
-    _wputenv(assignment.c_str());
+    win32::set_environment_value(region_environment_variable, from_utf8(code));
 }
 
 DisplayFields load_display_fields() {

@@ -1,6 +1,7 @@
 #include "win32/file_system.h"
 
 #include <climits>
+#include <cstdlib>
 #include <system_error>
 
 namespace kestrova::win32 {
@@ -70,6 +71,11 @@ std::optional<std::wstring> environment_value(const wchar_t* name) {
         }
         value.resize(length); // too small: `length` includes the terminator
     }
+}
+
+void set_environment_value(const wchar_t* name, std::wstring_view value) {
+    const std::wstring assignment = std::wstring(name) + L"=" + std::wstring(value);
+    _wputenv(assignment.c_str());
 }
 
 } // namespace kestrova::win32

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrova::win32 {
@@ -48,5 +49,9 @@ bool write_all(HANDLE file, std::span<const unsigned char> bytes) noexcept;
 
 // An environment variable's value; nothing when it is missing or empty.
 std::optional<std::wstring> environment_value(const wchar_t* name);
+
+// Sets an environment variable for this process; an empty value removes it. The runtime's call keeps
+// its own copy of the environment and the Win32 one, which the core reads, in step.
+void set_environment_value(const wchar_t* name, std::wstring_view value);
 
 } // namespace kestrova::win32
