@@ -42,7 +42,9 @@ void BufferedReader::make_room(std::size_t length) {
         if (ahead && missing <= *ahead) {
             more = std::max(more, missing); // the input can hold it: read it in place, once
         } else {
-            more = std::max(more, std::min(missing, std::max(have, request_size_))); // grow as it arrives
+            // grow as it arrives; a source that says it holds less than is missing (a length that
+            // runs past the end) gets no more room than one of its requests until more does arrive
+            more = std::max(more, std::min(missing, std::max(have, request_)));
         }
     }
     std::size_t capacity = have + more + request_;
