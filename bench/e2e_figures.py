@@ -163,14 +163,23 @@ def armed_session(args, server, replays, name, before_arming=None):
 
 class RowsOnScreen:
     """Whether the allies window's rows have reached the screen: the win-rate colours of its 55 % and
-    60 % players in the left half of the root window, read straight from the X server (XGetImage, a few
-    milliseconds; a full `import` takes 0.4 s, too coarse to time a paint by)."""
+    60 % players in the left half of the root window, read straight from the X server. The screen is
+    read into shared memory (MIT-SHM): the X server then only copies its frame buffer, so that a read
+    every few milliseconds does not hold up the very window requests whose paint it times (sending
+    3 MB down the socket at every read did, by tens of milliseconds a paint). Without the extension
+    the image comes through the socket (XGetImage)."""
+
+    WIDTH, HEIGHT = 800, 1000
 
     class XImage(ctypes.Structure):
         _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
                     ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_char)), ("byte_order", ctypes.c_int),
                     ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
                     ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+    class ShmSegment(ctypes.Structure):
+        _fields_ = [("shmseg", ctypes.c_ulong), ("shmid", ctypes.c_int), ("shmaddr", ctypes.c_void_p),
+                    ("readOnly", ctypes.c_int)]
 
     def __init__(self):
         self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
@@ -182,28 +191,89 @@ class RowsOnScreen:
         self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                      ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.display = self.x.XOpenDisplay(None)
         if not self.display:
             raise k.Failure("cannot open the X display")
         self.root = self.x.XDefaultRootWindow(self.display)
         self.grabs, self.grab_seconds = 0, 0.0
+        self.shared = self.shared_image()
 
-    def __call__(self):
-        started = time.monotonic()
-        image = self.x.XGetImage(self.display, self.root, 0, 0, 800, 1000, 0xFFFFFFFF, 2)  # ZPixmap
+    def shared_image(self):
+        """An image in a shared memory segment attached to the X server, or None without MIT-SHM."""
+        name = ctypes.util.find_library("Xext")
+        if not name:
+            return None
+        xext, libc = ctypes.CDLL(name), ctypes.CDLL(None, use_errno=True)
+        xext.XShmQueryExtension.argtypes = [ctypes.c_void_p]
+        if not xext.XShmQueryExtension(self.display):
+            return None
+        self.x.XDefaultScreen.argtypes = [ctypes.c_void_p]
+        self.x.XDefaultVisual.restype = ctypes.c_void_p
+        self.x.XDefaultVisual.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        screen = self.x.XDefaultScreen(self.display)
+        segment = self.ShmSegment()
+        xext.XShmCreateImage.restype = ctypes.POINTER(self.XImage)
+        xext.XShmCreateImage.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                         ctypes.c_char_p, ctypes.POINTER(self.ShmSegment), ctypes.c_uint,
+                                         ctypes.c_uint]
+        image = xext.XShmCreateImage(self.display, self.x.XDefaultVisual(self.display, screen),
+                                     self.x.XDefaultDepth(self.display, screen), 2, None, ctypes.byref(segment),
+                                     self.WIDTH, self.HEIGHT)  # ZPixmap
+        if not image:
+            return None
+        size = image.contents.bytes_per_line * image.contents.height
+        libc.shmget.argtypes = [ctypes.c_int, ctypes.c_size_t, ctypes.c_int]
+        libc.shmat.restype = ctypes.c_void_p
+        libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        libc.shmctl.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_void_p]
+        segment.shmid = libc.shmget(0, size, 0o1000 | 0o600)  # IPC_PRIVATE, IPC_CREAT
+        if segment.shmid < 0:
+            return None
+        segment.shmaddr = libc.shmat(segment.shmid, None, 0)
+        segment.readOnly = 0
+        image.contents.data = ctypes.cast(segment.shmaddr, ctypes.POINTER(ctypes.c_char))
+        xext.XShmAttach.argtypes = [ctypes.c_void_p, ctypes.POINTER(self.ShmSegment)]
+        attached = xext.XShmAttach(self.display, ctypes.byref(segment))
+        self.x.XSync(self.display, 0)
+        libc.shmctl(segment.shmid, 0, None)  # IPC_RMID: the segment goes once both sides detach
+        if not attached:
+            return None
+        xext.XShmGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(self.XImage), ctypes.c_int,
+                                      ctypes.c_int, ctypes.c_ulong]
+        self.xext, self.segment = xext, segment  # kept alive with the image
+        return image
+
+    def screen_bytes(self):
+        if self.shared:
+            if not self.xext.XShmGetImage(self.display, self.root, self.shared, 0, 0, 0xFFFFFFFF):
+                raise k.Failure("XShmGetImage failed")
+            image = self.shared.contents
+            self.check_format(image)
+            return ctypes.string_at(image.data, image.bytes_per_line * image.height)
+        image = self.x.XGetImage(self.display, self.root, 0, 0, self.WIDTH, self.HEIGHT, 0xFFFFFFFF, 2)  # ZPixmap
         if not image:
             raise k.Failure("XGetImage failed")
         try:
-            bgr = image.contents
-            if bgr.bits_per_pixel != 32 or bgr.byte_order != 0:
-                raise k.Failure("expected a 32-bit little-endian screen")
-            data = ctypes.string_at(bgr.data, bgr.bytes_per_line * bgr.height)
+            self.check_format(image.contents)
+            return ctypes.string_at(image.contents.data, image.contents.bytes_per_line * image.contents.height)
         finally:
             self.x.XFree(ctypes.cast(image.contents.data, ctypes.c_void_p))
             self.x.XFree(ctypes.cast(image, ctypes.c_void_p))
+
+    @staticmethod
+    def check_format(image):
+        if image.bits_per_pixel != 32 or image.byte_order != 0:
+            raise k.Failure("expected a 32-bit little-endian screen")
+
+    def __call__(self):
+        started = time.monotonic()
+        data = self.screen_bytes()
+        shown = all(data.count(bytes(reversed(colour))) > 20 for colour in (k.GREEN, k.LIGHT_BLUE))
         self.grabs += 1
         self.grab_seconds += time.monotonic() - started
-        return all(data.count(bytes(reversed(colour))) > 20 for colour in (k.GREEN, k.LIGHT_BLUE))
+        return shown
 
     def wait(self, timeout):
         """The moment a grab first showed the rows."""
@@ -285,7 +355,8 @@ def print_latency(latencies, rows):
     mean, worst = statistics.mean(latencies), max(latencies)
     print(f"latency: live file -> the allies window's rows on screen over {len(latencies)} battles: mean {mean:.3f} s, "
           f"median {statistics.median(latencies):.3f} s, min {min(latencies):.3f} s, max {worst:.3f} s "
-          f"(screen read every {rows.grab_seconds / max(rows.grabs, 1) * 1000:.0f} ms)")
+          f"(screen read every {rows.grab_seconds / max(rows.grabs, 1) * 1000:.0f} ms, "
+          f"{'through shared memory' if rows.shared else 'through the X socket'})")
     print(f"latency: mean {mean:.3f} s against the averaged floor {mean_floor:.2f} s (1.5 polls of "
           f"{POLL * 1000:.0f} ms + the {SERVER_DELAY * 1000:.0f} ms answer): mean - floor = {mean - mean_floor:+.3f} s "
           f"(goal <= +0.10 s), mean / floor = {mean / mean_floor:.2f}x")
