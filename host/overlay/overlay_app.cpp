@@ -369,6 +369,10 @@ bool OverlayApp::handle_thread_message(const MSG& message) {
     case msg_refresh:
         refresh_windows();
         return true;
+    case msg_relaunch:
+        // ends the loop: what is queued behind it is for the next launch
+        relaunch_.reset(reinterpret_cast<OverlayThreadStart*>(message.lParam));
+        return true;
     case msg_sort_mode:
         if (const std::optional<SortMode> mode = sort_mode_of(message.wParam)) {
             display.sort_mode = *mode;
@@ -506,8 +510,15 @@ LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wpar
     return ::DefWindowProcW(window, message, wparam, lparam);
 }
 
-int OverlayApp::run() {
-    if (!create_windows()) {
+int OverlayApp::run(KeptWindows kept) {
+    if (kept.windows[0] && kept.windows[1]) {
+        // the last launch's windows, where the player left them: nothing to create or to map again
+        windows_ = std::move(kept.windows);
+        class_registered_ = kept.class_registered;
+        for (const UniqueWindow& window : windows_) {
+            ::SetWindowLongPtrW(window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        }
+    } else if (!create_windows()) {
         return 1;
     }
     apply_opacity();
@@ -522,6 +533,7 @@ int OverlayApp::run() {
     }
     place(windows_[0].get(), Table::allies);
     place(windows_[1].get(), Table::enemies);
+    repaint(); // windows kept from the last launch still show its tables
 
     timer_ = ::SetTimer(nullptr, 0, timer_period_ms, nullptr);
     // known before the watcher starts, so that its first refresh is not lost
@@ -533,7 +545,7 @@ int OverlayApp::run() {
     });
 
     MSG message{};
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (!relaunch_ && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (message.hwnd == nullptr && message.message == WM_TIMER && message.wParam == timer_) {
             on_timer();
         } else if (message.hwnd != nullptr || !handle_thread_message(message)) {
@@ -549,6 +561,9 @@ int OverlayApp::run() {
         look.title_font.reset();
         look.body_font.reset();
     }
+    if (relaunch_) {
+        return 0; // the next launch takes the windows over
+    }
     for (UniqueWindow& window : windows_) {
         window.reset();
     }
@@ -559,13 +574,24 @@ int OverlayApp::run() {
 }
 
 DWORD WINAPI overlay_thread_main(LPVOID start) {
-    const std::unique_ptr<OverlayThreadStart> owned(static_cast<OverlayThreadStart*>(start));
+    std::unique_ptr<OverlayThreadStart> launch(static_cast<OverlayThreadStart*>(start));
     // a thread has a message queue only once it asks for one
     MSG peek{};
     ::PeekMessageW(&peek, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-    ::SetEvent(owned->queue_ready->get());
-    OverlayApp app(owned->launch, owned->watcher_stop, owned->rows_painted);
-    return static_cast<DWORD>(app.run());
+    KeptWindows kept;
+    while (true) {
+        // the starter waits for this: from here on, the launch is this thread's
+        ::SetEvent(launch->queue_ready->get());
+        // everything but the windows is the launch's own, as on a thread of its own
+        OverlayApp app(launch->launch, launch->watcher_stop, launch->rows_painted);
+        const int result = app.run(std::move(kept));
+        std::unique_ptr<OverlayThreadStart> next = app.take_relaunch();
+        if (!next) {
+            return static_cast<DWORD>(result);
+        }
+        kept = app.take_windows();
+        launch = std::move(next);
+    }
 }
 
 } // namespace kestrova::overlay

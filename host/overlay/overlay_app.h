@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "overlay/battle_state.h"
 #include "overlay/overlay_display.h"
@@ -50,6 +51,15 @@ struct DragState {
     POINT window_origin{}; // the window's top-left corner at the press
 };
 
+struct OverlayThreadStart;
+
+// What one launch of an overlay thread leaves to the next: its windows, and whether it registered
+// their class (which goes with the windows, once they are destroyed).
+struct KeptWindows {
+    std::array<UniqueWindow, 2> windows; // allies, enemies
+    bool class_registered = false;
+};
+
 class OverlayApp {
 public:
     // `watcher_stop` ends the players watcher; its owner may raise it from another thread.
@@ -61,8 +71,14 @@ public:
     OverlayApp& operator=(const OverlayApp&) = delete;
     ~OverlayApp();
 
-    // Creates the windows and runs the message loop until WM_QUIT; 1 when a window cannot be made.
-    int run();
+    // Creates the windows, or takes over `kept` from the thread's last launch, and runs the message
+    // loop until WM_QUIT or a relaunch; 1 when a window cannot be made.
+    int run(KeptWindows kept = {});
+    // After run: the launch that ended the loop, if one did, and what it is to take over.
+    std::unique_ptr<OverlayThreadStart> take_relaunch() noexcept { return std::move(relaunch_); }
+    KeptWindows take_windows() noexcept {
+        return {std::move(windows_), std::exchange(class_registered_, false)};
+    }
 
     OverlayDisplay display;
     float opacity = 0.92F;
@@ -124,6 +140,7 @@ private:
     std::thread watcher_;
     DWORD thread_id_ = 0;
     bool class_registered_ = false;
+    std::unique_ptr<OverlayThreadStart> relaunch_;
 };
 
 // What an overlay thread is started with: its own copy of the launch record, an event it sets once
@@ -137,8 +154,9 @@ struct OverlayThreadStart {
     std::shared_ptr<win32::UniqueEvent> rows_painted; // set at the first paint of a player's row
 };
 
-// The overlay thread: runs one OverlayApp on the heap OverlayThreadStart it is given and frees it.
-// The exit code is run's result.
+// The overlay thread: runs an OverlayApp on the heap OverlayThreadStart it is given and frees it,
+// then one for each relaunch it is posted, on the same two windows. The exit code is the last
+// run's result.
 DWORD WINAPI overlay_thread_main(LPVOID start);
 
 } // namespace kestrova::overlay

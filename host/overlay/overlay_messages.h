@@ -2,7 +2,7 @@
 
 // The overlay thread's messages: every sender builds them with the functions below and posts them
 // through OverlayThread::post (the F2 toggle also to a window); the overlay decodes them with the
-// functions at the end. lParam is always 0.
+// functions at the end. lParam is 0 for all of them; only OverlayThread's relaunch carries one.
 
 #include <windows.h>
 
@@ -21,6 +21,8 @@ inline constexpr UINT msg_sort_mode = WM_APP + 5;
 inline constexpr UINT msg_nick_length = WM_APP + 6;
 inline constexpr UINT msg_columns = WM_APP + 7;
 inline constexpr UINT msg_smart_display = WM_APP + 8;
+// lParam: a heap OverlayThreadStart for the same thread's next launch, which the thread takes over
+inline constexpr UINT msg_relaunch = WM_APP + 9;
 
 struct OverlayMessage {
     UINT message;

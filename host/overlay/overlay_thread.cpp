@@ -47,17 +47,31 @@ OverlayThread::~OverlayThread() {
     stop();
 }
 
+namespace {
+
+// A launch record with events and a stop signal of its own, shared with the thread, so that a
+// thread slower than our wait still signals a live event.
+std::unique_ptr<OverlayThreadStart> new_start_record(const OverlayLaunch& launch) {
+    return std::make_unique<OverlayThreadStart>(OverlayThreadStart{
+        launch, std::make_shared<win32::UniqueEvent>(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        std::make_shared<StopSignal>(),
+        std::make_shared<win32::UniqueEvent>(::CreateEventW(nullptr, TRUE, FALSE, nullptr))});
+}
+
+} // namespace
+
 void OverlayThread::start(const OverlayLaunch& launch) {
     const std::lock_guard turn(turn_mutex_);
     const FlagRaised restarting(restarting_);
+    // a running thread takes the launch over on the windows it has: making two windows costs more
+    // than the rest of a capture's work after the export
+    if (relaunch_running(launch)) {
+        return;
+    }
     stop_turn_taken(quit_timeout);
 
-    // shared with the thread, so that a thread slower than our wait still signals a live event
-    auto queue_ready = std::make_shared<win32::UniqueEvent>(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    auto watcher_stop = std::make_shared<StopSignal>();
-    auto rows_painted = std::make_shared<win32::UniqueEvent>(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    auto record = std::make_unique<OverlayThreadStart>(
-        OverlayThreadStart{launch, queue_ready, watcher_stop, rows_painted});
+    auto record = new_start_record(launch);
+    const OverlayThreadStart shared = *record; // the record itself is the thread's once it runs
     DWORD id = 0;
     win32::UniqueThread thread(::CreateThread(nullptr, 0, &overlay_thread_main, record.get(), 0, &id));
     if (!thread) {
@@ -67,14 +81,44 @@ void OverlayThread::start(const OverlayLaunch& launch) {
     static_cast<void>(record.release()); // the thread frees it
     // kept once the thread can receive posts; a thread that ends first is kept too, so that the
     // next start finds and closes it
-    const std::array<HANDLE, 2> either{queue_ready->get(), thread.get()};
+    const std::array<HANDLE, 2> either{shared.queue_ready->get(), thread.get()};
     ::WaitForMultipleObjects(static_cast<DWORD>(either.size()), either.data(), FALSE,
                              as_wait_ms(quit_timeout));
     const std::lock_guard state(state_mutex_);
     handle_ = std::move(thread);
     id_ = id;
-    watcher_stop_ = std::move(watcher_stop);
-    rows_painted_ = std::move(rows_painted);
+    watcher_stop_ = shared.watcher_stop;
+    rows_painted_ = shared.rows_painted;
+}
+
+bool OverlayThread::relaunch_running(const OverlayLaunch& launch) {
+    HANDLE thread = nullptr;
+    DWORD id = 0;
+    {
+        const std::lock_guard state(state_mutex_);
+        thread = handle_.get();
+        id = id_;
+    }
+    // only turn holders change the handle, so it stays open meanwhile
+    if (thread == nullptr || !still_running(thread, 0)) {
+        return false;
+    }
+    auto record = new_start_record(launch);
+    const OverlayThreadStart shared = *record;
+    if (::PostThreadMessageW(id, msg_relaunch, 0, reinterpret_cast<LPARAM>(record.get())) == FALSE) {
+        return false;
+    }
+    // posted: the thread frees it, or it goes with a thread that ends, or is ended, before taking it
+    static_cast<void>(record.release());
+    const std::array<HANDLE, 2> either{shared.queue_ready->get(), thread};
+    if (::WaitForMultipleObjects(static_cast<DWORD>(either.size()), either.data(), FALSE,
+                                 as_wait_ms(quit_timeout)) != WAIT_OBJECT_0) {
+        return false; // ended, or stuck in its loop: the caller replaces it by a new thread
+    }
+    const std::lock_guard state(state_mutex_);
+    watcher_stop_ = shared.watcher_stop;
+    rows_painted_ = shared.rows_painted;
+    return true;
 }
 
 bool OverlayThread::wait_for_rows(std::chrono::milliseconds timeout) const {

@@ -27,8 +27,9 @@ public:
     // Stops a running overlay thread.
     ~OverlayThread();
 
-    // Replaces any running overlay thread by a new one on `launch`. Starters take turns, so at most
-    // one overlay thread remains however many threads start one at once.
+    // Shows `launch`: a running overlay thread takes it over on its windows, else a new thread
+    // starts on it. Starters take turns, so at most one overlay thread remains however many threads
+    // start one at once.
     void start(const OverlayLaunch& launch);
 
     // Ends the running overlay thread: WM_QUIT, then after `timeout` WM_CLOSE to its windows, and at
@@ -54,6 +55,9 @@ public:
 
 private:
     void stop_turn_taken(std::chrono::milliseconds timeout);
+    // Hands `launch` to the running thread, which shows it on its own windows; false (nothing
+    // changed) when no thread runs or it did not take the launch in time.
+    bool relaunch_running(const OverlayLaunch& launch);
 
     std::mutex turn_mutex_;          // one start or stop at a time
     mutable std::mutex state_mutex_; // the handle and the id, read and changed together

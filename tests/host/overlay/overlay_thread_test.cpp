@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -170,6 +171,31 @@ TEST_F(OverlayThreads, StatusOverlayReplacingARunningOneClosesNothingElse) {
     for (const HWND window : windows.windows) {
         EXPECT_EQ(::GetWindowThreadProcessId(window, nullptr), ids.back());
     }
+}
+
+// A capture while an overlay runs: the running thread shows the new launch on the windows it has,
+// shown again even if F2 had hidden them, and paints the new launch's rows.
+TEST_F(OverlayThreads, ARunningOverlayShowsANewLaunchOnItsOwnWindows) {
+    overlay::OverlayThread overlay;
+    overlay.start({.settings_file = settings, .status_message = L"Failed to fetch players"});
+    ASSERT_TRUE(test::eventually([] { return overlay_windows().visible == 2; }));
+    std::vector<HWND> before = overlay_windows().windows;
+    std::ranges::sort(before);
+    const DWORD id = overlay.id();
+    EXPECT_FALSE(overlay.wait_for_rows(300ms)); // a status has no rows
+    ASSERT_TRUE(overlay.post(set_visibility(false)));
+    ASSERT_TRUE(test::eventually([] { return overlay_windows().visible == 0; }));
+
+    overlay.start({.players_file = players, .settings_file = settings});
+    EXPECT_TRUE(overlay.wait_for_rows(5s));
+    EXPECT_TRUE(test::eventually([] { return overlay_windows().visible == 2; }));
+    std::vector<HWND> after = overlay_windows().windows;
+    std::ranges::sort(after); // placing them again may change their order
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(overlay.id(), id);
+
+    overlay.stop();
+    EXPECT_TRUE(test::eventually([] { return overlay_windows().windows.empty(); }));
 }
 
 TEST_F(OverlayThreads, WindowRegionRoundsTheCorners) {
