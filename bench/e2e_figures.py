@@ -301,12 +301,21 @@ def latency_and_idle(args, runs, idle_seconds):
             tail = LogTail(s)
             rows = RowsOnScreen()
             latencies = []
-            for _ in range(runs):
+            # The floor takes the first poll to fall anywhere in the 300 ms after the file appears.
+            # Battles started straight after the wait below would all meet the monitor at about the
+            # same point of its cycle (that wait ends on the overlay's timer, which the last battle's
+            # end set going), and the mean would stand for that one phase: each battle waits a share
+            # of a poll of its own first, one per stratum of the cycle, in random order.
+            rng = random.Random(args.seed)
+            offsets = [(i + rng.random()) / runs * POLL for i in range(runs)]
+            rng.shuffle(offsets)
+            for offset in offsets:
                 # a battle that starts while the last one's players file is still there shows its rows
                 # again at once: the end point must be the new capture's
                 k.wait_for("the last battle's players file to go", lambda: not k.players_files(s), timeout=10)
                 if rows():
                     raise k.Failure("rows of the last battle still on screen")
+                time.sleep(offset)
                 game = k.FakeGame(args, replays.windows, capture.NICK, RECORDING, write_seconds=0.05,
                                   hold_seconds=2)
                 game.started()

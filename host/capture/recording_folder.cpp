@@ -100,8 +100,9 @@ std::optional<fs::path> as_spelled_on_disk(const fs::path& path) {
 }
 
 bool is_existing_directory(const fs::path& path) {
-    std::error_code error;
-    return fs::is_directory(path, error);
+    // one look-up: the monitor asks every cycle, and the C++ library's status costs several
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::uint64_t last_write_time_ms(const fs::path& path) {
@@ -137,10 +138,11 @@ std::uint64_t unix_time_ms() {
 }
 
 std::optional<fs::path> find_active_recording_folder(const fs::path& replays_folder) {
-    if (replays_folder.empty() || !is_existing_directory(replays_folder)) {
+    if (replays_folder.empty()) {
         return std::nullopt;
     }
-    // one listing: the monitor resolves its folder anew every cycle
+    // one listing, which finds nothing in a path that is no folder: the monitor resolves its
+    // folder anew every cycle
     std::optional<fs::path> newest;
     std::uint64_t newest_time = 0; // a folder whose time cannot be read is never taken
     for (const fs::path& folder : remove_extra_recording_folders(recording_folders_in(replays_folder))) {

@@ -336,8 +336,7 @@ void OverlayApp::store_display_fields() const {
 }
 
 void OverlayApp::on_timer() {
-    if (battle_end_.tick(has_live_recording_or_unset(display.recording_folder)) ==
-        BattleEndCheck::Outcome::battle_ended) {
+    if (battle_end_.tick(display.battle_on()) == BattleEndCheck::Outcome::battle_ended) {
         // the battle is over: its players file is of no further use and F2 must not bring it back
         if (win32::is_regular_file(display.players_file)) {
             ::DeleteFileW(display.players_file.c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "overlay/battle_state.h"
 #include "settings/settings.h"
 
 namespace kestrova::overlay {
@@ -31,6 +32,18 @@ bool OverlayDisplay::clear_rows() {
     }
     rows_.clear();
     return true;
+}
+
+bool OverlayDisplay::battle_on() const {
+    switch (battle_seen.load()) {
+    case BattleSeen::on:
+        return true;
+    case BattleSeen::off:
+        return false;
+    case BattleSeen::not_yet:
+        break;
+    }
+    return has_live_recording_or_unset(recording_folder);
 }
 
 void OverlayDisplay::set_status_message(std::wstring message) {

@@ -20,6 +20,8 @@ struct RowsSnapshot {
     std::wstring status_message;
 };
 
+enum class BattleSeen : std::uint8_t { not_yet, on, off };
+
 class OverlayDisplay {
 public:
     std::wstring players_file;
@@ -34,6 +36,10 @@ public:
     std::atomic<std::uint8_t> dirty{0};
     // set by the painter while a rainbow cell is on screen: the watcher then repaints every cycle
     std::atomic<bool> animated{false};
+    // the watcher's last look at the recording folder, for the timer and the painter, which would
+    // otherwise each look again: under Wine a look-up of a folder the battle has taken away
+    // searches the folder above it
+    std::atomic<BattleSeen> battle_seen{BattleSeen::not_yet};
 
     // A consistent copy of the rows and the status message, for one paint.
     [[nodiscard]] RowsSnapshot snapshot() const;
@@ -42,6 +48,8 @@ public:
     bool replace_rows(PlayerRows rows);
     // True when there were rows to clear.
     bool clear_rows();
+    // Whether a battle is on, as the watcher last saw it; a look of its own before the watcher's first.
+    [[nodiscard]] bool battle_on() const;
 
     void set_status_message(std::wstring message);
 

@@ -15,11 +15,18 @@ constexpr auto out_of_battle_period = std::chrono::milliseconds(250);
 } // namespace
 
 PlayersWatch::PlayersWatch(OverlayDisplay& display)
-    : display_(display), battle_on_(has_live_recording_or_unset(display.recording_folder)) {}
+    : display_(display), battle_on_(has_live_recording_or_unset(display.recording_folder)) {
+    publish_battle_state();
+}
+
+void PlayersWatch::publish_battle_state() {
+    display_.battle_seen.store(battle_on_ ? BattleSeen::on : BattleSeen::off);
+}
 
 bool PlayersWatch::reread() {
     const bool was_on = battle_on_;
     battle_on_ = has_live_recording_or_unset(display_.recording_folder);
+    publish_battle_state();
     bool changed = battle_on_ != was_on;
     const std::optional<win32::FileStamp> stamp =
         battle_on_ ? win32::regular_file_stamp(display_.players_file) : std::nullopt;

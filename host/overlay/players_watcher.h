@@ -24,6 +24,8 @@ public:
     [[nodiscard]] bool battle_on() const noexcept { return battle_on_; }
 
 private:
+    void publish_battle_state();
+
     OverlayDisplay& display_;
     bool battle_on_;
     std::optional<win32::FileStamp> shown_stamp_; // the players file as its rows were last read

@@ -316,8 +316,7 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
     } else if (rows.empty() && !other.empty()) {
         // the other window has the battle's players; this side is just empty
     } else if (rows.empty()) {
-        status_line(has_live_recording_or_unset(input.display.recording_folder) ? tr(key::fetch_failed)
-                                                                                : tr(key::not_in_battle));
+        status_line(input.display.battle_on() ? tr(key::fetch_failed) : tr(key::not_in_battle));
     } else {
         for (std::size_t i = 0; i < column_count; ++i) {
             if (shows(shown.columns, static_cast<Column>(i))) {

@@ -156,15 +156,17 @@ bool publish_capture(pipeline::RunState& state, const std::wstring& work_folder,
     if (!win32::is_regular_file(players_file)) {
         return false; // a later capture of the battle has tidied it away
     }
+    state.set_last_players_file(players_file);
+    ++state.captures_published;
+    state.overlay.start(overlay::launch_with_settings(players_file, recording_folder.wstring()));
+    // the tidy-up once the overlay has its launch: it lists the work folder, twice at times, while
+    // the player waits for the tables
     const bool others_running = state.captures_running.load() > 1;
     delete_stale_work_files(work_folder, players_file,
                             others_running ? OtherCaptures::running : OtherCaptures::none);
     if (!others_running) {
         delete_recording_copies(work_folder, 0);
     }
-    state.set_last_players_file(players_file);
-    ++state.captures_published;
-    state.overlay.start(overlay::launch_with_settings(players_file, recording_folder.wstring()));
     return true;
 }
 
