@@ -27,10 +27,10 @@ void BufferedReader::make_room(std::size_t length) {
     // A source is not asked for much more than it says it holds: a short input gets a small block.
     // The request stays larger than what such a source can deliver, so that it returns what it
     // would have returned to a full request.
-    request_ =
-        ahead
-            ? static_cast<std::size_t>(std::clamp<std::uint64_t>(*ahead + 1, kSmallestRequest, request_size_))
-            : request_size_;
+    // (a reader made for requests smaller than the smallest keeps its own size)
+    request_ = ahead ? static_cast<std::size_t>(std::clamp<std::uint64_t>(
+                           *ahead + 1, std::min(kSmallestRequest, request_size_), request_size_))
+                     : request_size_;
     std::size_t more = 0; // bytes after the unread ones that the block is made for
     if (blocks_ == Blocks::kWholeInput && ahead) {
         const std::size_t grown = block_ ? 2 * block_->capacity() : 0;
