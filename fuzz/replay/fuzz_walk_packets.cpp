@@ -3,8 +3,9 @@
 //   0       from memory in the walk's own request size, as a file of this size is read;
 //   1..254  from memory in requests of that many bytes, so that the window slides and refills;
 //   255     from a file of this process, opened by its path as the walk opens any file.
-// The first two hand out each packet's frame and bytes before decoding, and those must be the
-// input's own bytes at that offset: decoding them again would find nothing new.
+// Each input is decoded once: the first two hand out each packet's frame and bytes before decoding,
+// and those must be the input's own bytes at that offset; the file walk decodes, and its entries
+// are checked against the frames of the walk in memory.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +60,16 @@ private:
     std::size_t next_ = 0;
 };
 
-void walk_from_file(std::span<const std::uint8_t> input, const std::vector<WalkEntry>* expected,
-                    const std::string* expected_error) {
+// The frames of the walk over `input` in memory, without decoding them.
+class Frames final : public kestrova::replay::FrameSink {
+public:
+    void add(const kestrova::replay::PacketFrame& frame, std::span<const std::uint8_t>, std::uint64_t) override {
+        list.push_back(frame);
+    }
+    std::vector<kestrova::replay::PacketFrame> list;
+};
+
+void walk_from_file(std::span<const std::uint8_t> input) {
     // One in-memory file per process, rewritten for each input: a file on disk would cost its
     // file system's work at every input.
     static const struct Scratch {
@@ -72,14 +81,16 @@ void walk_from_file(std::span<const std::uint8_t> input, const std::vector<WalkE
         __builtin_trap(); // the harness itself failed: no input would be walked from a file
     }
     auto walked = kestrova::replay::walk_packets(scratch.path);
-    if (walked.has_value() != (expected != nullptr) || (!walked && walked.error() != *expected_error) ||
-        (walked && walked->size() != expected->size())) {
+    Frames expected;
+    auto framed = kestrova::replay::walk_frames(input, expected);
+    if (walked.has_value() != framed.has_value() || (!walked && walked.error() != framed.error()) ||
+        (walked && walked->size() != expected.list.size())) {
         __builtin_trap();
     }
     for (std::size_t i = 0; walked && i < walked->size(); ++i) {
-        const auto& a = (*walked)[i];
-        const auto& b = (*expected)[i];
-        if (a.payload.index() != b.payload.index() || !same_clock(a.clock, b.clock)) {
+        const auto& entry = (*walked)[i];
+        const auto& frame = expected.list[i];
+        if (!kind_fits(frame.packet_type, entry.payload) || !same_clock(entry.clock, frame.clock)) {
             __builtin_trap();
         }
     }
@@ -89,12 +100,12 @@ void walk_from_file(std::span<const std::uint8_t> input, const std::vector<WalkE
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> input(data, size);
-    const auto from_memory = kestrova::replay::walk_packets(input);
     const std::uint8_t mode = size > kModeOffset ? data[kModeOffset] : 0;
     if (mode == kFromFile) {
-        walk_from_file(input, from_memory ? &*from_memory : nullptr, from_memory ? nullptr : &from_memory.error());
+        walk_from_file(input);
         return 0;
     }
+    const auto from_memory = kestrova::replay::walk_packets(input);
     static const std::vector<WalkEntry> none;
     Compare compare(input, from_memory ? *from_memory : none);
     kestrova::replay::SpanByteSource source(input);
