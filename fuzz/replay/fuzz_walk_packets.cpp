@@ -1,7 +1,8 @@
 // The walk through its window must give what the walk over the same bytes in memory gives. The
 // byte after the magic, which the stream never interprets, picks how the input is read:
 //   0       from memory in the walk's own request size, as a file of this size is read;
-//   1..254  from memory in requests of that many bytes, so that the window slides and refills;
+//   1..254  from memory in requests of 8 << (value % 9) bytes, from less than a packet's frame to
+//           more than most inputs, so that the window slides and refills;
 //   255     from a file of this process, opened by its path as the walk opens any file.
 // Each input is decoded once: the first two hand out each packet's frame and bytes before decoding,
 // and those must be the input's own bytes at that offset; the file walk decodes, and its entries
@@ -109,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::vector<WalkEntry> none;
     Compare compare(input, from_memory ? *from_memory : none);
     kestrova::replay::SpanByteSource source(input);
-    auto walked =
-        kestrova::replay::walk_frames(source, mode == 0 ? kestrova::replay::kWalkRequestSize : mode, compare);
+    const std::size_t request = mode == 0 ? kestrova::replay::kWalkRequestSize : std::size_t{8} << (mode % 9);
+    auto walked = kestrova::replay::walk_frames(source, request, compare);
     if (walked.has_value() != from_memory.has_value() || (!walked && walked.error() != from_memory.error()) ||
         !compare.all_seen()) {
         __builtin_trap();

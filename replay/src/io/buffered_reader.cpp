@@ -1,5 +1,7 @@
 #include "io/buffered_reader.h"
 
+#include "bytes/byte_cursor.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -76,7 +78,7 @@ std::expected<std::span<const std::uint8_t>, ReplayError> BufferedReader::read_m
     }
     while (available() < length) {
         if (source_ended_) {
-            return std::unexpected(ReplayError::short_read());
+            return short_read_result<std::span<const std::uint8_t>>();
         }
         if (block_->capacity() - end_ < request_) {
             make_room(length);
@@ -87,7 +89,7 @@ std::expected<std::span<const std::uint8_t>, ReplayError> BufferedReader::read_m
         }
         if (*got == 0) {
             source_ended_ = true;
-            return std::unexpected(ReplayError::short_read());
+            return short_read_result<std::span<const std::uint8_t>>();
         }
         end_ += *got;
     }

@@ -97,6 +97,7 @@ public:
     void set(std::uint64_t index, ValueId id) {
         if (index < kDense) {
             if (index >= dense_.size()) {
+                dense_.reserve(std::max<std::size_t>(dense_.capacity(), 64));
                 dense_.resize(static_cast<std::size_t>(index) + 1, kEmpty);
             }
             count_ += dense_[index] == kEmpty ? 1 : 0;
@@ -130,6 +131,8 @@ public:
     std::expected<Document, ReplayError> run() {
         // every value takes at least one opcode byte: a small pickle's values never move
         doc_.values_.reserve(std::min<std::size_t>(in_.remaining(), 128));
+        stack_.reserve(32);
+        marks_.reserve(8);
         while (true) {
             opcode_offset_ = in_.position();
             if (in_.at_end()) {
