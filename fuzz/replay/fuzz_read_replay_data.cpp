@@ -1,10 +1,13 @@
 // The strict read over bytes, checked against the walk's framing: a stream that reads strictly has
 // exactly the packets of the tolerant walk, each with the walk's clock and bytes, and decoded as
 // its type says. The walk's own decoding of the same bytes is left to its own fuzzer.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <variant>
+#include <vector>
 
 #include <kestrova/replay/reader.h>
 
@@ -22,11 +25,12 @@ public:
         }
         const auto& packet = packets_[next_++];
         const auto* unknown = std::get_if<kestrova::replay::UnknownPayload>(&packet.payload);
-        const bool kind_fits = unknown ? unknown->packet_type == frame.packet_type && frame.packet_type != 0 &&
-                                             frame.packet_type != 8
+        const bool kind_fits = unknown ? unknown->packet_type == frame.packet_type &&
+                                             frame.packet_type != 0 && frame.packet_type != 8
                                        : packet.payload.index() == (frame.packet_type == 0 ? 0u : 1u) &&
                                              (frame.packet_type == 0 || frame.packet_type == 8);
-        if (!kind_fits || std::bit_cast<std::uint32_t>(packet.clock) != std::bit_cast<std::uint32_t>(frame.clock) ||
+        if (!kind_fits ||
+            std::bit_cast<std::uint32_t>(packet.clock) != std::bit_cast<std::uint32_t>(frame.clock) ||
             !std::ranges::equal(std::span<const std::uint8_t>(packet.payload_bytes), payload)) {
             __builtin_trap();
         }

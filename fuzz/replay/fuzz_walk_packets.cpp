@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 #include <kestrova/replay/reader.h>
@@ -29,7 +31,9 @@ using kestrova::replay::WalkEntry;
 constexpr std::size_t kModeOffset = 4;
 constexpr std::uint8_t kFromFile = 255;
 
-bool same_clock(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool same_clock(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 // The payload kinds a packet of this type may decode to; one that does not decode is unknown.
 bool kind_fits(std::uint32_t packet_type, const kestrova::replay::Payload& payload) {
@@ -46,8 +50,9 @@ public:
     void add(const kestrova::replay::PacketFrame& frame, std::span<const std::uint8_t> payload,
              std::uint64_t offset) override {
         if (next_ == expected_.size() || !same_clock(frame.clock, expected_[next_].clock) ||
-            !kind_fits(frame.packet_type, expected_[next_].payload) || payload.size() != frame.payload_length ||
-            offset > input_.size() || input_.size() - offset < payload.size() ||
+            !kind_fits(frame.packet_type, expected_[next_].payload) ||
+            payload.size() != frame.payload_length || offset > input_.size() ||
+            input_.size() - offset < payload.size() ||
             (!payload.empty() && std::memcmp(payload.data(), input_.data() + offset, payload.size()) != 0)) {
             __builtin_trap();
         }
@@ -64,7 +69,8 @@ private:
 // The frames of the walk over `input` in memory, without decoding them.
 class Frames final : public kestrova::replay::FrameSink {
 public:
-    void add(const kestrova::replay::PacketFrame& frame, std::span<const std::uint8_t>, std::uint64_t) override {
+    void add(const kestrova::replay::PacketFrame& frame, std::span<const std::uint8_t>,
+             std::uint64_t) override {
         list.push_back(frame);
     }
     std::vector<kestrova::replay::PacketFrame> list;

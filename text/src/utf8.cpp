@@ -1,7 +1,7 @@
-#include <kestrova/text/utf8.h>
-
 #include <cstdint>
 #include <cstring>
+
+#include <kestrova/text/utf8.h>
 
 namespace kestrova::text {
 

@@ -1,9 +1,9 @@
 #include "io/buffered_reader.h"
 
-#include "bytes/byte_cursor.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "bytes/byte_cursor.h"
 
 namespace kestrova::replay {
 

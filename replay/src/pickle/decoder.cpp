@@ -108,7 +108,8 @@ public:
     }
     std::optional<ValueId> find(std::uint64_t index) const {
         if (index < kDense) {
-            return index < dense_.size() && dense_[index] != kEmpty ? std::optional(dense_[index]) : std::nullopt;
+            return index < dense_.size() && dense_[index] != kEmpty ? std::optional(dense_[index])
+                                                                    : std::nullopt;
         }
         auto found = sparse_.find(index);
         return found != sparse_.end() ? std::optional(found->second) : std::nullopt;

@@ -1,3 +1,5 @@
+#include "stream/packet_walk.h"
+
 #include <optional>
 
 #include <kestrova/replay/reader.h>
@@ -6,7 +8,6 @@
 #include "io/byte_sources.h"
 #include "io/read_only_file.h"
 #include "stream/capacity_estimate.h"
-#include "stream/packet_walk.h"
 #include "stream/stream_layout.h"
 
 namespace kestrova::replay {
@@ -63,7 +64,8 @@ template <class OnEntry>
 auto decoding(OnEntry& on_entry) {
     return [&on_entry](const PacketFrame& frame, std::span<const std::uint8_t> payload, auto end) {
         auto decoded = parse_payload(frame.packet_type, payload);
-        on_entry(frame.clock, decoded ? std::move(*decoded) : Payload(UnknownPayload{frame.packet_type}), end);
+        on_entry(frame.clock, decoded ? std::move(*decoded) : Payload(UnknownPayload{frame.packet_type}),
+                 end);
     };
 }
 
@@ -71,7 +73,8 @@ auto decoding(OnEntry& on_entry) {
 // all in memory at once: reading them into the window while it is in the cache costs less than
 // filling one buffer of the file's size.
 template <class OnFrame>
-std::expected<void, std::string> walk_source(ByteSource& source, std::size_t request_size, OnFrame&& on_frame) {
+std::expected<void, std::string> walk_source(ByteSource& source, std::size_t request_size,
+                                             OnFrame&& on_frame) {
     BufferedReader in(source, BufferedReader::Blocks::kWindow, request_size);
     // the whole header, or as much of it as there is
     if (auto got = in.peek(kLongestHeader); !got && !in.at_clean_end()) {
