@@ -53,10 +53,12 @@ public:
             !kind_fits(frame.packet_type, expected_[next_].payload) ||
             payload.size() != frame.payload_length || offset > input_.size() ||
             input_.size() - offset < payload.size() ||
-            (!payload.empty() && std::memcmp(payload.data(), input_.data() + offset, payload.size()) != 0)) {
+            (!payload.empty() && std::memcmp(payload.data(), input_.data() + offset, payload.size()) != 0) ||
+            (next_ != 0 && offset != end_ + kestrova::replay::kPacketFrameSize)) {
             __builtin_trap();
         }
         ++next_;
+        end_ = offset + payload.size(); // the next packet's frame starts here
     }
     bool all_seen() const { return next_ == expected_.size(); }
 
@@ -64,6 +66,7 @@ private:
     std::span<const std::uint8_t> input_;
     const std::vector<WalkEntry>& expected_;
     std::size_t next_ = 0;
+    std::uint64_t end_ = 0;
 };
 
 // The frames of the walk over `input` in memory, without decoding them.
