@@ -22,6 +22,11 @@ struct Case {
 const Case cases[] = {
     {"empty", "", true, u"", true},
     {"ascii", "abc", true, u"abc", true},
+    // longer ASCII runs are checked a word at a time: a sequence across a word's end, and a fault
+    // in the last byte of a word or after the last whole word
+    {"sequence across eight bytes", "abcdefg\xE2\x82\xACxyzabcdefgh", true, u"abcdefg€xyzabcdefgh", true},
+    {"fault in the eighth byte", "abcdefghijklmno\xFF", false, u"abcdefghijklmno\uFFFD", false},
+    {"fault after whole words", "abcdefghijklmnop\x80", false, u"abcdefghijklmnop\uFFFD", false},
     {"two bytes", "\xD0\x96", true, u"Ж", true},
     {"three bytes", "\xE2\x82\xAC", true, u"€", true},
     {"four bytes", "\xF0\x9F\x99\x82", true, u"\U0001F642", true},

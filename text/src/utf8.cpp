@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <cstring>
+
 #include <kestrova/text/utf8.h>
 
 namespace kestrova::text {
@@ -49,6 +52,14 @@ Decoded decode_utf8(std::string_view text, std::size_t pos, Surrogates surrogate
 
 bool is_valid_utf8(std::string_view text) noexcept {
     for (std::size_t pos = 0; pos < text.size();) {
+        // names and keys are mostly ASCII: eight such bytes at a time need no decoding
+        if (std::uint64_t word = 0; text.size() - pos >= sizeof word) {
+            std::memcpy(&word, text.data() + pos, sizeof word);
+            if ((word & 0x8080'8080'8080'8080ull) == 0) {
+                pos += sizeof word;
+                continue;
+            }
+        }
         const Decoded d = decode_utf8(text, pos);
         if (!d.valid) {
             return false;

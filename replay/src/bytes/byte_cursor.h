@@ -19,6 +19,13 @@ constexpr T load_le(const std::uint8_t* p) {
     return value;
 }
 
+// The short-read error as any read's result. Out of line, so that a read that succeeds does not
+// set aside room for the error's text on every call.
+template <class T>
+[[gnu::noinline]] std::expected<T, ReplayError> short_read_result() {
+    return std::unexpected(ReplayError::short_read());
+}
+
 // A non-owning cursor over one slice. Every read checks the length first; a read past the end is
 // the short-read error and leaves the cursor where it was.
 class ByteCursor {
@@ -32,7 +39,7 @@ public:
 
     std::expected<std::span<const std::uint8_t>, ReplayError> take(std::size_t n) {
         if (n > remaining()) {
-            return std::unexpected(ReplayError::short_read());
+            return short_read_result<std::span<const std::uint8_t>>();
         }
         auto out = bytes_.subspan(pos_, n);
         pos_ += n;
@@ -41,7 +48,7 @@ public:
 
     std::expected<void, ReplayError> skip(std::size_t n) {
         if (n > remaining()) {
-            return std::unexpected(ReplayError::short_read());
+            return short_read_result<void>();
         }
         pos_ += n;
         return {};
@@ -50,7 +57,7 @@ public:
     template <class T>
     std::expected<T, ReplayError> read_le() {
         if (sizeof(T) > remaining()) {
-            return std::unexpected(ReplayError::short_read());
+            return short_read_result<T>();
         }
         T value = load_le<T>(bytes_.data() + pos_);
         pos_ += sizeof(T);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bytes/byte_cursor.h"
+
 namespace kestrova::replay {
 
 namespace {
@@ -27,10 +29,10 @@ void BufferedReader::make_room(std::size_t length) {
     // A source is not asked for much more than it says it holds: a short input gets a small block.
     // The request stays larger than what such a source can deliver, so that it returns what it
     // would have returned to a full request.
-    request_ =
-        ahead
-            ? static_cast<std::size_t>(std::clamp<std::uint64_t>(*ahead + 1, kSmallestRequest, request_size_))
-            : request_size_;
+    // (a reader made for requests smaller than the smallest keeps its own size)
+    request_ = ahead ? static_cast<std::size_t>(std::clamp<std::uint64_t>(
+                           *ahead + 1, std::min(kSmallestRequest, request_size_), request_size_))
+                     : request_size_;
     std::size_t more = 0; // bytes after the unread ones that the block is made for
     if (blocks_ == Blocks::kWholeInput && ahead) {
         const std::size_t grown = block_ ? 2 * block_->capacity() : 0;
@@ -76,7 +78,7 @@ std::expected<std::span<const std::uint8_t>, ReplayError> BufferedReader::read_m
     }
     while (available() < length) {
         if (source_ended_) {
-            return std::unexpected(ReplayError::short_read());
+            return short_read_result<std::span<const std::uint8_t>>();
         }
         if (block_->capacity() - end_ < request_) {
             make_room(length);
@@ -87,7 +89,7 @@ std::expected<std::span<const std::uint8_t>, ReplayError> BufferedReader::read_m
         }
         if (*got == 0) {
             source_ended_ = true;
-            return std::unexpected(ReplayError::short_read());
+            return short_read_result<std::span<const std::uint8_t>>();
         }
         end_ += *got;
     }

@@ -14,7 +14,8 @@ using pickle::ValueId;
 template <class T>
 using Result = std::expected<T, ReplayError>;
 
-std::unexpected<ReplayError> wrong(std::string_view field, std::string_view what) {
+// out of line: a field that reads well then sets up no room for the texts of this one
+[[gnu::noinline]] std::unexpected<ReplayError> wrong(std::string_view field, std::string_view what) {
     return std::unexpected(ReplayError{PickleError{std::string(field) + ": " + std::string(what)}});
 }
 

@@ -1,9 +1,12 @@
 #include "pickle/decoder.h"
 
+#include <algorithm>
 #include <bit>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <kestrova/text/utf8.h>
 
@@ -86,6 +89,40 @@ std::string opcode_text(std::uint8_t code) {
     return std::string("0x") + digits[code >> 4] + digits[code & 15];
 }
 
+// The memo by index. A pickler numbers its entries from 0, so the low indices live in a plain
+// array, without a node allocated per entry; any other index is kept by key.
+class Memo {
+public:
+    std::size_t size() const { return count_; }
+    void set(std::uint64_t index, ValueId id) {
+        if (index < kDense) {
+            if (index >= dense_.size()) {
+                dense_.reserve(std::max<std::size_t>(dense_.capacity(), 64));
+                dense_.resize(static_cast<std::size_t>(index) + 1, kEmpty);
+            }
+            count_ += dense_[index] == kEmpty ? 1 : 0;
+            dense_[index] = id;
+        } else if (sparse_.insert_or_assign(index, id).second) {
+            ++count_;
+        }
+    }
+    std::optional<ValueId> find(std::uint64_t index) const {
+        if (index < kDense) {
+            return index < dense_.size() && dense_[index] != kEmpty ? std::optional(dense_[index])
+                                                                    : std::nullopt;
+        }
+        auto found = sparse_.find(index);
+        return found != sparse_.end() ? std::optional(found->second) : std::nullopt;
+    }
+
+private:
+    static constexpr std::uint64_t kDense = 4096;
+    static constexpr ValueId kEmpty = UINT32_MAX; // more than the value limit allows
+    std::vector<ValueId> dense_;
+    std::unordered_map<std::uint64_t, ValueId> sparse_;
+    std::size_t count_ = 0;
+};
+
 } // namespace
 
 class Decoder {
@@ -93,10 +130,14 @@ public:
     Decoder(std::span<const std::uint8_t> bytes, Limits limits) : in_(bytes), limits_(limits) {}
 
     std::expected<Document, ReplayError> run() {
+        // every value takes at least one opcode byte: a small pickle's values never move
+        doc_.values_.reserve(std::min<std::size_t>(in_.remaining(), 128));
+        stack_.reserve(32);
+        marks_.reserve(8);
         while (true) {
             opcode_offset_ = in_.position();
             if (in_.at_end()) {
-                return fail("pickle ends without STOP");
+                return fail<Document>("pickle ends without STOP");
             }
             const std::uint8_t code = *in_.u8();
             if (code == op::STOP) {
@@ -105,7 +146,7 @@ public:
                     return std::unexpected(root.error());
                 }
                 if (!in_.at_end()) {
-                    return fail(std::to_string(in_.remaining()) + " bytes after STOP");
+                    return std::unexpected(fail_trailing_bytes().error());
                 }
                 doc_.root_ = *root;
                 return std::move(doc_);
@@ -119,36 +160,32 @@ public:
 private:
     using Step = std::expected<void, ReplayError>;
 
-    ReplayError error(std::string what) const {
-        return {PickleError{what + " at offset " + std::to_string(opcode_offset_)}};
+    // A failure as the result of type T. Out of line, like the failures with a number in them
+    // below: a step that succeeds then sets aside no room for texts it does not build.
+    template <class T = void>
+    [[gnu::noinline]] std::expected<T, ReplayError> fail(std::string_view what) const {
+        return std::unexpected(
+            ReplayError{PickleError{std::string(what) + " at offset " + std::to_string(opcode_offset_)}});
     }
-    std::unexpected<ReplayError> fail(std::string what) const {
-        return std::unexpected(error(std::move(what)));
+    [[gnu::noinline]] Step fail_trailing_bytes() const {
+        return fail(std::to_string(in_.remaining()) + " bytes after STOP");
+    }
+    [[gnu::noinline]] Step fail_protocol(std::uint8_t version) const {
+        return fail("unsupported protocol " + std::to_string(version));
+    }
+    [[gnu::noinline]] Step fail_opcode(std::uint8_t code) const {
+        return fail("unsupported opcode " + opcode_text(code));
+    }
+    [[gnu::noinline]] Step fail_memo_entry(std::uint64_t index) const {
+        return fail("memo entry " + std::to_string(index) + " missing");
     }
 
     Step execute(std::uint8_t code) {
         switch (code) {
-        case op::PROTO: {
-            auto version = arg<std::uint8_t>();
-            if (!version) {
-                return std::unexpected(version.error());
-            }
-            if (*version > kHighestProtocol) {
-                return fail("unsupported protocol " + std::to_string(*version));
-            }
-            return {};
-        }
-        case op::FRAME: {
-            // frames only group opcodes for buffered readers; the whole pickle is in memory already
-            auto size = arg<std::uint64_t>();
-            if (!size) {
-                return std::unexpected(size.error());
-            }
-            if (*size > in_.remaining()) {
-                return fail("frame longer than the pickle");
-            }
-            return {};
-        }
+        case op::PROTO:
+            return load_proto();
+        case op::FRAME:
+            return load_frame();
         case op::MARK:
             marks_.push_back(stack_.size());
             return {};
@@ -190,50 +227,14 @@ private:
             return load_long_bytes(1);
         case op::LONG4:
             return load_long_bytes(4);
-        case op::FLOAT: {
-            auto line = read_line();
-            if (!line) {
-                return std::unexpected(line.error());
-            }
-            auto value = parse_float_text(*line);
-            if (!value) {
-                return fail("invalid FLOAT argument");
-            }
-            return push_real(*value);
-        }
-        case op::BINFLOAT: {
-            auto raw = in_.take(8);
-            if (!raw) {
-                return std::unexpected(error("truncated BINFLOAT"));
-            }
-            std::uint64_t bits = 0;
-            for (std::uint8_t b : *raw) { // big-endian, unlike every other field
-                bits = bits << 8 | b;
-            }
-            return push_real(std::bit_cast<double>(bits));
-        }
-        case op::STRING: {
-            auto line = read_line();
-            if (!line) {
-                return std::unexpected(line.error());
-            }
-            auto text = decode_quoted_string(*line);
-            if (!text) {
-                return fail("invalid STRING argument");
-            }
-            return push_string(Kind::bytes, *text);
-        }
-        case op::UNICODE_LINE: {
-            auto line = read_line();
-            if (!line) {
-                return std::unexpected(line.error());
-            }
-            auto text = decode_raw_unicode_escape(*line);
-            if (!text) {
-                return fail("invalid UNICODE argument");
-            }
-            return push_string(Kind::text, *text);
-        }
+        case op::FLOAT:
+            return load_float_line();
+        case op::BINFLOAT:
+            return load_binfloat();
+        case op::STRING:
+            return load_string_line();
+        case op::UNICODE_LINE:
+            return load_unicode_line();
         case op::SHORT_BINSTRING:
             return load_counted<std::uint8_t>(Kind::bytes);
         case op::BINSTRING:
@@ -284,20 +285,16 @@ private:
             return add_marked_items(Kind::dict);
         case op::ADDITEMS:
             return add_marked_items(Kind::set);
-        case op::PUT: {
-            auto index = line_index();
-            return index ? put(*index) : Step(std::unexpected(index.error()));
-        }
+        case op::PUT:
+            return put_line();
         case op::BINPUT:
             return put_arg<std::uint8_t>();
         case op::LONG_BINPUT:
             return put_arg<std::uint32_t>();
         case op::MEMOIZE:
             return put(memo_.size());
-        case op::GET: {
-            auto index = line_index();
-            return index ? get(*index) : Step(std::unexpected(index.error()));
-        }
+        case op::GET:
+            return get_line();
         case op::BINGET:
             return get_arg<std::uint8_t>();
         case op::LONG_BINGET:
@@ -305,19 +302,102 @@ private:
         default:
             // GLOBAL, STACK_GLOBAL, REDUCE, BUILD, INST, OBJ, NEWOBJ(_EX), EXT1/2/4, PERSID, BINPERSID,
             // NEXT_BUFFER, READONLY_BUFFER and unknown bytes: importing or calling is never allowed
-            return fail("unsupported opcode " + opcode_text(code));
+            return fail_opcode(code);
         }
+    }
+
+    // The opcodes whose arguments need locals of their own, out of line: the dispatch above then
+    // sets aside no room for them at every opcode (the sanitizer builds set up each local's guard
+    // bytes on every call).
+    [[gnu::noinline]] Step load_proto() {
+        auto version = arg<std::uint8_t>();
+        if (!version) {
+            return std::unexpected(version.error());
+        }
+        if (*version > kHighestProtocol) {
+            return fail_protocol(*version);
+        }
+        return {};
+    }
+
+    [[gnu::noinline]] Step load_frame() {
+        // frames only group opcodes for buffered readers; the whole pickle is in memory already
+        auto size = arg<std::uint64_t>();
+        if (!size) {
+            return std::unexpected(size.error());
+        }
+        if (*size > in_.remaining()) {
+            return fail("frame longer than the pickle");
+        }
+        return {};
+    }
+
+    [[gnu::noinline]] Step load_float_line() {
+        auto line = read_line();
+        if (!line) {
+            return std::unexpected(line.error());
+        }
+        auto value = parse_float_text(*line);
+        if (!value) {
+            return fail("invalid FLOAT argument");
+        }
+        return push_real(*value);
+    }
+
+    [[gnu::noinline]] Step load_binfloat() {
+        auto raw = in_.take(8);
+        if (!raw) {
+            return fail("truncated BINFLOAT");
+        }
+        std::uint64_t bits = 0;
+        for (std::uint8_t b : *raw) { // big-endian, unlike every other field
+            bits = bits << 8 | b;
+        }
+        return push_real(std::bit_cast<double>(bits));
+    }
+
+    [[gnu::noinline]] Step load_string_line() {
+        auto line = read_line();
+        if (!line) {
+            return std::unexpected(line.error());
+        }
+        auto text = decode_quoted_string(*line);
+        if (!text) {
+            return fail("invalid STRING argument");
+        }
+        return push_string(Kind::bytes, *text);
+    }
+
+    [[gnu::noinline]] Step load_unicode_line() {
+        auto line = read_line();
+        if (!line) {
+            return std::unexpected(line.error());
+        }
+        auto text = decode_raw_unicode_escape(*line);
+        if (!text) {
+            return fail("invalid UNICODE argument");
+        }
+        return push_string(Kind::text, *text);
+    }
+
+    [[gnu::noinline]] Step put_line() {
+        auto index = line_index();
+        return index ? put(*index) : Step(std::unexpected(index.error()));
+    }
+
+    [[gnu::noinline]] Step get_line() {
+        auto index = line_index();
+        return index ? get(*index) : Step(std::unexpected(index.error()));
     }
 
     // --- arguments
 
     template <class T>
     std::expected<T, ReplayError> arg() {
-        auto value = in_.read_le<T>();
-        if (!value) {
-            return std::unexpected(error("truncated argument"));
+        if (in_.remaining() < sizeof(T)) {
+            return fail<T>("truncated argument");
         }
-        return *value;
+        return *in_.read_le<T>();
     }
 
     std::expected<std::string_view, ReplayError> read_line() {
@@ -328,7 +408,7 @@ private:
                 return std::string_view(reinterpret_cast<const char*>(rest.data()), i);
             }
         }
-        return fail("argument line without newline");
+        return fail<std::string_view>("argument line without newline");
     }
 
     std::expected<std::uint64_t, ReplayError> line_index() {
@@ -338,7 +418,7 @@ private:
         }
         auto index = parse_memo_index(*line);
         if (!index) {
-            return fail("invalid memo index");
+            return fail<std::uint64_t>("invalid memo index");
         }
         return *index;
     }
@@ -347,17 +427,19 @@ private:
 
     std::size_t frame_size() const { return stack_.size() - (marks_.empty() ? 0 : marks_.back()); }
 
-    Step count_values(std::size_t n) {
+    // false when the values would pass the limit; the caller then fails with kTooManyValues
+    bool count_values(std::size_t n) {
         if (n > limits_.max_values - used_) {
-            return fail("too many values");
+            return false;
         }
         used_ += n;
-        return {};
+        return true;
     }
+    static constexpr std::string_view kTooManyValues = "too many values";
 
     Step push(ValueId id) {
-        if (auto ok = count_values(1); !ok) {
-            return ok;
+        if (!count_values(1)) {
+            return fail(kTooManyValues);
         }
         stack_.push_back(id);
         return {};
@@ -365,7 +447,7 @@ private:
 
     std::expected<ValueId, ReplayError> pop() {
         if (frame_size() == 0) {
-            return fail("stack underflow");
+            return fail<ValueId>("stack underflow");
         }
         ValueId id = stack_.back();
         stack_.pop_back();
@@ -375,7 +457,7 @@ private:
     // Removes the items above the newest mark and the mark itself; returns where they started.
     std::expected<std::size_t, ReplayError> pop_mark() {
         if (marks_.empty()) {
-            return fail("no MARK on the stack");
+            return fail<std::size_t>("no MARK on the stack");
         }
         std::size_t start = marks_.back();
         marks_.pop_back();
@@ -383,26 +465,18 @@ private:
         return start;
     }
 
-    std::expected<ValueId, ReplayError> new_value(Kind kind) {
-        if (auto ok = count_values(1); !ok) {
-            return std::unexpected(ok.error());
+    // A new value pushed onto the stack, after `fill` has set it.
+    Step push_filled(Kind kind, auto fill) {
+        if (!count_values(1)) {
+            return fail(kTooManyValues);
         }
-        doc_.values_.push_back({.kind = kind});
-        return static_cast<ValueId>(doc_.values_.size() - 1);
+        const auto id = static_cast<ValueId>(doc_.values_.size());
+        fill(doc_.values_.emplace_back(Document::Value{.kind = kind}));
+        return push(id);
     }
 
     Step push_new(Kind kind) {
-        auto id = new_value(kind);
-        return id ? push(*id) : Step(std::unexpected(id.error()));
-    }
-
-    Step push_filled(Kind kind, auto fill) {
-        auto id = new_value(kind);
-        if (!id) {
-            return std::unexpected(id.error());
-        }
-        fill(doc_.values_[*id]);
-        return push(*id);
+        return push_filled(kind, [](auto&) {});
     }
 
     Step push_bool(bool value) {
@@ -426,6 +500,10 @@ private:
         if (doc_.pool_.size() + bytes.size() > UINT32_MAX) {
             return fail("strings too long");
         }
+        if (doc_.pool_.empty()) {
+            // the strings of one pickle seldom hold more than the pickle, so they rarely move again
+            doc_.pool_.reserve(in_.position() + in_.remaining());
+        }
         const auto begin = static_cast<std::uint32_t>(doc_.pool_.size());
         doc_.pool_.append(bytes);
         return push_filled(kind, [&](auto& v) {
@@ -438,8 +516,8 @@ private:
         if (kind == Kind::dict && items.size() % 2 != 0) {
             return fail("odd number of dict items");
         }
-        if (auto ok = count_values(items.size()); !ok) {
-            return ok;
+        if (!count_values(items.size())) {
+            return fail(kTooManyValues);
         }
         const auto index = static_cast<std::uint32_t>(doc_.containers_.size());
         doc_.containers_.push_back(std::move(items));
@@ -578,8 +656,8 @@ private:
         if (kind == Kind::dict && items.size() % 2 != 0) {
             return fail("odd number of dict items");
         }
-        if (auto ok = count_values(items.size()); !ok) {
-            return ok;
+        if (!count_values(items.size())) {
+            return fail(kTooManyValues);
         }
         auto& slots = doc_.containers_[doc_.values_[target].begin];
         slots.insert(slots.end(), items.begin(), items.end());
@@ -616,19 +694,19 @@ private:
         if (frame_size() == 0) {
             return fail("PUT on an empty stack");
         }
-        if (auto ok = count_values(1); !ok) {
-            return ok;
+        if (!count_values(1)) {
+            return fail(kTooManyValues);
         }
-        memo_[index] = stack_.back();
+        memo_.set(index, stack_.back());
         return {};
     }
 
     Step get(std::uint64_t index) {
         auto found = memo_.find(index);
-        if (found == memo_.end()) {
-            return fail("memo entry " + std::to_string(index) + " missing");
+        if (!found) {
+            return fail_memo_entry(index);
         }
-        return push(found->second);
+        return push(*found);
     }
 
     template <class T>
@@ -648,7 +726,7 @@ private:
     Document doc_;
     std::vector<ValueId> stack_;
     std::vector<std::size_t> marks_; // stack heights at each MARK, innermost last
-    std::unordered_map<std::uint64_t, ValueId> memo_;
+    Memo memo_;
     std::size_t used_ = 0;
     std::size_t opcode_offset_ = 0;
 };

@@ -10,6 +10,23 @@ ReplayError wire_error(std::string what, std::size_t offset) {
     return {ProtobufError{what + " at offset " + std::to_string(offset)}};
 }
 
+namespace {
+
+// A failure as the result of type T, built out of line, like the failures with a number in them:
+// a read that succeeds then sets up no room for texts it never builds.
+template <class T>
+[[gnu::noinline]] std::expected<T, ReplayError> wire_failure(std::string_view what, std::size_t offset) {
+    return std::unexpected(wire_error(std::string(what), offset));
+}
+
+template <class T>
+[[gnu::noinline]] std::expected<T, ReplayError> wire_failure(std::string_view what, std::uint64_t number,
+                                                             std::size_t offset) {
+    return std::unexpected(wire_error(std::string(what) + std::to_string(number), offset));
+}
+
+} // namespace
+
 std::expected<std::pair<std::uint64_t, std::size_t>, ReplayError>
 decode_varint(std::span<const std::uint8_t> bytes, std::size_t base_offset) {
     std::uint64_t value = 0;
@@ -26,12 +43,12 @@ decode_varint(std::span<const std::uint8_t> bytes, std::size_t base_offset) {
             return std::pair{value, i + 1};
         }
     }
-    return std::unexpected(wire_error("invalid varint", base_offset));
+    return wire_failure<std::pair<std::uint64_t, std::size_t>>("invalid varint", base_offset);
 }
 
 std::expected<void, ReplayError> WireReader::advance(std::size_t n) {
     if (n > bytes_.size() - pos_) {
-        return std::unexpected(wire_error("field runs past the end of the message", offset()));
+        return wire_failure<void>("field runs past the end of the message", offset());
     }
     pos_ += n;
     return {};
@@ -55,10 +72,10 @@ std::expected<Tag, ReplayError> WireReader::tag() {
     const std::uint64_t field = *key >> 3;
     const auto wire = static_cast<std::uint8_t>(*key & 7);
     if (field == 0 || field > 0x1FFF'FFFF) {
-        return std::unexpected(wire_error("invalid field number " + std::to_string(field), at));
+        return wire_failure<Tag>("invalid field number ", field, at);
     }
     if (wire > 5) {
-        return std::unexpected(wire_error("invalid wire type " + std::to_string(wire), at));
+        return wire_failure<Tag>("invalid wire type ", wire, at);
     }
     return Tag{static_cast<std::uint32_t>(field), static_cast<WireType>(wire)};
 }
@@ -70,7 +87,7 @@ std::expected<std::span<const std::uint8_t>, ReplayError> WireReader::length_del
         return std::unexpected(length.error());
     }
     if (*length > bytes_.size() - pos_) {
-        return std::unexpected(wire_error("length beyond the message", at));
+        return wire_failure<std::span<const std::uint8_t>>("length beyond the message", at);
     }
     auto slice = bytes_.subspan(pos_, static_cast<std::size_t>(*length));
     pos_ += slice.size();
@@ -92,7 +109,7 @@ std::expected<void, ReplayError> WireReader::skip(Tag tag, int depth) {
     case WireType::end_group:
         break;
     }
-    return std::unexpected(wire_error("unexpected end of group", offset()));
+    return wire_failure<void>("unexpected end of group", offset());
 }
 
 // Groups nest without lengths, so they are skipped with an explicit stack of open field numbers.
@@ -100,10 +117,10 @@ std::expected<void, ReplayError> WireReader::skip_group(std::uint32_t field, int
     std::vector<std::uint32_t> open{field};
     while (!open.empty()) {
         if (depth + static_cast<int>(open.size()) > kMaxDepth) {
-            return std::unexpected(wire_error("nesting deeper than " + std::to_string(kMaxDepth), offset()));
+            return wire_failure<void>("nesting deeper than ", kMaxDepth, offset());
         }
         if (at_end()) {
-            return std::unexpected(wire_error("group without its end", offset()));
+            return wire_failure<void>("group without its end", offset());
         }
         const std::size_t at = offset();
         auto inner = tag();
@@ -114,7 +131,7 @@ std::expected<void, ReplayError> WireReader::skip_group(std::uint32_t field, int
             open.push_back(inner->field);
         } else if (inner->wire == WireType::end_group) {
             if (inner->field != open.back()) {
-                return std::unexpected(wire_error("end of group does not match its start", at));
+                return wire_failure<void>("end of group does not match its start", at);
             }
             open.pop_back();
         } else if (auto skipped = skip(*inner, depth); !skipped) {

@@ -2,7 +2,9 @@
 
 #include <kestrova/replay/reader.h>
 
+#include "io/byte_sources.h"
 #include "replay_test_support.h"
+#include "stream/packet_walk.h"
 
 namespace kestrova::replay {
 namespace {
@@ -155,6 +157,32 @@ TEST(BothModes, ReadALargeFileAcrossTheirBufferBoundariesAlike) {
     auto strict = open_replay_input(whole.path());
     ASSERT_TRUE(strict);
     EXPECT_EQ(describe_all(strict->packets), describe_all(*walk_packets(whole.path())));
+}
+
+// Each packet's frame, stream offset and bytes, as the walk hands them out before decoding.
+struct Frames final : FrameSink {
+    void add(const PacketFrame& frame, std::span<const std::uint8_t> payload, std::uint64_t offset) override {
+        seen.push_back({frame.packet_type, frame.clock, offset, Bytes(payload.begin(), payload.end())});
+    }
+    std::vector<std::tuple<std::uint32_t, float, std::uint64_t, Bytes>> seen;
+};
+
+TEST(Walk, SlidesItsWindowInAnyRequestSizeToTheSamePackets) {
+    // requests of one byte, of less than a frame, of a frame and one byte, and of more than the file
+    for (const char* fixture : {"battle.wotreplay", "live_cut.wotreplay", "trailing_length.wotreplay"}) {
+        const Bytes file = read_fixture(fixture);
+        Frames in_memory;
+        ASSERT_TRUE(walk_frames(file, in_memory));
+        ASSERT_EQ(in_memory.seen.size(), walk_packets(file)->size());
+        for (std::size_t request : {std::size_t{1}, std::size_t{5}, std::size_t{13}, std::size_t{100},
+                                    std::size_t{64 * 1024}, kWalkRequestSize}) {
+            SCOPED_TRACE(std::string(fixture) + " in requests of " + std::to_string(request));
+            SpanByteSource source(file);
+            Frames windowed;
+            ASSERT_TRUE(walk_frames(source, request, windowed));
+            EXPECT_EQ(windowed.seen, in_memory.seen);
+        }
+    }
 }
 
 TEST(BothModes, TreatTheHeaderEdgesAlike) {
