@@ -561,7 +561,11 @@ int OverlayApp::run(KeptWindows kept) {
         look.body_font.reset();
     }
     if (relaunch_) {
-        return 0; // the next launch takes the windows over
+        // the next launch takes the windows over; until it does, they know no app that may be gone
+        for (const UniqueWindow& window : windows_) {
+            ::SetWindowLongPtrW(window.get(), GWLP_USERDATA, 0);
+        }
+        return 0;
     }
     for (UniqueWindow& window : windows_) {
         window.reset();

@@ -29,6 +29,22 @@ void close_thread_windows(DWORD id) {
         0);
 }
 
+// A launch record with events and a stop signal of its own, shared with the thread, so that a
+// thread slower than our wait still signals a live event.
+std::unique_ptr<OverlayThreadStart> new_start_record(const OverlayLaunch& launch) {
+    return std::make_unique<OverlayThreadStart>(OverlayThreadStart{
+        launch, std::make_shared<win32::UniqueEvent>(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        std::make_shared<StopSignal>(),
+        std::make_shared<win32::UniqueEvent>(::CreateEventW(nullptr, TRUE, FALSE, nullptr))});
+}
+
+// Whether the thread took its launch (set the record's event) before it ended or the wait ran out.
+bool launch_taken(const OverlayThreadStart& record, HANDLE thread, std::chrono::milliseconds timeout) {
+    const std::array<HANDLE, 2> either{record.queue_ready->get(), thread};
+    return ::WaitForMultipleObjects(static_cast<DWORD>(either.size()), either.data(), FALSE,
+                                    as_wait_ms(timeout)) == WAIT_OBJECT_0;
+}
+
 // Sets a flag for as long as it lives, however the scope is left.
 class FlagRaised {
 public:
@@ -46,19 +62,6 @@ private:
 OverlayThread::~OverlayThread() {
     stop();
 }
-
-namespace {
-
-// A launch record with events and a stop signal of its own, shared with the thread, so that a
-// thread slower than our wait still signals a live event.
-std::unique_ptr<OverlayThreadStart> new_start_record(const OverlayLaunch& launch) {
-    return std::make_unique<OverlayThreadStart>(OverlayThreadStart{
-        launch, std::make_shared<win32::UniqueEvent>(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-        std::make_shared<StopSignal>(),
-        std::make_shared<win32::UniqueEvent>(::CreateEventW(nullptr, TRUE, FALSE, nullptr))});
-}
-
-} // namespace
 
 void OverlayThread::start(const OverlayLaunch& launch) {
     const std::lock_guard turn(turn_mutex_);
@@ -81,9 +84,7 @@ void OverlayThread::start(const OverlayLaunch& launch) {
     static_cast<void>(record.release()); // the thread frees it
     // kept once the thread can receive posts; a thread that ends first is kept too, so that the
     // next start finds and closes it
-    const std::array<HANDLE, 2> either{shared.queue_ready->get(), thread.get()};
-    ::WaitForMultipleObjects(static_cast<DWORD>(either.size()), either.data(), FALSE,
-                             as_wait_ms(quit_timeout));
+    static_cast<void>(launch_taken(shared, thread.get(), quit_timeout));
     const std::lock_guard state(state_mutex_);
     handle_ = std::move(thread);
     id_ = id;
@@ -110,9 +111,7 @@ bool OverlayThread::relaunch_running(const OverlayLaunch& launch) {
     }
     // posted: the thread frees it, or it goes with a thread that ends, or is ended, before taking it
     static_cast<void>(record.release());
-    const std::array<HANDLE, 2> either{shared.queue_ready->get(), thread};
-    if (::WaitForMultipleObjects(static_cast<DWORD>(either.size()), either.data(), FALSE,
-                                 as_wait_ms(quit_timeout)) != WAIT_OBJECT_0) {
+    if (!launch_taken(shared, thread, quit_timeout)) {
         return false; // ended, or stuck in its loop: the caller replaces it by a new thread
     }
     const std::lock_guard state(state_mutex_);
