@@ -11,22 +11,24 @@ namespace kestrova::replay {
 
 class FileByteSource final : public ByteSource {
 public:
-    explicit FileByteSource(ReadOnlyFile& file) : file_(file) {}
+    // Reads on from the file's position, which is `position` bytes into the file.
+    explicit FileByteSource(ReadOnlyFile& file, std::uint64_t position = 0)
+        : file_(file), position_(position) {}
     std::expected<std::size_t, ReplayError> read(std::span<std::uint8_t> out) override {
         auto got = file_.read(out);
         if (got) {
-            delivered_ += *got;
+            position_ += *got;
         }
         return got;
     }
     std::optional<std::uint64_t> size_hint() const override {
         auto size = file_.size();
-        return size ? std::optional(*size - std::min(*size, delivered_)) : std::nullopt;
+        return size ? std::optional(*size - std::min(*size, position_)) : std::nullopt;
     }
 
 private:
     ReadOnlyFile& file_;
-    std::uint64_t delivered_ = 0;
+    std::uint64_t position_;
 };
 
 class SpanByteSource final : public ByteSource {

@@ -4,6 +4,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -35,11 +36,14 @@ public:
 
     // Reads at the current position; returns the count, 0 at the end of the file.
     std::expected<std::size_t, ReplayError> read(std::span<std::uint8_t> out);
+    // Moves the position that read() reads at.
+    std::expected<void, ReplayError> seek(std::uint64_t offset);
     // Reads exactly out.size() bytes at `offset` (the short-read error when the file is shorter).
     std::expected<void, ReplayError> read_at(std::uint64_t offset, std::span<std::uint8_t> out);
     std::expected<std::uint64_t, ReplayError> size() const;
 
 private:
+    friend class MappedView;
 #ifdef _WIN32
     using Handle = void*;
     static inline const Handle kInvalid = reinterpret_cast<Handle>(static_cast<std::intptr_t>(-1));
@@ -51,6 +55,41 @@ private:
     void close() noexcept;
 
     Handle handle_ = kInvalid;
+};
+
+// A stretch of an open file mapped read-only into memory, so that a reader can look at its bytes in
+// place instead of copying them into a buffer of its own.
+class MappedView {
+public:
+    // `length` bytes of `file` from `offset`, a multiple of the system's allocation granularity
+    // (64 KB on Windows, a page elsewhere); nothing when the system
+    // does not map them (an empty stretch, one past the address space or past the file's end, a
+    // file system without mappings): the caller then reads instead.
+    static std::optional<MappedView> map(const ReadOnlyFile& file, std::uint64_t offset,
+                                         std::uint64_t length);
+
+    MappedView(MappedView&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    MappedView& operator=(MappedView&& other) noexcept {
+        if (this != &other) {
+            unmap();
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+        }
+        return *this;
+    }
+    MappedView(const MappedView&) = delete;
+    MappedView& operator=(const MappedView&) = delete;
+    ~MappedView() { unmap(); }
+
+    std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+
+private:
+    MappedView(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    void unmap() noexcept;
+
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 // A file's bytes in one buffer that is not cleared before it is filled.

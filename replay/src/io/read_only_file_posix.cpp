@@ -1,5 +1,7 @@
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -57,6 +59,13 @@ std::expected<std::size_t, ReplayError> ReadOnlyFile::read(std::span<std::uint8_
     }
 }
 
+std::expected<void, ReplayError> ReadOnlyFile::seek(std::uint64_t offset) {
+    if (::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        return std::unexpected(system_error("cannot read file", errno));
+    }
+    return {};
+}
+
 std::expected<void, ReplayError> ReadOnlyFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
     std::size_t done = 0;
     while (done < out.size()) {
@@ -81,6 +90,32 @@ std::expected<std::uint64_t, ReplayError> ReadOnlyFile::size() const {
         return std::unexpected(system_error("cannot read file size", errno));
     }
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::optional<MappedView> MappedView::map(const ReadOnlyFile& file, std::uint64_t offset,
+                                          std::uint64_t length) {
+    if (length == 0 || length > std::numeric_limits<std::size_t>::max() ||
+        offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+        return std::nullopt;
+    }
+    // a view that reached past the file's end would fault where a read would end
+    auto size = file.size();
+    if (!size || *size < offset || *size - offset < length) {
+        return std::nullopt;
+    }
+    const auto bytes = static_cast<std::size_t>(length);
+    void* data = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, file.handle_, static_cast<off_t>(offset));
+    if (data == MAP_FAILED) {
+        return std::nullopt;
+    }
+    return MappedView(static_cast<const std::uint8_t*>(data), bytes);
+}
+
+void MappedView::unmap() noexcept {
+    if (data_ != nullptr) {
+        ::munmap(const_cast<std::uint8_t*>(data_), size_);
+        data_ = nullptr;
+    }
 }
 
 } // namespace kestrova::replay

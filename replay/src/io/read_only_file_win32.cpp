@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 
 #include "io/read_only_file.h"
@@ -50,6 +51,15 @@ std::expected<std::size_t, ReplayError> ReadOnlyFile::read(std::span<std::uint8_
     return got;
 }
 
+std::expected<void, ReplayError> ReadOnlyFile::seek(std::uint64_t offset) {
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!::SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN)) {
+        return std::unexpected(system_error("cannot read file", ::GetLastError()));
+    }
+    return {};
+}
+
 std::expected<void, ReplayError> ReadOnlyFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
     std::size_t done = 0;
     while (done < out.size()) {
@@ -79,6 +89,35 @@ std::expected<std::uint64_t, ReplayError> ReadOnlyFile::size() const {
         return std::unexpected(system_error("cannot read file size", ::GetLastError()));
     }
     return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::optional<MappedView> MappedView::map(const ReadOnlyFile& file, std::uint64_t offset,
+                                          std::uint64_t length) {
+    if (length == 0 || length > std::numeric_limits<SIZE_T>::max()) {
+        return std::nullopt;
+    }
+    // a read-only mapping cannot reach past the file's end: the system refuses it
+    const std::uint64_t end = offset + length;
+    HANDLE mapping = ::CreateFileMappingW(file.handle_, nullptr, PAGE_READONLY, static_cast<DWORD>(end >> 32),
+                                          static_cast<DWORD>(end), nullptr);
+    if (mapping == nullptr) {
+        return std::nullopt;
+    }
+    // the view holds the section: the mapping's own handle is not needed past this
+    void* data = ::MapViewOfFile(mapping, FILE_MAP_READ, static_cast<DWORD>(offset >> 32),
+                                 static_cast<DWORD>(offset), static_cast<SIZE_T>(length));
+    ::CloseHandle(mapping);
+    if (data == nullptr) {
+        return std::nullopt;
+    }
+    return MappedView(static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(length));
+}
+
+void MappedView::unmap() noexcept {
+    if (data_ != nullptr) {
+        ::UnmapViewOfFile(data_);
+        data_ = nullptr;
+    }
 }
 
 } // namespace kestrova::replay

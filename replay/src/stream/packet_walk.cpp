@@ -1,5 +1,7 @@
 #include "stream/packet_walk.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 #include <kestrova/replay/reader.h>
@@ -41,13 +43,30 @@ std::expected<std::size_t, std::string> skip_header(std::span<const std::uint8_t
     return p + kSkippedAfterHeaderTexts;
 }
 
+// Whether a walk asks for the bytes ahead of it before it gets there. A walk finds each packet only
+// from the frame before it, so over bytes that are not in the cache yet (a mapped file) it would
+// wait for memory at almost every packet; asking early for what follows makes that one sequential
+// read. A window that was just filled is in the cache already.
+enum class ReadAhead { kNo, kYes };
+
+// how far ahead of the walk, in bytes, its bytes are asked for
+constexpr std::size_t kReadAheadDistance = 16 * 1024;
+constexpr std::size_t kCacheLine = 64;
+
 // The packets that lie wholly inside `bytes` from offset `p`, in order: `on_frame` gets each one's
 // frame, its payload bytes and the offset after it. Returns where the first packet that is not all
 // there starts: a live copy may end inside its last packet, and every complete packet before the
 // cut counts.
-template <class OnFrame>
+template <ReadAhead kReadAhead = ReadAhead::kYes, class OnFrame>
 std::size_t walk_complete_packets(std::span<const std::uint8_t> bytes, std::size_t p, OnFrame&& on_frame) {
+    std::size_t asked = p;
     while (bytes.size() - p >= kPacketFrameSize) {
+        if constexpr (kReadAhead == ReadAhead::kYes) {
+            for (const std::size_t until = std::min(bytes.size(), p + kReadAheadDistance); asked < until;
+                 asked += kCacheLine) {
+                __builtin_prefetch(bytes.data() + asked);
+            }
+        }
         const PacketFrame frame = decode_packet_frame(bytes.subspan(p).first<kPacketFrameSize>());
         const std::size_t body = p + kPacketFrameSize;
         if (bytes.size() - body < frame.payload_length) {
@@ -69,28 +88,18 @@ auto decoding(OnEntry& on_entry) {
     };
 }
 
-// The walk over a file, through a window that slides along it, so that the file's bytes are never
-// all in memory at once: reading them into the window while it is in the cache costs less than
-// filling one buffer of the file's size.
+// The packets from `in` on to the end of its source, through a window that slides along it, so that
+// the bytes are never all in memory at once: reading them into the window while it is in the cache
+// costs less than filling one buffer of the file's size. `base` is the stream offset of in's first
+// byte.
 template <class OnFrame>
-std::expected<void, std::string> walk_source(ByteSource& source, std::size_t request_size,
-                                             OnFrame&& on_frame) {
-    BufferedReader in(source, BufferedReader::Blocks::kWindow, request_size);
-    // the whole header, or as much of it as there is
-    if (auto got = in.peek(kLongestHeader); !got && !in.at_clean_end()) {
-        return std::unexpected(got.error().message());
-    }
-    auto start = skip_header(in.buffered());
-    if (!start) {
-        return std::unexpected(start.error());
-    }
-    in.consume(*start);
+std::expected<void, std::string> walk_buffered(BufferedReader& in, std::uint64_t base, OnFrame&& on_frame) {
     while (true) {
         const auto bytes = in.buffered();
-        const std::uint64_t base = in.offset();
-        const std::size_t walked =
-            walk_complete_packets(bytes, 0, [&](const PacketFrame& frame, auto payload, std::size_t end) {
-                on_frame(frame, payload, base + end);
+        const std::uint64_t at = base + in.offset();
+        const std::size_t walked = walk_complete_packets<ReadAhead::kNo>(
+            bytes, 0, [&](const PacketFrame& frame, auto payload, std::size_t end) {
+                on_frame(frame, payload, at + end);
             });
         in.consume(walked);
         // the next packet is not all there yet: read on until it is, or until the file ends
@@ -108,15 +117,99 @@ std::expected<void, std::string> walk_source(ByteSource& source, std::size_t req
     }
 }
 
-// `walk` over the file's bytes as a source.
-template <class Walk>
-std::expected<void, std::string> with_file(const std::filesystem::path& path, Walk&& walk) {
+template <class OnFrame>
+std::expected<void, std::string> walk_source(ByteSource& source, std::size_t request_size,
+                                             OnFrame&& on_frame) {
+    BufferedReader in(source, BufferedReader::Blocks::kWindow, request_size);
+    // the whole header, or as much of it as there is
+    if (auto got = in.peek(kLongestHeader); !got && !in.at_clean_end()) {
+        return std::unexpected(got.error().message());
+    }
+    auto start = skip_header(in.buffered());
+    if (!start) {
+        return std::unexpected(start.error());
+    }
+    in.consume(*start);
+    return walk_buffered(in, 0, on_frame);
+}
+
+// Views start at multiples of this: a multiple of every system's mapping granularity, and where
+// Linux can map the page cache's large folios whole, which saves the walk a page-table miss on
+// every page.
+constexpr std::uint64_t kViewAlignment = 2 * 1024 * 1024;
+// a view starts less than this before the walk's position, and must reach past it
+static_assert(kWalkViewSize > kViewAlignment);
+
+// The packets of the file's first `size` bytes from offset `at`, through one mapped view after
+// another, each of kWalkViewSize bytes or of one packet that is longer. Returns the offset of the
+// first packet that is not all there; or, when the system maps no view, of the first one not
+// walked.
+template <class OnFrame>
+std::uint64_t walk_views(const ReadOnlyFile& file, std::uint64_t size, std::uint64_t at, OnFrame&& on_frame) {
+    std::uint64_t wanted = 0; // of the view, from its start: at least the next packet
+    while (true) {
+        const std::uint64_t base = at - at % kViewAlignment;
+        const auto view = MappedView::map(file, base, std::min(size - base, std::max(kWalkViewSize, wanted)));
+        if (!view) {
+            return at;
+        }
+        const auto bytes = view->bytes();
+        const std::size_t end =
+            walk_complete_packets(bytes, static_cast<std::size_t>(at - base),
+                                  [&](const PacketFrame& frame, auto payload, std::size_t after) {
+                                      on_frame(frame, payload, base + after);
+                                  });
+        at = base + end;
+        if (base + bytes.size() == size) {
+            return at; // the next packet is cut, or there is none
+        }
+        const auto rest = bytes.subspan(end);
+        std::uint64_t packet = kPacketFrameSize;
+        if (rest.size() >= kPacketFrameSize) {
+            packet += decode_packet_frame(rest.first<kPacketFrameSize>()).payload_length;
+        }
+        if (packet > size - at) {
+            return at; // cut
+        }
+        wanted = at % kViewAlignment + packet;
+    }
+}
+
+// The walk over a file; `on_open` first gets the size the file has when it is opened.
+//
+// A file of more than one request is walked in place, through views of it mapped one after another:
+// the walk then reads little more than each packet's frame and the first bytes of the payloads it
+// decodes, where a read copies every byte. What lies past the last whole view (a cut last packet, or
+// what a writer appended since the file was opened) is read on through the window, so the walk still
+// goes to the file's end.
+template <class OnOpen, class OnFrame>
+std::expected<void, std::string> walk_file(const std::filesystem::path& path, OnOpen&& on_open,
+                                           OnFrame&& on_frame) {
     auto file = ReadOnlyFile::open(path);
     if (!file) {
         return std::unexpected(file.error().message());
     }
-    FileByteSource source(*file);
-    return walk(source);
+    const std::uint64_t size = file->size().value_or(0);
+    on_open(size);
+    if (size <= kWalkRequestSize) {
+        FileByteSource source(*file);
+        return walk_source(source, kWalkRequestSize, on_frame);
+    }
+    std::array<std::uint8_t, kLongestHeader> header{};
+    if (auto got = file->read_at(0, header); !got) {
+        return std::unexpected(got.error().message());
+    }
+    auto start = skip_header(header);
+    if (!start) {
+        return std::unexpected(start.error());
+    }
+    const std::uint64_t at = walk_views(*file, size, *start, on_frame);
+    if (auto moved = file->seek(at); !moved) {
+        return std::unexpected(moved.error().message());
+    }
+    FileByteSource source(*file, at);
+    BufferedReader in(source, BufferedReader::Blocks::kWindow, kWalkRequestSize);
+    return walk_buffered(in, at, on_frame);
 }
 
 } // namespace
@@ -138,14 +231,13 @@ std::expected<std::vector<WalkEntry>, std::string> walk_packets(std::span<const 
 
 std::expected<std::vector<WalkEntry>, std::string> walk_packets(const std::filesystem::path& path) {
     std::vector<WalkEntry> entries;
-    auto walked = with_file(path, [&](ByteSource& source) {
-        CapacityEstimate estimate(source.size_hint().value_or(0));
-        auto on_entry = [&](float clock, Payload&& payload, std::uint64_t end) {
-            entries.emplace_back(clock, std::move(payload));
-            estimate.update(entries, end);
-        };
-        return walk_source(source, kWalkRequestSize, decoding(on_entry));
-    });
+    std::optional<CapacityEstimate> estimate;
+    auto on_entry = [&](float clock, Payload&& payload, std::uint64_t end) {
+        entries.emplace_back(clock, std::move(payload));
+        estimate->update(entries, end);
+    };
+    auto walked = walk_file(
+        path, [&](std::uint64_t size) { estimate.emplace(size); }, decoding(on_entry));
     if (!walked) {
         return std::unexpected(std::move(walked.error()));
     }
@@ -153,12 +245,11 @@ std::expected<std::vector<WalkEntry>, std::string> walk_packets(const std::files
 }
 
 std::expected<void, std::string> walk_packets(const std::filesystem::path& path, WalkSink& sink) {
-    return with_file(path, [&](ByteSource& source) {
-        auto on_entry = [&](float clock, Payload&& payload, std::uint64_t) {
-            sink.add(WalkEntry{clock, std::move(payload)});
-        };
-        return walk_source(source, kWalkRequestSize, decoding(on_entry));
-    });
+    auto on_entry = [&](float clock, Payload&& payload, std::uint64_t) {
+        sink.add(WalkEntry{clock, std::move(payload)});
+    };
+    return walk_file(
+        path, [](std::uint64_t) {}, decoding(on_entry));
 }
 
 std::expected<void, std::string> walk_frames(ByteSource& source, std::size_t request_size, FrameSink& sink) {

@@ -13,6 +13,9 @@ namespace kestrova::replay {
 
 // the walk reads a file in requests of this size, each into a window that stays in the cache
 inline constexpr std::size_t kWalkRequestSize = 256 * 1024;
+// A larger file is walked in place through views of it of this size, one after another (or of one
+// packet, where that is longer), so that the walk holds about this much of it in memory at a time.
+inline constexpr std::size_t kWalkViewSize = 8 * 1024 * 1024;
 
 // Takes the packets of the walk before their payloads are decoded.
 class FrameSink {

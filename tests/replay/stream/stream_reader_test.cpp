@@ -1,3 +1,4 @@
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <kestrova/replay/reader.h>
@@ -130,16 +131,25 @@ TEST(Walk, SeesTheSamePacketsAsTheStrictReadFromTheFileOrMemory) {
     expect_roster((*from_file)[4].payload, kEnemies);
 }
 
-TEST(BothModes, ReadALargeFileAcrossTheirBufferBoundariesAlike) {
-    // the battle's packets repeated past several read chunks, so that packets straddle chunk ends
+constexpr std::size_t kBattleHeader = 15 + 3 + 41;
+
+// The battle's header, then its packets repeated until there are at least `size` bytes, so that
+// packets straddle the ends of the readers' chunks; `copies` is how many times they were repeated.
+Bytes repeated_battle(std::size_t size, std::size_t& copies) {
     const Bytes battle = read_fixture("battle.wotreplay");
-    const std::size_t header = 15 + 3 + 41;
-    Bytes large(battle.begin(), battle.begin() + static_cast<std::ptrdiff_t>(header));
-    std::size_t copies = 0;
-    while (large.size() < 1'500'000) {
-        large.insert(large.end(), battle.begin() + static_cast<std::ptrdiff_t>(header), battle.end());
-        ++copies;
+    const auto packets = std::span(battle).subspan(kBattleHeader);
+    Bytes large(battle.begin(), battle.begin() + static_cast<std::ptrdiff_t>(kBattleHeader));
+    for (copies = 0; large.size() < size; ++copies) {
+        large.insert(large.end(), packets.begin(), packets.end());
     }
+    return large;
+}
+
+TEST(BothModes, ReadALargeFileAcrossTheirBufferBoundariesAlike) {
+    const Bytes battle = read_fixture("battle.wotreplay");
+    const std::size_t header = kBattleHeader;
+    std::size_t copies = 0;
+    Bytes large = repeated_battle(1'500'000, copies);
     large.resize(large.size() - 100); // and a cut last packet
     TempFile file("data.wotreplay", large);
     auto from_file = walk_packets(file.path());
@@ -157,6 +167,69 @@ TEST(BothModes, ReadALargeFileAcrossTheirBufferBoundariesAlike) {
     auto strict = open_replay_input(whole.path());
     ASSERT_TRUE(strict);
     EXPECT_EQ(describe_all(strict->packets), describe_all(*walk_packets(whole.path())));
+}
+
+// A file larger than one request is walked in place; a writer that appends while the walk runs must
+// not be missed, nor the rest of the packet the file was cut in when the walk opened it.
+TEST(Walk, ReadsOnToWhatAWriterAppendsWhileALargeFileIsWalked) {
+    std::size_t copies = 0;
+    const Bytes whole = repeated_battle(3 * kWalkRequestSize, copies);
+    const std::size_t first_look =
+        whole.size() - 4000; // inside the long last packet of the copy before the last
+    TempFile file("data.wotreplay", std::span(whole).first(first_look));
+
+    struct Appending final : WalkSink {
+        void add(WalkEntry&& entry) override {
+            if (entries.empty()) {
+                std::ofstream writer(path, std::ios::binary | std::ios::app);
+                writer.write(reinterpret_cast<const char*>(rest.data()),
+                             static_cast<std::streamsize>(rest.size()));
+            }
+            entries.push_back(std::move(entry));
+        }
+        std::filesystem::path path;
+        std::span<const std::uint8_t> rest;
+        std::vector<WalkEntry> entries;
+    } sink;
+    sink.path = file.path();
+    sink.rest = std::span(whole).subspan(first_look);
+    ASSERT_TRUE(walk_packets(file.path(), sink));
+    EXPECT_EQ(sink.entries.size(), copies * kBattle.size());
+    EXPECT_EQ(describe_all(sink.entries), describe_all(*walk_packets(whole)));
+}
+
+// One packet of `type` whose payload is `length` bytes of `fill`.
+void append_packet(Bytes& out, std::uint32_t type, std::uint32_t length, std::uint8_t fill) {
+    for (const std::uint32_t field : {length, type, std::uint32_t{0}}) { // the clock is 0.0
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(static_cast<std::uint8_t>(field >> (8 * i)));
+        }
+    }
+    out.resize(out.size() + length, fill);
+}
+
+TEST(Walk, WalksALargeFileViewByViewToThePacketsOfTheSameBytesInMemory) {
+    // the battle, packets across the ends of several views, one packet longer than a view, and the
+    // battle again with its last packet cut
+    const Bytes battle = read_fixture("battle.wotreplay");
+    const auto battle_packets = std::span(battle).subspan(kBattleHeader);
+    Bytes large(battle.begin(), battle.end());
+    std::size_t packets = kBattle.size();
+    const auto fill_to = [&](std::size_t size) {
+        for (std::uint32_t n = 0; large.size() < size; ++n, ++packets) {
+            append_packet(large, 7, 4000 + n % 97, static_cast<std::uint8_t>(n));
+        }
+    };
+    fill_to(kWalkViewSize + kWalkViewSize / 3);
+    append_packet(large, 3, kWalkViewSize + 1000, 0x5a);
+    fill_to(large.size() + kWalkViewSize / 2);
+    large.insert(large.end(), battle_packets.begin(), battle_packets.end() - 100);
+    packets += 1 + kBattle.size() - 1;
+    TempFile file("data.wotreplay", large);
+    auto from_file = walk_packets(file.path());
+    ASSERT_TRUE(from_file) << from_file.error();
+    EXPECT_EQ(from_file->size(), packets);
+    EXPECT_EQ(describe_all(*from_file), describe_all(*walk_packets(large)));
 }
 
 // Each packet's frame, stream offset and bytes, as the walk hands them out before decoding.
