@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -124,7 +125,7 @@ std::pair<double, bool> peak_of_read(Reader reader, const std::filesystem::path&
     return {static_cast<double>(usage.ru_maxrss) * 1024.0, WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
-void write_file(const std::filesystem::path& path, const Bytes& bytes) {
+void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
@@ -141,12 +142,22 @@ struct Baselines {
     double export_read = 0;
 };
 
-// Prints the peak of both reads of one recording shape in both forms; false when a read failed.
+void print_peak(const char* name, Reader reader, double above, double inflated) {
+    std::printf("  %-18s %-12s peak %7.1f MB above the baseline: %.2f x inflated size%s\n", name,
+                reader == Reader::kStrict ? "strict read" : "export read", above / (1 << 20),
+                above / inflated, reader == Reader::kExport ? " (goal below 1.5)" : "");
+}
+
+// Prints the peak of both reads of one recording shape in both forms, and of the export's read of
+// the plain stream cut inside its last packet; false when a read failed.
 bool measure(const std::filesystem::path& folder, Shape shape, const Baselines& baselines) {
     const double inflated = static_cast<double>(shape.stream.size());
     // gone before the children start: they would count the parent's pages as their own
     write_file(folder / "data.wotreplay", shape.stream);
     write_file(folder / "battle.wotbreplay", archive_of(shape.stream));
+    // a live copy ends inside its last packet: the strict read fails there and the walk reads again
+    std::filesystem::create_directories(folder / "cut");
+    write_file(folder / "cut" / "data.wotreplay", std::span(shape.stream).first(shape.stream.size() - 1));
     Bytes().swap(shape.stream);
     std::printf("%s, %.1f MB inflated, archive %.2f MB\n", shape.title.c_str(), inflated / (1 << 20),
                 static_cast<double>(std::filesystem::file_size(folder / "battle.wotbreplay")) / (1 << 20));
@@ -157,11 +168,13 @@ bool measure(const std::filesystem::path& folder, Shape shape, const Baselines& 
             ok &= read_ok;
             const double above =
                 peak - (reader == Reader::kStrict ? baselines.strict : baselines.export_read);
-            std::printf("  %-18s %-12s peak %7.1f MB above the baseline: %.2f x inflated size%s\n", name,
-                        reader == Reader::kStrict ? "strict read" : "export read", above / (1 << 20),
-                        above / inflated, reader == Reader::kExport ? " (goal below 1.5)" : "");
+            print_peak(name, reader, above, inflated);
         }
     }
+    const auto [peak, read_ok] =
+        peak_of_read(Reader::kExport, folder / "cut" / "data.wotreplay", shape.packets - 1, shape.accounts);
+    ok &= read_ok;
+    print_peak("data.wotreplay cut", Reader::kExport, peak - baselines.export_read, inflated);
     return ok;
 }
 
