@@ -78,6 +78,16 @@ std::size_t walk_complete_packets(std::span<const std::uint8_t> bytes, std::size
     return p;
 }
 
+// The bytes the packet at the start of `rest` takes, frame and payload, as far as `rest` tells: at
+// least a frame.
+std::uint64_t next_packet_size(std::span<const std::uint8_t> rest) {
+    std::uint64_t size = kPacketFrameSize;
+    if (rest.size() >= kPacketFrameSize) {
+        size += decode_packet_frame(rest.first<kPacketFrameSize>()).payload_length;
+    }
+    return size;
+}
+
 // `on_frame` for the walk's entries: a payload that does not decode is a packet of unknown kind.
 template <class OnEntry>
 auto decoding(OnEntry& on_entry) {
@@ -103,12 +113,7 @@ std::expected<void, std::string> walk_buffered(BufferedReader& in, std::uint64_t
             });
         in.consume(walked);
         // the next packet is not all there yet: read on until it is, or until the file ends
-        const auto rest = bytes.subspan(walked);
-        std::size_t wanted = kPacketFrameSize;
-        if (rest.size() >= kPacketFrameSize) {
-            wanted += decode_packet_frame(rest.first<kPacketFrameSize>()).payload_length;
-        }
-        if (auto got = in.peek(wanted); !got) {
+        if (auto got = in.peek(next_packet_size(bytes.subspan(walked))); !got) {
             if (in.at_clean_end()) {
                 return {};
             }
@@ -163,11 +168,7 @@ std::uint64_t walk_views(const ReadOnlyFile& file, std::uint64_t size, std::uint
         if (base + bytes.size() == size) {
             return at; // the next packet is cut, or there is none
         }
-        const auto rest = bytes.subspan(end);
-        std::uint64_t packet = kPacketFrameSize;
-        if (rest.size() >= kPacketFrameSize) {
-            packet += decode_packet_frame(rest.first<kPacketFrameSize>()).payload_length;
-        }
+        const std::uint64_t packet = next_packet_size(bytes.subspan(end));
         if (packet > size - at) {
             return at; // cut
         }
@@ -252,10 +253,19 @@ std::expected<void, std::string> walk_packets(const std::filesystem::path& path,
         path, [](std::uint64_t) {}, decoding(on_entry));
 }
 
-std::expected<void, std::string> walk_frames(ByteSource& source, std::size_t request_size, FrameSink& sink) {
-    return walk_source(source, request_size, [&](const PacketFrame& frame, auto payload, std::uint64_t end) {
+namespace {
+
+// `on_frame` for a frame sink, which takes where each payload starts rather than where it ends
+auto to_frame_sink(FrameSink& sink) {
+    return [&sink](const PacketFrame& frame, std::span<const std::uint8_t> payload, std::uint64_t end) {
         sink.add(frame, payload, end - payload.size());
-    });
+    };
+}
+
+} // namespace
+
+std::expected<void, std::string> walk_frames(ByteSource& source, std::size_t request_size, FrameSink& sink) {
+    return walk_source(source, request_size, to_frame_sink(sink));
 }
 
 std::expected<void, std::string> walk_frames(std::span<const std::uint8_t> bytes, FrameSink& sink) {
@@ -263,9 +273,7 @@ std::expected<void, std::string> walk_frames(std::span<const std::uint8_t> bytes
     if (!start) {
         return std::unexpected(start.error());
     }
-    walk_complete_packets(bytes, *start, [&](const PacketFrame& frame, auto payload, std::size_t end) {
-        sink.add(frame, payload, end - payload.size());
-    });
+    walk_complete_packets(bytes, *start, to_frame_sink(sink));
     return {};
 }
 
