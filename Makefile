@@ -57,7 +57,7 @@ bench-e2e: deps
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS) --target kestrova fake-game press-key kestrova-export test_ca_setup
 	@cmake --preset bench >/dev/null
-	@cmake --build --preset bench -j $(JOBS) --target kestrova-export bench_write_recording
+	@cmake --build --preset bench -j $(JOBS) --target kestrova-export bench_write_recording bench_peak_memory
 	@scripts/run-bench-e2e
 
 # only the executable, so that a first start does not wait for the test programs

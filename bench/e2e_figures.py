@@ -7,7 +7,7 @@ whose runs end otherwise than planned prints FAILED and the run exits with statu
             plus one request that the server answers after 50 ms
   idle      CPU time of kestrova.exe and of the prefix's wineserver over 60 s with an overlay shown
             during a battle, hidden, and after the battle
-  memory    peak resident set of kestrova-export (release build, Linux, wait4's ru_maxrss) while
+  memory    peak resident set of kestrova-export (release build, Linux, started by bench_peak_memory) while
             exporting a 20 MB recording, against the recording's size
   outages   exports against statistics outages of random kinds, each with the outcome, the number
             of attempts and the time its plan allows: through kestrova-export on Linux (libcurl,
@@ -401,7 +401,7 @@ def memory(args, megabytes):
         peaks = {}
         for name, source in (("small", RECORDING), ("big", recording)):
             out = folder / f"{name}.json"
-            code, peak = run_measured([args.export, str(source), str(out), "--quiet"],
+            code, peak = run_measured(args, [args.export, str(source), str(out), "--quiet"],
                                       export_environment(server.url, folder))
             if code != 0 or not out.exists():
                 raise k.Failure(f"the {name} export failed with {code}")
@@ -413,13 +413,14 @@ def memory(args, megabytes):
           f"{(peaks['big'] - peaks['small']) / size:.2f}x")
 
 
-def run_measured(command, environment, timeout=None):
-    """Exit code (negative for a signal) and peak resident bytes of one child, from wait4."""
-    process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    process.returncode = os.waitstatus_to_exitcode(status)
-    return process.returncode, usage.ru_maxrss * 1024
+def run_measured(args, command, environment):
+    """Exit code (negative for a signal) and peak resident bytes of one command. It is started by the
+    small bench_peak_memory: a child of this Python process would report at least this process's own
+    peak, which Linux carries over fork and exec."""
+    result = subprocess.run([args.peak_memory, *command], env=environment, stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True, check=True)
+    code, peak = result.stdout.split()
+    return int(code), int(peak)
 
 
 def export_environment(url, folder, stats_url=None):
@@ -866,7 +867,7 @@ def tank_statistics(args, runs):
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--exe", "--fake-game", "--press-key", "--wine-run", "--export", "--write-recording",
-                   "--artifacts"):
+                   "--peak-memory", "--artifacts"):
         parser.add_argument(option, required=True)
     # the Windows export for the outages through WinHTTP; without it they run on Linux only
     parser.add_argument("--export-windows")
