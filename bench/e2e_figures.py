@@ -7,8 +7,8 @@ whose runs end otherwise than planned prints FAILED and the run exits with statu
             plus one request that the server answers after 50 ms
   idle      CPU time of kestrova.exe and of the prefix's wineserver over 60 s with an overlay shown
             during a battle, hidden, and after the battle
-  memory    peak resident set of kestrova-export (release build, Linux, started by bench_peak_memory) while
-            exporting a 20 MB recording, against the recording's size
+  memory    peak resident set of kestrova-export (release build, Linux, started by the small
+            bench_peak_memory) while exporting a 20 MB recording, against the recording's size
   outages   exports against statistics outages of random kinds, each with the outcome, the number
             of attempts and the time its plan allows: through kestrova-export on Linux (libcurl,
             HTTP) and through kestrova-export.exe under Wine (WinHTTP, HTTPS with the test CA)
