@@ -6,12 +6,11 @@
 // starts as its parent's image: a command started by the Python harness reports at least the
 // harness's own largest size. This program is far smaller than anything it measures, so the peak it
 // prints is the command's.
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 int main(int argc, char** argv) {
     if (argc < 2) {
