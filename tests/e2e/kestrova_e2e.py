@@ -208,7 +208,7 @@ class Stopwatch:
 
 def press(args, *keys):
     subprocess.run([args.wine_run, args.press_key, *keys], check=True, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+                   stdout=subprocess.DEVNULL, timeout=60)  # a refusal says why on stderr
 
 
 def keep_artefacts(args, session, name):

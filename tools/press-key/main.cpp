@@ -1,6 +1,6 @@
 // press-key KEY...: presses each key (F1..F12, ctrl+minus, ctrl+plus, ctrl+numpad-minus,
-// ctrl+numpad-plus) with SendInput, one after the other. Exit code 0; 1 when the system rejects
-// the input; 2 on an unknown key (nothing is pressed then).
+// ctrl+numpad-plus) with SendInput, one after the other. Exit code 0; 1 when the system keeps
+// rejecting the input (what it took is printed); 2 on an unknown key (nothing is pressed then).
 
 #include <windows.h>
 
@@ -15,6 +15,8 @@ namespace {
 using kestrova::press_key::KeyChord;
 
 constexpr DWORD pause_between_keys_ms = 50;
+constexpr int refused_input_attempts = 10;
+constexpr DWORD refused_input_pause_ms = 100;
 
 INPUT key_event(WORD key, bool up) {
     INPUT input{};
@@ -35,8 +37,22 @@ bool press(const KeyChord& chord) {
     if (chord.control) {
         events.push_back(key_event(VK_CONTROL, true));
     }
-    const UINT sent = ::SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
-    return sent == events.size();
+    // Wine refuses input for a moment at times (SendInput inserts nothing): the key is then still
+    // unpressed and is tried again. Part of a chord is never sent twice: its key would go down twice.
+    UINT sent = 0;
+    for (int attempt = 0; attempt < refused_input_attempts; ++attempt) {
+        sent = ::SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
+        if (sent != 0) {
+            break;
+        }
+        ::Sleep(refused_input_pause_ms);
+    }
+    if (sent != events.size()) {
+        ::fwprintf(stderr, L"press-key: the system took %u of %u key events (error %lu)\n", sent,
+                   static_cast<UINT>(events.size()), ::GetLastError());
+        return false;
+    }
+    return true;
 }
 
 } // namespace

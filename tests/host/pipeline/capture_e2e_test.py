@@ -84,7 +84,7 @@ class Battle:
 
 def press(args, key):
     subprocess.run([args.wine_run, args.press_key, key], check=True, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+                   stdout=subprocess.DEVNULL, timeout=60)  # a refusal says why on stderr
 
 
 def press_f1(args, session):
