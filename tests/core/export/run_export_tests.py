@@ -110,7 +110,8 @@ class ExportCase(unittest.TestCase):
             # one line that names the output and says why
             # the last line, after any progress lines
             lines = run.stderr.replace("\r\n", "\n").splitlines()  # a Windows program's text mode
-            self.assertTrue(lines, "nothing on standard error")
+            # under Wine a program that cannot start within a memory cap ends with 1 and says nothing
+            self.assertTrue(lines, f"nothing on standard error; standard output: {run.stdout[-300:]!r}")
             self.assertIn(os.path.basename(self.players) + ": ", lines[-1])
             self.assertRegex(lines[-1], cause)
 
