@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "capture/copied_bytes.h"
 #include "log/host_log.h"
 #include "win32/file_system.h"
 #include "win32/handles.h"
@@ -145,16 +146,45 @@ std::optional<fs::path> find_active_recording_folder(const fs::path& replays_fol
     // folder anew every cycle
     std::optional<fs::path> newest;
     std::uint64_t newest_time = 0; // a folder whose time cannot be read is never taken
+    std::optional<fs::path> newest_live;
+    std::uint64_t newest_live_time = 0;
     for (const fs::path& folder : remove_extra_recording_folders(recording_folders_in(replays_folder))) {
+        const std::uint64_t time = last_write_time_ms(folder);
+        // the last battle's folder may outlive its removal while the game still holds its file:
+        // the battle that has just begun is the newer one
         if (holds_live_file(folder)) {
-            return folder;
-        }
-        if (const std::uint64_t time = last_write_time_ms(folder); time > newest_time) {
+            if (!newest_live || time > newest_live_time) {
+                newest_live_time = time;
+                newest_live = folder;
+            }
+        } else if (time > newest_time) {
             newest_time = time;
             newest = folder;
         }
     }
-    return newest;
+    return newest_live ? newest_live : newest;
+}
+
+LiveFileState live_file_state(const fs::path& path) {
+    LiveFileState state;
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return state;
+    }
+    const auto take = [&state](const fs::path& file) {
+        if (const std::optional<win32::FileStamp> stamp = win32::regular_file_stamp(file)) {
+            state.present = true;
+            state.has_header = state.has_header || stamp->size >= CopiedBytes::header_bytes_kept;
+        }
+    };
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        take(path);
+        return state;
+    }
+    for (const std::wstring_view name : live_file_names) {
+        take(path / name);
+    }
+    return state;
 }
 
 bool has_live_recording(const fs::path& path) {

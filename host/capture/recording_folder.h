@@ -15,12 +15,21 @@
 namespace kestrova {
 
 // The recording folder of the battle in progress inside a replays folder; extra recording folders
-// next to it are removed, keeping the one whose last write time is closest to now.
+// next to it are removed, keeping the one whose last write time is closest to now. Of two that both
+// hold a live file (a removal failed), the one written last.
 std::optional<std::filesystem::path>
 find_active_recording_folder(const std::filesystem::path& replays_folder);
 
 // Whether the game's live recording file is present for a file, a recording folder or a replays folder.
 bool has_live_recording(const std::filesystem::path& path);
+
+// The live recording of a recording folder (either name), or a file watched itself: whether it is
+// there, and whether it holds the stream's header, which a battle is told by.
+struct LiveFileState {
+    bool present = false;
+    bool has_header = false;
+};
+LiveFileState live_file_state(const std::filesystem::path& path);
 
 // The same, but an empty path (an overlay started without a recording folder) counts as present.
 bool has_live_recording_or_unset(const std::filesystem::path& path);

@@ -1,5 +1,6 @@
 #include "pipeline/battle_monitor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <list>
@@ -15,11 +16,13 @@
 #include "pipeline/mark_author.h"
 #include "pipeline/monitor_state.h"
 #include "pipeline/roster_retry.h"
+#include "win32/folder_changes.h"
 
 namespace kestrova {
 namespace {
 
-constexpr std::chrono::milliseconds poll_period{300};
+namespace fs = std::filesystem;
+
 constexpr int copy_attempts = 20;
 constexpr std::chrono::milliseconds copy_retry_period{700};
 
@@ -144,17 +147,73 @@ private:
     std::atomic<int>& busy_;
 };
 
+// The system's reports of changes under the monitored folder, which wake the monitor. A replays
+// folder is watched with its subfolders, so that the recording folders inside it need no handle of
+// ours (one would keep Windows from removing a folder the game deletes); a recording folder or a
+// file is watched through the folder that holds it. Names only, but while a live file waits for its
+// header also its writes, which a battle's own writing would otherwise wake the monitor for.
+class MonitorWatch {
+public:
+    // Follows the folder and what is awaited; true when a watch was opened anew, after which the
+    // caller looks again at once: what changed before it was opened is not reported.
+    bool follow(const fs::path& monitored, bool header_awaited) {
+        const bool recording_folder = is_recording_folder_name(folder_name_utf8(monitored));
+        const bool whole_folder = is_existing_directory(monitored) && !recording_folder;
+        const fs::path target = whole_folder ? monitored : monitored.parent_path();
+        const bool subtree = whole_folder || recording_folder;
+        const DWORD filter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                             (header_awaited ? FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE : 0);
+        if (watch_ && !watch_->ended() && watch_->folder() == target && watch_->filter() == filter) {
+            return false;
+        }
+        watch_.reset();
+        watch_ = win32::FolderChanges::open(target, filter, subtree);
+        return watch_ != nullptr;
+    }
+    [[nodiscard]] bool active() const noexcept { return watch_ && !watch_->ended(); }
+
+    // Waits for a change, the stop or the timeout; true for the stop. What was reported is taken
+    // here: any change means a look at the folder, which decides what it was.
+    bool wait(overlay::StopSignal& stop, std::chrono::milliseconds timeout) {
+        win32::FolderChanges* const watches[] = {watch_.get()};
+        if (win32::wait_for_changes(stop.event(), watches, timeout)) {
+            return true;
+        }
+        if (watch_) {
+            static_cast<void>(watch_->take());
+        }
+        return false;
+    }
+
+private:
+    std::unique_ptr<win32::FolderChanges> watch_;
+};
+
+// The wait before the next look: the poll without notifications, the safety net with them, and no
+// later than a latch's release is due.
+std::chrono::milliseconds next_look_in(const BattleLatch& latch, bool notified, const MonitorTimes& times) {
+    std::chrono::milliseconds wait = notified ? times.safety_net : times.poll;
+    if (const auto due = latch.release_due()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - BattleLatch::Clock::now());
+        wait = std::clamp(left, std::chrono::milliseconds{0}, wait);
+    }
+    return wait;
+}
+
 } // namespace
 
-void run_battle_monitor(const PipelineContext& context, pipeline::RunState& state,
-                        overlay::StopSignal& stop) {
+void run_battle_monitor(const PipelineContext& context, pipeline::RunState& state, overlay::StopSignal& stop,
+                        MonitorTimes times) {
     BattleLatch latch;
     DiskSpelling monitored;
     RosterRetries retries;
-    do {
-        // anew each cycle, so the recording folder of a new battle is picked up
-        const WatchedFolder watched = resolve_watched_folder(monitored.of(context.monitored_folder));
-        const bool newly_latched = latch.observe(has_live_recording(watched));
+    MonitorWatch watch;
+    while (!stop.requested()) {
+        const fs::path& folder = monitored.of(context.monitored_folder);
+        // anew each look, so the recording folder of a new battle is picked up
+        const WatchedFolder watched = resolve_watched_folder(folder);
+        const LiveLook look = look_at(watched);
+        const bool newly_latched = latch.observe(BattleLatch::Clock::now(), look);
         if (claim_automatic_capture(newly_latched, state.auto_capture_armed.load(),
                                     state.monitor_capture_busy)) {
             const BusyRelease release(state.monitor_capture_busy);
@@ -162,7 +221,13 @@ void run_battle_monitor(const PipelineContext& context, pipeline::RunState& stat
                 retries.start(state, std::move(*published), stop);
             }
         }
-    } while (!stop.wait_for(poll_period));
+        if (watch.follow(folder, look.present && !look.has_header)) {
+            continue;
+        }
+        if (watch.wait(stop, next_look_in(latch, watch.active(), times))) {
+            break;
+        }
+    }
 }
 
 } // namespace kestrova

@@ -46,9 +46,12 @@ WatchedFolder resolve_watched_folder(const fs::path& monitored_folder) {
     return {monitored_folder, true, false};
 }
 
-bool has_live_recording(const WatchedFolder& watched) {
-    // a replays folder without a recording folder holds no live file
-    return !(watched.looked_up && !watched.found) && kestrova::has_live_recording(watched.folder);
+LiveLook look_at(const WatchedFolder& watched) {
+    if (watched.looked_up && !watched.found) {
+        return {};
+    }
+    const LiveFileState live = live_file_state(watched.folder);
+    return {live.present, live.has_header, watched.folder};
 }
 
 std::wstring players_file_path(const std::wstring& work_folder) {

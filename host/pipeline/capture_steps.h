@@ -11,6 +11,7 @@
 
 #include "capture/client_kind.h"
 #include "overlay/overlay_thread.h"
+#include "pipeline/monitor_state.h"
 #include "pipeline/run_state.h"
 
 namespace kestrova {
@@ -26,9 +27,8 @@ struct WatchedFolder {
 // folder, or anything that is not a directory, is watched itself.
 WatchedFolder resolve_watched_folder(const std::filesystem::path& monitored_folder);
 
-// Whether the live recording file is present where `resolve_watched_folder` pointed: only the
-// recording folder it found (or the file or folder watched itself) is asked, nothing is listed again.
-bool has_live_recording(const WatchedFolder& watched);
+// The live file where `resolve_watched_folder` pointed, with whether it holds its header yet.
+LiveLook look_at(const WatchedFolder& watched);
 
 // work folder \ "players_<stamp>.json".
 std::wstring players_file_path(const std::wstring& work_folder);

@@ -1,26 +1,32 @@
 #include "pipeline/monitor_state.h"
 
-#include <algorithm>
-
 namespace kestrova {
 
-bool BattleLatch::observe(bool live_file_present) noexcept {
-    if (live_file_present) {
-        present_ = std::min(present_ + 1, streak_cap);
-        absent_ = 0;
-    } else {
-        absent_ = std::min(absent_ + 1, streak_cap);
-        present_ = 0;
-    }
-    if (latched_) {
-        latched_ = absent_ < polls_to_release;
+bool BattleLatch::observe(Clock::time_point now, const LiveLook& look) {
+    if (!look.present) {
+        if (!absent_since_) {
+            absent_since_ = now;
+        }
+        if (latched_ && now - *absent_since_ >= release_after) {
+            latched_ = false;
+            battle_folder_.clear();
+        }
         return false;
     }
-    if (present_ >= polls_to_latch) {
-        latched_ = true;
-        return true;
+    absent_since_.reset();
+    if (!look.has_header || (latched_ && look.folder == battle_folder_)) {
+        return false;
     }
-    return false;
+    latched_ = true;
+    battle_folder_ = look.folder;
+    return true;
+}
+
+std::optional<BattleLatch::Clock::time_point> BattleLatch::release_due() const {
+    if (!latched_ || !absent_since_) {
+        return std::nullopt;
+    }
+    return *absent_since_ + release_after;
 }
 
 bool claim_automatic_capture(bool newly_latched, bool armed, std::atomic<int>& busy) noexcept {
