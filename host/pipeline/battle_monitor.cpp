@@ -147,46 +147,64 @@ private:
     std::atomic<int>& busy_;
 };
 
-// The system's reports of changes under the monitored folder, which wake the monitor. A replays
-// folder is watched with its subfolders, so that the recording folders inside it need no handle of
-// ours (one would keep Windows from removing a folder the game deletes); a recording folder or a
-// file is watched through the folder that holds it. Names only, but while a live file waits for its
-// header also its writes, which a battle's own writing would otherwise wake the monitor for.
+// The system's reports of changes in the monitored folder, which wake the monitor. A replays folder
+// is watched with its subfolders for names, so that the recording folders inside it need no handle
+// of ours: a folder we hold open keeps its name after the game removes it, until we let go, and
+// the game makes the next battle's folder under the same name. A recording folder given as the
+// monitored folder is watched the same way through the folder that holds it; a file, through its
+// folder alone. While a live file waits for its header, its recording folder's writes are watched
+// too, for that short while only: a battle's own writing would otherwise wake the monitor, and
+// Wine reports nothing from the subfolders that were there before a watch with subfolders began.
 class MonitorWatch {
 public:
-    // Follows the folder and what is awaited; true when a watch was opened anew, after which the
+    // Follows the folders and what is awaited; true when a watch was opened anew, after which the
     // caller looks again at once: what changed before it was opened is not reported.
-    bool follow(const fs::path& monitored, bool header_awaited) {
-        const bool recording_folder = is_recording_folder_name(folder_name_utf8(monitored));
-        const bool whole_folder = is_existing_directory(monitored) && !recording_folder;
-        const fs::path target = whole_folder ? monitored : monitored.parent_path();
-        const bool subtree = whole_folder || recording_folder;
-        const DWORD filter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
-                             (header_awaited ? FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE : 0);
-        if (watch_ && !watch_->ended() && watch_->folder() == target && watch_->filter() == filter) {
-            return false;
+    bool follow(const fs::path& monitored, const WatchedFolder& watched, bool header_awaited) {
+        const bool monitored_is_recording = is_recording_folder_name(folder_name_utf8(monitored));
+        const bool replays = is_existing_directory(monitored) && !monitored_is_recording;
+        const fs::path outer = replays ? monitored : monitored.parent_path();
+        constexpr DWORD names = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME;
+        const bool outer_opened = follow_one(outer_, outer, names, replays || monitored_is_recording);
+        bool header_opened = false;
+        if (header_awaited && is_existing_directory(watched.folder)) {
+            header_opened = follow_one(header_, watched.folder,
+                                       FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE, false);
+        } else {
+            header_.reset();
         }
-        watch_.reset();
-        watch_ = win32::FolderChanges::open(target, filter, subtree);
-        return watch_ != nullptr;
+        return outer_opened || header_opened;
     }
-    [[nodiscard]] bool active() const noexcept { return watch_ && !watch_->ended(); }
+    // Whether the changes that matter are reported: without them the monitor polls.
+    [[nodiscard]] bool active() const noexcept { return outer_ && !outer_->ended(); }
 
     // Waits for a change, the stop or the timeout; true for the stop. What was reported is taken
-    // here: any change means a look at the folder, which decides what it was.
+    // here: any change means a look at the folders, which decides what it was.
     bool wait(overlay::StopSignal& stop, std::chrono::milliseconds timeout) {
-        win32::FolderChanges* const watches[] = {watch_.get()};
+        win32::FolderChanges* const watches[] = {outer_.get(), header_.get()};
         if (win32::wait_for_changes(stop.event(), watches, timeout)) {
             return true;
         }
-        if (watch_) {
-            static_cast<void>(watch_->take());
+        for (win32::FolderChanges* watch : watches) {
+            if (watch != nullptr) {
+                static_cast<void>(watch->take());
+            }
         }
         return false;
     }
 
 private:
-    std::unique_ptr<win32::FolderChanges> watch_;
+    static bool follow_one(std::unique_ptr<win32::FolderChanges>& watch, const fs::path& folder, DWORD filter,
+                           bool subtree) {
+        if (watch && !watch->ended() && watch->folder() == folder) {
+            return false;
+        }
+        watch.reset();
+        watch = win32::FolderChanges::open(folder, filter, subtree);
+        return watch != nullptr;
+    }
+
+    std::unique_ptr<win32::FolderChanges> outer_;
+    std::unique_ptr<win32::FolderChanges> header_;
 };
 
 // The wait before the next look: the poll without notifications, the safety net with them, and no
@@ -221,7 +239,7 @@ void run_battle_monitor(const PipelineContext& context, pipeline::RunState& stat
                 retries.start(state, std::move(*published), stop);
             }
         }
-        if (watch.follow(folder, look.present && !look.has_header)) {
+        if (watch.follow(folder, watched, look.present && !look.has_header)) {
             continue;
         }
         if (watch.wait(stop, next_look_in(latch, watch.active(), times))) {

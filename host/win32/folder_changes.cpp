@@ -13,17 +13,14 @@ bool FolderReport::may_concern(std::wstring_view name) const {
     if (overflowed || ended) {
         return true;
     }
-    for (const std::wstring& changed : names) {
-        // a name in a subfolder ends with the file's own
-        const std::wstring_view tail = std::wstring_view(changed).substr(
-            changed.size() >= name.size() ? changed.size() - name.size() : 0);
-        const bool whole = tail.size() == changed.size() || changed[changed.size() - tail.size() - 1] == L'\\';
-        if (whole && ::CompareStringOrdinal(tail.data(), static_cast<int>(tail.size()), name.data(),
-                                            static_cast<int>(name.size()), TRUE) == CSTR_EQUAL) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(names, [name](const std::wstring& changed) {
+        // a name in a subfolder comes with its folder: "recording_x\\data.wotreplay"
+        const std::size_t slash = changed.rfind(L'\\');
+        const std::wstring_view own =
+            slash == std::wstring::npos ? std::wstring_view(changed) : std::wstring_view(changed).substr(slash + 1);
+        return ::CompareStringOrdinal(own.data(), static_cast<int>(own.size()), name.data(),
+                                      static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+    });
 }
 
 bool folder_notifications_enabled() {

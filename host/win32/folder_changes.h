@@ -27,7 +27,9 @@ struct FolderReport {
     bool ended = false;      // the watch no longer reports (the folder went): open another
 
     [[nodiscard]] bool any() const noexcept { return overflowed || ended || !names.empty(); }
-    // Whether the report may concern `name` (compared without regard to case, as the file system does).
+    // Whether the report may concern the file `name` (compared without regard to case, as the file
+    // system does), in the folder or, for a watch with subfolders, in one of them: it names it, or
+    // lost track.
     [[nodiscard]] bool may_concern(std::wstring_view name) const;
 };
 
@@ -39,6 +41,8 @@ class FolderChanges {
 public:
     // `filter`: FILE_NOTIFY_CHANGE_* flags. Nothing when notifications are off, the folder cannot be
     // opened or the system refuses to watch it (some shares and file systems cannot).
+    // With `subtree`, changes in subfolders too; Wine reports on those only when they were made
+    // after the watch began (inotify watches are added as folders appear).
     static std::unique_ptr<FolderChanges> open(const std::filesystem::path& folder, DWORD filter, bool subtree,
                                                DWORD buffer_bytes = default_buffer_bytes);
 

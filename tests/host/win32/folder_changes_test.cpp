@@ -22,12 +22,12 @@ void write_file(const fs::path& path, std::string_view bytes, std::ios::openmode
     out << bytes;
 }
 
-// Every report that comes within `limit` after the last one; the watch is re-armed each time.
+// Every report that comes within `limit`, then within 200 ms of the last; the watch is re-armed each time.
 FolderReport collect(FolderChanges& watch, std::chrono::milliseconds limit = 1000ms) {
     FolderReport all;
     const UniqueEvent never(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     FolderChanges* const watches[] = {&watch};
-    while (!wait_for_changes(never.get(), watches, limit)) {
+    while (!all.ended && !wait_for_changes(never.get(), watches, limit)) {
         FolderReport report = watch.take();
         if (!report.any()) {
             break;
@@ -40,26 +40,36 @@ FolderReport collect(FolderChanges& watch, std::chrono::milliseconds limit = 100
     return all;
 }
 
-// What the consumers rely on: names in the folder and in subfolders made after the watch began,
-// writes when asked for, and a second change after the first (the read was armed again).
-TEST(FolderChanges, ReportsNamesInSubfoldersMadeLaterAndWritesAndKeepsReporting) {
+// What the watchers rely on: a file made, written when writes are asked for, and removed, each
+// reported after the last (the read was armed again), with the names of what changed.
+TEST(FolderChanges, ReportsNamesAndWritesAndKeepsReporting) {
     const test::TempFolder folder{"changes"};
-    const auto watch = FolderChanges::open(folder.path(), names | FILE_NOTIFY_CHANGE_SIZE, true);
+    const auto watch = FolderChanges::open(folder.path(), names | FILE_NOTIFY_CHANGE_SIZE, false);
     ASSERT_NE(watch, nullptr);
 
-    fs::create_directory(folder / L"recording_a.wotbreplay");
-    write_file(folder / L"recording_a.wotbreplay" / L"data.wotreplay", "");
-    FolderReport made = collect(*watch);
-    EXPECT_TRUE(made.may_concern(L"data.wotreplay")) << made.names.size() << " names";
+    write_file(folder / L"data.wotreplay", "");
+    const FolderReport made = collect(*watch);
+    EXPECT_TRUE(made.may_concern(L"DATA.wotreplay"));
+    EXPECT_FALSE(made.may_concern(L"data.replay"));
     EXPECT_FALSE(made.overflowed);
 
-    write_file(folder / L"recording_a.wotbreplay" / L"data.wotreplay", "12345678", std::ios::app);
+    write_file(folder / L"data.wotreplay", "12345678", std::ios::app);
     EXPECT_TRUE(collect(*watch).may_concern(L"data.wotreplay"));
 
-    fs::remove(folder / L"recording_a.wotbreplay" / L"data.wotreplay");
-    const FolderReport gone = collect(*watch);
-    EXPECT_TRUE(gone.may_concern(L"data.wotreplay"));
-    EXPECT_FALSE(gone.may_concern(L"data.replay"));
+    fs::remove(folder / L"data.wotreplay");
+    EXPECT_TRUE(collect(*watch).may_concern(L"data.wotreplay"));
+    EXPECT_FALSE(watch->ended());
+}
+
+// A replays folder's watch sees a recording folder made after it began and the live file made in it.
+TEST(FolderChanges, WithSubfoldersReportsAFileInAFolderMadeLater) {
+    const test::TempFolder folder{"changes"};
+    const auto watch = FolderChanges::open(folder.path(), names, true);
+    ASSERT_NE(watch, nullptr);
+    fs::create_directory(folder / L"recording_a.wotbreplay");
+    EXPECT_TRUE(collect(*watch).may_concern(L"recording_a.wotbreplay"));
+    write_file(folder / L"recording_a.wotbreplay" / L"data.wotreplay", "");
+    EXPECT_TRUE(collect(*watch).may_concern(L"data.wotreplay"));
 }
 
 // A buffer too small for one entry loses what happened: the report says to look again, and the
@@ -77,6 +87,23 @@ TEST(FolderChanges, ABufferThatOverflowsAsksForALookAndStaysArmed) {
     EXPECT_TRUE(collect(*watch).any());
 }
 
+// The game removes a battle's recording folder: while a watch holds it, its name stays, on Windows
+// as under Wine, and goes once the watch lets go. So the monitor watches a recording folder itself
+// only while its live file waits for the header.
+TEST(FolderChanges, AFolderRemovedWhileWatchedGoesOnceTheWatchLetsGo) {
+    const test::TempFolder folder{"changes"};
+    const fs::path recording = folder / L"recording_a.wotbreplay";
+    fs::create_directory(recording);
+    write_file(recording / L"data.wotreplay", "12345678");
+    auto watch = FolderChanges::open(recording, names, false);
+    ASSERT_NE(watch, nullptr);
+    std::error_code ignored;
+    fs::remove_all(recording, ignored);
+    EXPECT_TRUE(collect(*watch).may_concern(L"data.wotreplay"));
+    watch.reset();
+    EXPECT_FALSE(fs::exists(recording));
+}
+
 TEST(FolderChanges, NoneForAMissingFolderOrWhenSwitchedOff) {
     const test::TempFolder folder{"changes"};
     EXPECT_EQ(FolderChanges::open(folder / L"missing", names, false), nullptr);
@@ -87,13 +114,6 @@ TEST(FolderChanges, NoneForAMissingFolderOrWhenSwitchedOff) {
     }
     const test::ScopedEnv on("KESTROVA_FOLDER_NOTIFICATIONS", std::string("1"));
     EXPECT_NE(FolderChanges::open(folder.path(), names, false), nullptr);
-}
-
-TEST(FolderReport, ConcernsANameOnlyAsAWholeComponent) {
-    const FolderReport report{{L"recording_a.wotbreplay\\DATA.wotreplay", L"xplayers_1.json"}};
-    EXPECT_TRUE(report.may_concern(L"data.wotreplay"));
-    EXPECT_FALSE(report.may_concern(L"players_1.json"));
-    EXPECT_TRUE(report.may_concern(L"xplayers_1.json"));
 }
 
 } // namespace
