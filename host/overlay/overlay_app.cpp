@@ -16,7 +16,6 @@
 namespace kestrova::overlay {
 namespace {
 
-constexpr UINT timer_period_ms = 500;
 constexpr int initial_width = 360;
 constexpr int initial_height = 320;
 
@@ -316,8 +315,7 @@ void OverlayApp::repaint() const {
 
 void OverlayApp::refresh_windows() const {
     if (display.dirty.load() != 0) {
-        repaint();
-        return;
+        return; // the whole picture is repainted once the message is handled
     }
     // the rest of the picture is what it was: only the rainbow moves on
     for (std::size_t i = 0; i < windows_.size(); ++i) {
@@ -335,17 +333,16 @@ void OverlayApp::store_display_fields() const {
     ConfigFile(display.settings_file).write_string(config_keys::display_fields, display_fields_text(fields));
 }
 
-void OverlayApp::on_timer() {
-    if (battle_end_.tick(display.battle_on()) == BattleEndCheck::Outcome::battle_ended) {
-        // the battle is over: its players file is of no further use and F2 must not bring it back
-        if (win32::is_regular_file(display.players_file)) {
-            ::DeleteFileW(display.players_file.c_str());
-        }
-        display.clear_rows();
-        repaint();
-        post_to_thread(thread_id_, refresh());
-        return;
+void OverlayApp::end_battle() {
+    // the battle is over: its players file is of no further use and F2 must not bring it back
+    if (win32::is_regular_file(display.players_file)) {
+        ::DeleteFileW(display.players_file.c_str());
     }
+    display.clear_rows();
+    repaint();
+}
+
+void OverlayApp::apply_changes() {
     if (display.dirty.exchange(0) != 0) {
         lift_fit_cap();
         repaint();
@@ -367,6 +364,9 @@ bool OverlayApp::handle_thread_message(const MSG& message) {
         return true;
     case msg_refresh:
         refresh_windows();
+        return true;
+    case msg_battle_ended:
+        end_battle();
         return true;
     case msg_relaunch:
         // ends the loop: what is queued behind it is for the next launch
@@ -495,6 +495,7 @@ LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wpar
         return 0;
     case msg_size:
         change_scale(direction_of(wparam));
+        apply_changes();
         return 0;
     case WM_CLOSE:
         // the starter's last resort when WM_QUIT went unseen: end the loop, which cleans up
@@ -534,26 +535,28 @@ int OverlayApp::run(KeptWindows kept) {
     place(windows_[1].get(), Table::enemies);
     repaint(); // windows kept from the last launch still show its tables
 
-    timer_ = ::SetTimer(nullptr, 0, timer_period_ms, nullptr);
     // known before the watcher starts, so that its first refresh is not lost
     thread_id_ = ::GetCurrentThreadId();
     // the watcher holds its own share of the signal: should this thread be terminated, the owner
-    // still reaches the watcher through it
+    // still reaches the watcher through it. It tells this thread what changed, so that nothing here
+    // wakes on a timer to ask.
     watcher_ = std::thread([this, thread = thread_id_, stop = watcher_stop_] {
-        players_watcher(display, *stop, [thread] { post_to_thread(thread, refresh()); });
+        players_watcher(display, *stop,
+                        {[thread] { post_to_thread(thread, refresh()); },
+                         [thread] { post_to_thread(thread, battle_ended()); }});
     });
 
     MSG message{};
     while (!relaunch_ && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.hwnd == nullptr && message.message == WM_TIMER && message.wParam == timer_) {
-            on_timer();
-        } else if (message.hwnd != nullptr || !handle_thread_message(message)) {
+        if (message.hwnd == nullptr && handle_thread_message(message)) {
+            // a change of what is shown, or how, repaints both windows once
+            apply_changes();
+        } else {
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
         }
     }
 
-    ::KillTimer(nullptr, timer_);
     watcher_stop_->request();
     watcher_.join();
     for (WindowLook& look : looks_) {

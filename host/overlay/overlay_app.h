@@ -1,8 +1,8 @@
 #pragma once
 
-// One overlay thread's object: the two always-on-top windows, their fonts, the 500 ms timer and
-// the message loop, with the display data it shows. Other threads reach it only through posted
-// messages; the watcher thread shares the display's rows.
+// One overlay thread's object: the two always-on-top windows, their fonts and the message loop,
+// with the display data it shows. Other threads reach it only through posted messages; the watcher
+// thread shares the display's rows and posts what changed.
 
 #include <windows.h>
 
@@ -122,7 +122,9 @@ private:
     void repaint() const;
     // A watcher cycle: everything after a change, else only the rainbow cells that animate.
     void refresh_windows() const;
-    void on_timer();
+    // After a thread message: what it changed is shown.
+    void apply_changes();
+    void end_battle();
     void store_display_fields() const;
 
     void begin_drag(HWND window);
@@ -132,8 +134,6 @@ private:
     std::array<UniqueWindow, 2> windows_; // allies, enemies
     std::array<WindowLook, 2> looks_;
     PairFit pair_fit_; // the draw-scale factor both windows share
-    UINT_PTR timer_ = 0;
-    BattleEndCheck battle_end_;
     DragState drag_;
     std::shared_ptr<StopSignal> watcher_stop_;
     std::shared_ptr<win32::UniqueEvent> rows_painted_;

@@ -23,6 +23,7 @@ inline constexpr UINT msg_columns = WM_APP + 7;
 inline constexpr UINT msg_smart_display = WM_APP + 8;
 // lParam: a heap OverlayThreadStart for the same thread's next launch, which the thread takes over
 inline constexpr UINT msg_relaunch = WM_APP + 9;
+inline constexpr UINT msg_battle_ended = WM_APP + 10;
 
 struct OverlayMessage {
     UINT message;
@@ -54,6 +55,10 @@ constexpr OverlayMessage step_size(int direction) noexcept {
 // repaint both windows
 constexpr OverlayMessage refresh() noexcept {
     return {msg_refresh, 0};
+}
+// the battle is over: its players file goes and the tables empty
+constexpr OverlayMessage battle_ended() noexcept {
+    return {msg_battle_ended, 0};
 }
 constexpr OverlayMessage set_sort_mode(SortMode mode) noexcept {
     return {msg_sort_mode, static_cast<WPARAM>(sort_mode_number(mode))};

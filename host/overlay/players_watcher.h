@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +24,8 @@ public:
     // or the painter has a rainbow cell on screen, which animates.
     bool reread();
     [[nodiscard]] bool battle_on() const noexcept { return battle_on_; }
+    // How often the players file was read and parsed.
+    [[nodiscard]] std::size_t reads() const noexcept { return reads_; }
 
 private:
     void publish_battle_state();
@@ -29,11 +33,24 @@ private:
     OverlayDisplay& display_;
     bool battle_on_;
     std::optional<win32::FileStamp> shown_stamp_; // the players file as its rows were last read
+    std::size_t reads_ = 0;
 };
 
-// Keeps the rows in step with the players file while the battle is on (every 150 ms) and empties
-// them once it is off (within 250 ms), calling `request_repaint` whenever a re-read says so.
-// Returns promptly once `stop` is requested.
-void players_watcher(OverlayDisplay& display, StopSignal& stop, const std::function<void()>& request_repaint);
+// What the watcher tells the overlay thread.
+struct WatcherEvents {
+    std::function<void()> repaint;
+    // the battle has been over for BattleEndCheck::end_after: once per battle
+    std::function<void()> battle_ended;
+};
+
+// Keeps the rows in step with the players file while the battle is on and empties them once it is
+// off, woken by the system's reports of changes to the players file and the recording folder, and
+// at least every 2 s for what they miss; without those reports it looks every 150 ms in a battle
+// and every 250 ms out of one. While a rainbow cell is on screen it asks for a repaint every
+// 150 ms. Returns promptly once `stop` is requested.
+// `safety_net` is for tests, which lengthen it to see that the reports alone keep up.
+inline constexpr std::chrono::milliseconds watcher_safety_net{2000};
+void players_watcher(OverlayDisplay& display, StopSignal& stop, const WatcherEvents& events,
+                     std::chrono::milliseconds safety_net = watcher_safety_net);
 
 } // namespace kestrova::overlay

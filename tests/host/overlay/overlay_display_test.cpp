@@ -8,6 +8,7 @@
 #include "overlay/battle_state.h"
 #include "overlay/overlay_display.h"
 #include "overlay/players_watcher.h"
+#include "scoped_env.h"
 #include "settings/settings.h"
 #include "temp_folder.h"
 #include "test_data_folder.h"
@@ -88,20 +89,25 @@ TEST_F(DisplaySettings, RowsAndStatusComeFromTheLaunch) {
     EXPECT_EQ(read_players_file(folder.file(L"missing.json")), std::nullopt);
 }
 
-// The watcher against a real players file; an empty recording folder means "in battle", a path
-// that does not exist means the battle is over.
-class Watcher : public ::testing::Test {
+// The watcher against a real players file, with change notifications on (and a safety net longer
+// than any wait here, so that what it sees it was told) or off (it polls); an empty recording folder
+// means "in battle", a path that does not exist means the battle is over.
+class Watcher : public ::testing::TestWithParam<bool> {
 protected:
     const test::TempFolder folder{"overlay"};
+    const test::ScopedEnv notifications{"KESTROVA_FOLDER_NOTIFICATIONS", std::string(GetParam() ? "1" : "0")};
     OverlayDisplay display;
     StopSignal stop;
     std::atomic<int> repaints{0};
+    std::atomic<int> battle_ends{0};
     std::thread thread;
 
     void start(std::wstring recording_folder) {
         display.players_file = folder.file(L"players_1.json");
         display.recording_folder = std::move(recording_folder);
-        thread = std::thread([this] { players_watcher(display, stop, [this] { ++repaints; }); });
+        thread = std::thread([this] {
+            players_watcher(display, stop, {[this] { ++repaints; }, [this] { ++battle_ends; }}, 60s);
+        });
     }
     void TearDown() override {
         stop.request();
@@ -112,7 +118,7 @@ protected:
     std::size_t row_count() const { return display.snapshot().rows.size(); }
 };
 
-TEST_F(Watcher, FollowsThePlayersFileDuringTheBattle) {
+TEST_P(Watcher, FollowsThePlayersFileDuringTheBattle) {
     display.set_status_message(L"Fetching");
     start(L"");
     ASSERT_TRUE(write_whole_file(display.players_file, "[]"));
@@ -135,7 +141,7 @@ TEST_F(Watcher, FollowsThePlayersFileDuringTheBattle) {
     EXPECT_TRUE(test::eventually([&] { return row_count() == 0; }, 3s, 10ms));
 }
 
-TEST_F(Watcher, EmptiesTheRowsOnceTheBattleIsOverAndStopsPromptly) {
+TEST_P(Watcher, EmptiesTheRowsOnceTheBattleIsOverAndStopsPromptly) {
     ASSERT_TRUE(write_whole_file(folder.file(L"players_1.json"), R"([{"nickname": "a"}])"));
     display.replace_rows({PlayerRow{.nickname = "a"}});
     start(folder.file(L"no-such-recording"));
@@ -146,6 +152,49 @@ TEST_F(Watcher, EmptiesTheRowsOnceTheBattleIsOverAndStopsPromptly) {
     stop.request();
     thread.join();
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 250ms);
+}
+
+// The game removes the recording folder when the battle ends: the rows go at once, and the end is
+// told once, BattleEndCheck::end_after later.
+TEST_P(Watcher, TellsTheBattlesEndOnceAfterTheRecordingFolderGoes) {
+    const std::filesystem::path recording = folder / L"recording_nick.wotbreplay";
+    std::filesystem::create_directories(recording);
+    ASSERT_TRUE(write_whole_file((recording / L"data.wotreplay").wstring(), "12345678"));
+    ASSERT_TRUE(write_whole_file(folder.file(L"players_1.json"), R"([{"nickname": "a"}])"));
+    start(recording.wstring());
+    ASSERT_TRUE(test::eventually([&] { return row_count() == 1; }, 3s, 10ms));
+    std::this_thread::sleep_for(200ms);
+
+    std::filesystem::remove_all(recording);
+    EXPECT_TRUE(test::eventually([&] { return row_count() == 0; }, 3s, 10ms));
+    EXPECT_EQ(battle_ends.load(), 0);
+    EXPECT_TRUE(test::eventually([&] { return battle_ends.load() == 1; }, BattleEndCheck::end_after + 2s, 10ms));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(battle_ends.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notifications, Watcher, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+// A players file that stays as it is is read once, however often the watcher looks; a rewrite, even
+// of the same text, is read again.
+TEST(PlayersWatch, ReadsAnUnchangedPlayersFileOnce) {
+    const test::TempFolder folder{"overlay"};
+    OverlayDisplay display;
+    display.players_file = folder.file(L"players_1.json");
+    const char* const rows = R"([{"nickname": "a"}, {"nickname": "b"}])";
+    ASSERT_TRUE(write_whole_file(display.players_file, rows));
+    PlayersWatch watch(display);
+    for (int look = 0; look < 6; ++look) {
+        watch.reread();
+    }
+    EXPECT_EQ(watch.reads(), 1U);
+    EXPECT_EQ(display.snapshot().rows.size(), 2U);
+    std::this_thread::sleep_for(20ms); // a write time of its own
+    ASSERT_TRUE(write_whole_file(display.players_file, rows));
+    watch.reread();
+    watch.reread();
+    EXPECT_EQ(watch.reads(), 2U);
 }
 
 // One watcher re-read after another, against a real players file: a repaint for a change of what
@@ -207,28 +256,42 @@ TEST(PlayersWatch, AsksForARepaintWhenWhatIsShownChangesOrARainbowIsOnScreen) {
     EXPECT_EQ(display.dirty.load(), 0);
 }
 
-TEST(BattleEnd, SixTicksWithoutTheLiveRecordingEndTheBattleOnce) {
+// Looks as a string, one every 500 ms: '+' the live recording is there, '.' it is not. Gives the
+// looks that ended the battle ('E').
+std::string battle_ends_in(std::string_view looks) {
     BattleEndCheck check;
-    using Outcome = BattleEndCheck::Outcome;
-    // a short gap does not count
-    for (int tick = 0; tick < 5; ++tick) {
-        EXPECT_EQ(check.tick(false), Outcome::unchanged) << tick;
+    const BattleEndCheck::Clock::time_point start{};
+    std::string ends;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        const bool ended = check.observe(start + 500ms * static_cast<int>(i), looks[i] == '+') ==
+                           BattleEndCheck::Outcome::battle_ended;
+        ends += ended ? 'E' : ' ';
     }
-    EXPECT_EQ(check.tick(true), Outcome::unchanged);
-    for (int tick = 0; tick < 5; ++tick) {
-        EXPECT_EQ(check.tick(false), Outcome::unchanged) << tick;
+    return ends;
+}
+
+TEST(BattleEnd, ThreeSecondsWithoutTheLiveRecordingEndTheBattleOnce) {
+    struct Case {
+        const char* looks;
+        const char* ends;
+    };
+    for (const Case& c : {
+             Case{"+.......", "       E"},              // 3 s after the first look without it
+             Case{"+.......+.....", "       E      "},  // a short gap after it does not end it again
+             Case{"+......+......", "              "},  // 2.5 s is a gap, not an end
+             Case{"+.......+.......", "       E       E"}, // the next battle ends again
+             Case{"..........", "      E   "},                // an overlay started after the battle
+         }) {
+        EXPECT_EQ(battle_ends_in(c.looks), c.ends) << c.looks;
     }
-    EXPECT_EQ(check.tick(false), Outcome::battle_ended);
+    BattleEndCheck check;
+    const BattleEndCheck::Clock::time_point start{};
+    EXPECT_FALSE(check.end_due().has_value());
+    check.observe(start, false);
+    EXPECT_EQ(check.end_due(), start + BattleEndCheck::end_after);
+    check.observe(start + BattleEndCheck::end_after, false);
     EXPECT_FALSE(check.in_battle());
-    for (int tick = 0; tick < 20; ++tick) {
-        EXPECT_EQ(check.tick(false), Outcome::unchanged);
-    }
-    // the next battle can end again
-    EXPECT_EQ(check.tick(true), Outcome::unchanged);
-    for (int tick = 0; tick < 5; ++tick) {
-        check.tick(false);
-    }
-    EXPECT_EQ(check.tick(false), Outcome::battle_ended);
+    EXPECT_FALSE(check.end_due().has_value()); // told once: nothing more to wait for
 }
 
 TEST(BattleEnd, AnEmptyRecordingFolderMeansInBattle) {
