@@ -1,5 +1,6 @@
 #include "capture/live_copy.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "l10n/localization.h"
 #include "log/host_log.h"
 #include "win32/file_system.h"
+#include "win32/folder_changes.h"
 #include "win32/privileges.h"
 
 namespace kestrova {
@@ -21,6 +23,8 @@ namespace fs = std::filesystem;
 constexpr ULONGLONG header_wait_ms = 15'000;
 constexpr ULONGLONG first_data_wait_ms = 10'000;
 constexpr DWORD poll_ms = 100;
+// the longest a wait for the live file's growth trusts the folder's reports alone
+constexpr std::chrono::milliseconds reported_wait{1000};
 
 // the game holds the file open for writing and deletes its folder when the battle ends, so we
 // must share write and delete access
@@ -45,12 +49,45 @@ std::wstring hex_digits(std::uint32_t value) {
     return text;
 }
 
+// Waits for the game to write to (or remove) a live file, woken by its folder's reports of changes,
+// or every 100 ms without them. The first wait only starts the watch and returns at once, so that
+// the caller's next look comes after it and nothing written in between goes unreported.
+class GrowthWait {
+public:
+    explicit GrowthWait(fs::path folder) : folder_(std::move(folder)) {}
+
+    void wait() {
+        if (!started_) {
+            started_ = true;
+            changes_ = win32::FolderChanges::open(
+                folder_, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE,
+                false);
+            if (changes_) {
+                return;
+            }
+        }
+        if (!changes_ || changes_->ended()) {
+            ::Sleep(poll_ms);
+            return;
+        }
+        win32::FolderChanges* const watches[] = {changes_.get()};
+        win32::wait_for_changes(nullptr, watches, reported_wait);
+        static_cast<void>(changes_->take());
+    }
+
+private:
+    fs::path folder_;
+    bool started_ = false;
+    std::unique_ptr<win32::FolderChanges> changes_;
+};
+
 // The live file being read, and the other name, which the game may be writing instead.
 struct LiveSource {
     win32::UniqueFile handle;
     fs::path chosen;
     fs::path other;
     bool battle_ended = false; // seen, and logged, once
+    std::unique_ptr<GrowthWait> growth;
 };
 
 // The game deletes the live file when the battle ends; while we hold it the deletion stays pending
@@ -91,6 +128,7 @@ std::optional<LiveSource> open_live_file(const fs::path& recording_folder) {
         std::swap(live.chosen, live.other);
     }
     log_to_file(tr(key::file_opened_for_read));
+    live.growth = std::make_unique<GrowthWait>(recording_folder);
     return live;
 }
 
@@ -111,7 +149,7 @@ void wait_for_header(LiveSource& live) {
         if (has_battle_ended(live)) {
             return;
         }
-        ::Sleep(poll_ms);
+        live.growth->wait();
     }
 }
 
@@ -137,7 +175,7 @@ CopiedBytes copy_to_end(LiveSource& live, HANDLE target) {
             has_battle_ended(live)) {
             return copied;
         }
-        ::Sleep(poll_ms);
+        live.growth->wait();
     }
 }
 

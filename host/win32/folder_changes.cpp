@@ -132,14 +132,20 @@ FolderReport FolderChanges::take() {
 bool wait_for_changes(HANDLE stop, std::span<FolderChanges* const> watches, std::chrono::milliseconds timeout) {
     std::array<HANDLE, MAXIMUM_WAIT_OBJECTS> handles{};
     DWORD count = 0;
-    handles[count++] = stop;
+    if (stop != nullptr) {
+        handles[count++] = stop;
+    }
     for (FolderChanges* watch : watches) {
         if (watch != nullptr && !watch->ended() && count < handles.size()) {
             handles[count++] = watch->event();
         }
     }
     const auto milliseconds = static_cast<DWORD>(std::max<long long>(timeout.count(), 0));
-    return ::WaitForMultipleObjects(count, handles.data(), FALSE, milliseconds) == WAIT_OBJECT_0;
+    if (count == 0) {
+        ::Sleep(milliseconds);
+        return false;
+    }
+    return ::WaitForMultipleObjects(count, handles.data(), FALSE, milliseconds) == WAIT_OBJECT_0 && stop != nullptr;
 }
 
 } // namespace kestrova::win32

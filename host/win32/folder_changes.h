@@ -81,7 +81,7 @@ private:
 };
 
 // Waits until `stop` is set (true), one of the watches' events is set, or `timeout` passes (false
-// for both). A null entry among the watches is skipped.
+// for both). A null `stop`, or a null entry among the watches, is skipped.
 bool wait_for_changes(HANDLE stop, std::span<FolderChanges* const> watches, std::chrono::milliseconds timeout);
 
 } // namespace kestrova::win32
