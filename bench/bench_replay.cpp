@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
     std::printf("raw read     %8.2f ms\n", r);
     std::printf("strict read  %8.2f ms\n", s);
     std::printf("walk         %8.2f ms\n", w);
-    std::printf("walk/raw   = %.2f (goal 2)\n", w / r);
-    std::printf("strict/raw = %.2f (goal 4)\n", s / r);
+    std::printf("walk/raw   = %.2f (goal 1.3)\n", w / r);
+    std::printf("strict/raw = %.2f (goal 3)\n", s / r);
     if (!consistent) {
         std::printf("FAILED: a reader did not see every packet\n");
         return 1;

@@ -3,10 +3,12 @@
 whose runs end otherwise than planned prints FAILED and the run exits with status 1.
 
   latency   the fake game creates the live file -> the allies window's rows on the screen (read from
-            the X server), against the monitor's polls (one, 1.5 on average, two at worst, of 300 ms)
-            plus one request that the server answers after 50 ms
-  idle      CPU time of kestrova.exe and of the prefix's wineserver over 60 s with an overlay shown
-            during a battle, hidden, and after the battle
+            the X server), with one request that the server answers after 50 ms; with the folder
+            change notifications on and off (KESTROVA_FOLDER_NOTIFICATIONS=0), side by side
+  idle      CPU time of kestrova.exe and of the prefix's wineserver over 60 s before any capture,
+            with an overlay shown during a battle, hidden, and after the battle, in both modes;
+            Wine's own wineserver and winedevice.exe with no kestrova.exe beside; and the rainbow
+            animation's own cost
   memory    peak resident set of kestrova-export (release build, Linux, started by the small
             bench_peak_memory) while exporting a 20 MB recording, against the recording's size
   outages   exports against statistics outages of random kinds, each with the outcome, the number
@@ -135,19 +137,11 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def idle_share(pid, wineserver, seconds):
-    """Percent of one core used by kestrova.exe and by the prefix's wineserver over `seconds`."""
-    pids = [pid] + ([wineserver] if wineserver else [])
-    before, started = [cpu_seconds(p) for p in pids], time.monotonic()
-    time.sleep(seconds)
-    elapsed = time.monotonic() - started
-    shares = [100.0 * (cpu_seconds(p) - b) / elapsed for p, b in zip(pids, before)]
-    return shares[0], shares[1] if wineserver else float("nan")
-
-
-def armed_session(args, server, replays, name, before_arming=None):
+def armed_session(args, server, replays, name, before_arming=None, extra_environment=None):
     """kestrova.exe at its hotkey loop, armed by one F1 capture, with that battle over."""
-    s = capture.new_session(args, name, config={"lang": "en", "wg_region": "eu"}, environment=k.environment(server))
+    environment = k.environment(server)
+    environment.update(extra_environment or {})
+    s = capture.new_session(args, name, config={"lang": "en", "wg_region": "eu"}, environment=environment)
     capture.run_to_hotkeys(s, first_start=False)
     if before_arming:
         before_arming(s)
@@ -284,7 +278,78 @@ class RowsOnScreen:
         raise k.Failure("the rows did not reach the screen")
 
 
+NOTIFICATION_MODES = (("notifications on", "1"), ("notifications off", "0"))
+# the goals of the whole product, with the folder change notifications on
+LATENCY_GOALS = {"mean": 0.15, "worst": 0.25}
+IDLE_GOAL = 0.2  # kestrova.exe and the prefix's wineserver together, % of one core, in every phase
+RAINBOW_BATTLES = 150_000  # past 100,000 battles a player's cell animates
+
+
+def wine_pids(name):
+    """This prefix's processes whose command line names `name` (Wine's own services among them)."""
+    prefix = os.environ.get("WINEPREFIX", str(ROOT / "build" / "wineprefix"))
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            command = Path(f"/proc/{entry}/cmdline").read_bytes()
+        except OSError:
+            continue
+        if name.encode() in command.split(b"\0")[0] and f"WINEPREFIX={prefix}".encode() in environ_of(entry):
+            found.append(int(entry))
+    return found
+
+
+def shares(pids, seconds):
+    """Percent of one core each process group used over `seconds`: {name: share}."""
+    def total(group):
+        spent = 0.0
+        for pid in group:
+            try:
+                spent += cpu_seconds(pid)
+            except OSError:
+                pass
+        return spent
+    before, started = {name: total(group) for name, group in pids.items()}, time.monotonic()
+    time.sleep(seconds)
+    elapsed = time.monotonic() - started
+    return {name: 100.0 * (total(group) - before[name]) / elapsed for name, group in pids.items()}
+
+
+def idle_shares(pid, seconds):
+    groups = {"kestrova": [pid] if pid else [], "wineserver": [p for p in [wineserver_pid()] if p],
+              "winedevice": wine_pids("winedevice.exe")}
+    return shares(groups, seconds)
+
+
+def wine_baseline(idle_seconds):
+    """Wine's own cost with no kestrova.exe running: the prefix's wineserver and winedevice.exe."""
+    measured = idle_shares(None, idle_seconds)
+    print(f"idle: Wine's own over {idle_seconds} s with no kestrova.exe running: the prefix's wineserver "
+          f"{measured['wineserver']:.2f} %, winedevice.exe {measured['winedevice']:.2f} % of one core "
+          f"(Wine's services, not ours: outside the goal)", flush=True)
+
+
+def rainbow_answers():
+    answers = k.wg_answers()
+    veteran = capture.ACCOUNTS[1]
+    answers[veteran] = {"statistics": {"all": {"battles": RAINBOW_BATTLES, "wins": RAINBOW_BATTLES * 55 // 100,
+                                               "damage_dealt": RAINBOW_BATTLES * 1600}}}
+    return answers
+
+
 def latency_and_idle(args, runs, idle_seconds):
+    """Both notification modes side by side in one run, then the rainbow's own cost."""
+    wine_baseline(idle_seconds)
+    shown = {}
+    for mode, value in NOTIFICATION_MODES:
+        shown[mode] = latency_and_idle_in(args, runs, idle_seconds, mode, value)
+    rainbow(args, idle_seconds, shown[NOTIFICATION_MODES[0][0]])
+
+
+def latency_and_idle_in(args, runs, idle_seconds, mode, value):
+    """One mode's latency over `runs` battles and its idle phases; its share with the overlay shown."""
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"accounts": k.wg_answers(), "delay": SERVER_DELAY}]
     phases = []
@@ -292,20 +357,21 @@ def latency_and_idle(args, runs, idle_seconds):
         def monitor_only(session):
             session.wait("the hotkeys", lambda: "Hotkeys:" in session.log_messages())
             time.sleep(1)
-            pid = kestrova_pid(server)
             phases.append(("at the hotkey loop before any capture (no overlay thread yet)",
-                           idle_share(pid, wineserver_pid(), idle_seconds)))
+                           idle_shares(kestrova_pid(server), idle_seconds)))
 
-        s = armed_session(args, server, replays, "fig-latency", monitor_only)
+        s = armed_session(args, server, replays, f"fig-latency-{value}", monitor_only,
+                          {"KESTROVA_FOLDER_NOTIFICATIONS": value})
         try:
             tail = LogTail(s)
             rows = RowsOnScreen()
             latencies = []
-            # The floor takes the first poll to fall anywhere in the 300 ms after the file appears.
-            # Battles started straight after the wait below would all meet the monitor at about the
-            # same point of its cycle (that wait ends on the overlay's timer, which the last battle's
-            # end set going), and the mean would stand for that one phase: each battle waits a share
-            # of a poll of its own first, one per stratum of the cycle, in random order.
+            # Without notifications the monitor finds a battle at its next poll, which falls anywhere
+            # in the 300 ms after the file appears. Battles started straight after the wait below
+            # would all meet the monitor at about the same point of its cycle (that wait ends on the
+            # watcher's look after the last battle's end), and the mean would stand for that one
+            # phase: each battle waits a share of a poll of its own first, one per stratum of the
+            # cycle, in random order. The same offsets serve the notified mode, which has no cycle.
             rng = random.Random(args.seed)
             offsets = [(i + rng.random()) / runs * POLL for i in range(runs)]
             rng.shuffle(offsets)
@@ -322,9 +388,9 @@ def latency_and_idle(args, runs, idle_seconds):
                 latencies.append(rows.wait(timeout=30) - game.started_at)
                 game.wait_ended()
                 time.sleep(6 * POLL + 0.5)
-            print_latency(latencies, rows)
+            print_latency(mode, latencies, rows)
 
-            pid, wineserver = kestrova_pid(server), wineserver_pid()
+            pid = kestrova_pid(server)
             painted, retries_ended = tail.count(PAINT_LINE), roster_retries_ended(tail)
             game = k.FakeGame(args, replays.windows, capture.NICK, RECORDING, write_seconds=0.05,
                               hold_seconds=2 * idle_seconds + 30)
@@ -334,18 +400,46 @@ def latency_and_idle(args, runs, idle_seconds):
             # again for up to 15 s: the idle phases start once it has given up
             k.wait_for("the roster retry to end", lambda: roster_retries_ended(tail) > retries_ended, timeout=25)
             time.sleep(1)
-            phases.append(("with the overlay shown in a battle", idle_share(pid, wineserver, idle_seconds)))
+            phases.append(("with the overlay shown in a battle", idle_shares(pid, idle_seconds)))
             k.press(args, "F2")  # hidden windows do not paint: what is left is the watcher and the monitor
             time.sleep(0.5)
-            phases.append(("in a battle with the overlay hidden by F2", idle_share(pid, wineserver, idle_seconds)))
+            phases.append(("in a battle with the overlay hidden by F2", idle_shares(pid, idle_seconds)))
             k.press(args, "F2")
             game.wait_ended()
             time.sleep(5)  # the tables empty and the players file goes
-            phases.append(("with no battle", idle_share(pid, wineserver, idle_seconds)))
-            print_idle(phases, idle_seconds)
-            s.save_screen("fig-latency")
+            phases.append(("with no battle", idle_shares(pid, idle_seconds)))
+            print_idle(mode, phases, idle_seconds)
+            s.save_screen(f"fig-latency-{value}")
         finally:
             capture.end_session(s)
+    return next(measured for what, measured in phases if "shown" in what)
+
+
+def rainbow(args, idle_seconds, without):
+    """The overlay shown in a battle whose roster has a player past 100,000 battles, whose cell
+    animates: its cost against the same phase without one, notifications on."""
+    paths = harness.tank_db_steps()
+    paths["/wotb/account/info/"] = [{"accounts": rainbow_answers(), "delay": SERVER_DELAY}]
+    with capture.WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
+        s = armed_session(args, server, replays, "fig-rainbow", None, {"KESTROVA_FOLDER_NOTIFICATIONS": "1"})
+        try:
+            tail = LogTail(s)
+            painted, retries_ended = tail.count(PAINT_LINE), roster_retries_ended(tail)
+            game = k.FakeGame(args, replays.windows, capture.NICK, RECORDING, write_seconds=0.05,
+                              hold_seconds=idle_seconds + 40)
+            game.started()
+            tail.wait_count(PAINT_LINE, painted + 1, timeout=30)
+            k.wait_for("the roster retry to end", lambda: roster_retries_ended(tail) > retries_ended, timeout=25)
+            time.sleep(1)
+            measured = idle_shares(kestrova_pid(server), idle_seconds)
+            game.wait_ended()
+        finally:
+            capture.end_session(s)
+    total, before = measured["kestrova"] + measured["wineserver"], without["kestrova"] + without["wineserver"]
+    print(f"idle: the rainbow animation of a player past 100,000 battles, overlay shown over {idle_seconds} s: "
+          f"kestrova.exe {measured['kestrova']:.2f} % + the prefix's wineserver {measured['wineserver']:.2f} % = "
+          f"{total:.2f} % against {before:.2f} % without it: the animation costs {total - before:+.2f} % of one "
+          f"core (it repaints its cells every 150 ms while shown; outside the goal)")
 
 
 ROSTER_RETRY_ENDS = ("Whole roster read; exports:", "Roster still incomplete; exports:",
@@ -357,37 +451,32 @@ def roster_retries_ended(tail):
     return sum(1 for line in tail.poll() if line.startswith(ROSTER_RETRY_ENDS))
 
 
-def print_latency(latencies, rows):
-    # the monitor sees a battle at its second poll with the file there; the first poll falls anywhere
-    # in the 300 ms after the file appears, so one poll is the best case, 1.5 the mean, two the worst
-    best, mean_floor, worst_floor = (polls * POLL + SERVER_DELAY for polls in (1, 1.5, 2))
+def print_latency(mode, latencies, rows):
     mean, worst = statistics.mean(latencies), max(latencies)
-    print(f"latency: live file -> the allies window's rows on screen over {len(latencies)} battles: mean {mean:.3f} s, "
-          f"median {statistics.median(latencies):.3f} s, min {min(latencies):.3f} s, max {worst:.3f} s "
-          f"(screen read every {rows.grab_seconds / max(rows.grabs, 1) * 1000:.0f} ms, "
+    print(f"latency ({mode}): live file -> the allies window's rows on screen over {len(latencies)} battles: "
+          f"mean {mean:.3f} s, median {statistics.median(latencies):.3f} s, min {min(latencies):.3f} s, "
+          f"max {worst:.3f} s (screen read every {rows.grab_seconds / max(rows.grabs, 1) * 1000:.0f} ms, "
           f"{'through shared memory' if rows.shared else 'through the X socket'})")
-    print(f"latency: mean {mean:.3f} s against the averaged floor {mean_floor:.2f} s (1.5 polls of "
-          f"{POLL * 1000:.0f} ms + the {SERVER_DELAY * 1000:.0f} ms answer): mean - floor = {mean - mean_floor:+.3f} s "
-          f"(goal <= +0.10 s), mean / floor = {mean / mean_floor:.2f}x")
-    print(f"latency: worst {worst:.3f} s against the worst-case floor {worst_floor:.2f} s (two polls + the answer): "
-          f"worst - floor = {worst - worst_floor:+.3f} s (goal <= +0.20 s); best {min(latencies):.3f} s against the best case "
-          f"{best:.2f} s (one poll + the answer)")
+    # Polling, a battle is claimed at the first look that sees its file with its header: half a poll
+    # on average, one at worst, plus the answer. Notified, the floor is the answer, the copy, the
+    # export and one paint.
+    floor = "the answer's" if "on" in mode.split() else f"half a {POLL * 1000:.0f} ms poll + the answer's"
+    print(f"latency ({mode}): mean {mean:.3f} s (goal <= {LATENCY_GOALS['mean']:.2f} s: "
+          f"mean / goal = {mean / LATENCY_GOALS['mean']:.2f}x), worst {worst:.3f} s (goal <= "
+          f"{LATENCY_GOALS['worst']:.2f} s: worst / goal = {worst / LATENCY_GOALS['worst']:.2f}x); floor: "
+          f"{floor} {SERVER_DELAY * 1000:.0f} ms, the copy, the export and one paint")
 
 
-# kestrova.exe's own share, as the figure has always been measured; the total is printed beside it
-IDLE_GOALS = {"overlay shown in a battle": 0.5, "with no battle": 0.3}
-
-
-def print_idle(phases, idle_seconds):
-    for what, (own, server_share) in phases:
-        total = own + (0.0 if math.isnan(server_share) else server_share)
-        goal = next((f"goal for kestrova.exe <= {limit} %" for phase, limit in IDLE_GOALS.items() if phase in what),
-                    "no goal of its own")
-        print(f"idle: over {idle_seconds} s {what}: kestrova.exe {own:.2f} % + the prefix's wineserver "
-              f"{server_share:.2f} % = {total:.2f} % of one core ({goal})")
-    print("idle: under Wine the wineserver does for kestrova.exe what the Windows kernel would (waits, "
-          "messages, timers), so its share is counted with the program's; it also serves Wine's own "
-          "services and the fake game")
+def print_idle(mode, phases, idle_seconds):
+    for what, measured in phases:
+        total = measured["kestrova"] + measured["wineserver"]
+        print(f"idle ({mode}): over {idle_seconds} s {what}: kestrova.exe {measured['kestrova']:.2f} % + the "
+              f"prefix's wineserver {measured['wineserver']:.2f} % = {total:.2f} % of one core (goal <= "
+              f"{IDLE_GOAL} %: {'met' if total <= IDLE_GOAL else 'NOT met'}); winedevice.exe "
+              f"{measured['winedevice']:.2f} % beside, Wine's own, outside the goal")
+    print(f"idle ({mode}): under Wine the wineserver does for kestrova.exe what the Windows kernel would "
+          "(waits, messages, timers, file notifications), so its share is counted with the program's; it "
+          "also serves Wine's own services and the fake game")
 
 
 def memory(args, megabytes):
