@@ -100,20 +100,25 @@ def environ_of(pid):
         return []
 
 
-def kestrova_pid(server):
-    """The Unix process of this session's kestrova.exe: Wine starts it through wineserver, not as a
-    child of the tmux pane, so it is found by the statistics server address in its environment."""
-    marker = f"KESTROVA_TANKS_DB_BASE={server.url}".encode()
+def processes():
+    """(pid, command line) of every process that can be read."""
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
-            command = Path(f"/proc/{entry}/cmdline").read_bytes()
+            yield int(entry), Path(f"/proc/{entry}/cmdline").read_bytes()
         except OSError:
             continue
+
+
+def kestrova_pid(server):
+    """The Unix process of this session's kestrova.exe: Wine starts it through wineserver, not as a
+    child of the tmux pane, so it is found by the statistics server address in its environment."""
+    marker = f"KESTROVA_TANKS_DB_BASE={server.url}".encode()
+    for pid, command in processes():
         if b"kestrova.exe" in command and b"cmd" not in command.split(b"\0")[0].lower() and \
-                marker in environ_of(entry):
-            return int(entry)
+                marker in environ_of(pid):
+            return pid
     raise k.Failure("no kestrova.exe process with this session's environment")
 
 
@@ -287,18 +292,9 @@ RAINBOW_BATTLES = 150_000  # past 100,000 battles a player's cell animates
 
 def wine_pids(name):
     """This prefix's processes whose command line names `name` (Wine's own services among them)."""
-    prefix = os.environ.get("WINEPREFIX", str(ROOT / "build" / "wineprefix"))
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            command = Path(f"/proc/{entry}/cmdline").read_bytes()
-        except OSError:
-            continue
-        if name.encode() in command.split(b"\0")[0] and f"WINEPREFIX={prefix}".encode() in environ_of(entry):
-            found.append(int(entry))
-    return found
+    prefix = f"WINEPREFIX={os.environ.get('WINEPREFIX', str(ROOT / 'build' / 'wineprefix'))}".encode()
+    return [pid for pid, command in processes()
+            if name.encode() in command.split(b"\0")[0] and prefix in environ_of(pid)]
 
 
 def shares(pids, seconds):

@@ -59,9 +59,10 @@ public:
     void wait() {
         if (!started_) {
             started_ = true;
-            changes_ = win32::FolderChanges::open(
-                folder_, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE,
-                false);
+            changes_ = win32::FolderChanges::open(folder_,
+                                                  FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE |
+                                                      FILE_NOTIFY_CHANGE_LAST_WRITE,
+                                                  false);
             if (changes_) {
                 return;
             }

@@ -543,7 +543,9 @@ int OverlayApp::run(KeptWindows kept) {
     watcher_ = std::thread([this, thread = thread_id_, stop = watcher_stop_] {
         players_watcher(display, *stop,
                         {[thread] { post_to_thread(thread, refresh()); },
-                         [thread] { post_to_thread(thread, battle_ended()); }});
+                         [thread] {
+                             post_to_thread(thread, battle_ended());
+                         }});
     });
 
     MSG message{};

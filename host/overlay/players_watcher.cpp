@@ -35,14 +35,16 @@ public:
     // Opens what is not watched; true when everything that matters is.
     bool follow() {
         if (!players_file_.empty() && (!players_ || players_->ended())) {
-            players_ = win32::FolderChanges::open(
-                players_file_.parent_path(),
-                FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE, false);
+            players_ = win32::FolderChanges::open(players_file_.parent_path(),
+                                                  FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE |
+                                                      FILE_NOTIFY_CHANGE_LAST_WRITE,
+                                                  false);
         }
         if (!recording_folder_.empty() && (!battle_ || battle_->ended())) {
             const bool recording = is_recording_folder_name(folder_name_utf8(recording_folder_));
             const bool folder = is_existing_directory(recording_folder_);
-            const fs::path watched = folder && !recording ? recording_folder_ : recording_folder_.parent_path();
+            const fs::path watched =
+                folder && !recording ? recording_folder_ : recording_folder_.parent_path();
             battle_ = win32::FolderChanges::open(
                 watched, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, folder || recording);
         }

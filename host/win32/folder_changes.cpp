@@ -16,8 +16,9 @@ bool FolderReport::may_concern(std::wstring_view name) const {
     return std::ranges::any_of(names, [name](const std::wstring& changed) {
         // a name in a subfolder comes with its folder: "recording_x\\data.wotreplay"
         const std::size_t slash = changed.rfind(L'\\');
-        const std::wstring_view own =
-            slash == std::wstring::npos ? std::wstring_view(changed) : std::wstring_view(changed).substr(slash + 1);
+        const std::wstring_view own = slash == std::wstring::npos
+                                          ? std::wstring_view(changed)
+                                          : std::wstring_view(changed).substr(slash + 1);
         return ::CompareStringOrdinal(own.data(), static_cast<int>(own.size()), name.data(),
                                       static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
     });
@@ -35,9 +36,9 @@ std::unique_ptr<FolderChanges> FolderChanges::open(const fs::path& folder, DWORD
         return nullptr;
     }
     // shared with everyone, so that the game may still create, write and delete what lies inside
-    UniqueFile directory(::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+    UniqueFile directory(::CreateFileW(
+        folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
     UniqueEvent event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!directory || !event) {
         return nullptr;
@@ -54,7 +55,8 @@ FolderChanges::FolderChanges(fs::path folder, UniqueFile directory, UniqueEvent 
                              bool subtree, DWORD buffer_bytes)
     : folder_(std::move(folder)), directory_(std::move(directory)), event_(std::move(event)), filter_(filter),
       subtree_(subtree) {
-    const std::size_t words = (std::max<DWORD>(buffer_bytes, sizeof(DWORD)) + sizeof(DWORD) - 1) / sizeof(DWORD);
+    const std::size_t words =
+        (std::max<DWORD>(buffer_bytes, sizeof(DWORD)) + sizeof(DWORD) - 1) / sizeof(DWORD);
     for (std::vector<DWORD>& buffer : buffers_) {
         buffer.resize(words);
     }
@@ -73,9 +75,9 @@ bool FolderChanges::arm() {
     overlapped_ = OVERLAPPED{};
     overlapped_.hEvent = event_.get();
     ::ResetEvent(event_.get());
-    pending_ = ::ReadDirectoryChangesW(directory_.get(), buffer.data(),
-                                       static_cast<DWORD>(buffer.size() * sizeof(DWORD)), subtree_ ? TRUE : FALSE,
-                                       filter_, nullptr, &overlapped_, nullptr) != FALSE;
+    pending_ = ::ReadDirectoryChangesW(
+                   directory_.get(), buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(DWORD)),
+                   subtree_ ? TRUE : FALSE, filter_, nullptr, &overlapped_, nullptr) != FALSE;
     return pending_;
 }
 
@@ -129,7 +131,8 @@ FolderReport FolderChanges::take() {
     return report;
 }
 
-bool wait_for_changes(HANDLE stop, std::span<FolderChanges* const> watches, std::chrono::milliseconds timeout) {
+bool wait_for_changes(HANDLE stop, std::span<FolderChanges* const> watches,
+                      std::chrono::milliseconds timeout) {
     std::array<HANDLE, MAXIMUM_WAIT_OBJECTS> handles{};
     DWORD count = 0;
     if (stop != nullptr) {
@@ -145,7 +148,8 @@ bool wait_for_changes(HANDLE stop, std::span<FolderChanges* const> watches, std:
         ::Sleep(milliseconds);
         return false;
     }
-    return ::WaitForMultipleObjects(count, handles.data(), FALSE, milliseconds) == WAIT_OBJECT_0 && stop != nullptr;
+    return ::WaitForMultipleObjects(count, handles.data(), FALSE, milliseconds) == WAIT_OBJECT_0 &&
+           stop != nullptr;
 }
 
 } // namespace kestrova::win32

@@ -43,8 +43,8 @@ public:
     // opened or the system refuses to watch it (some shares and file systems cannot).
     // With `subtree`, changes in subfolders too; Wine reports on those only when they were made
     // after the watch began (inotify watches are added as folders appear).
-    static std::unique_ptr<FolderChanges> open(const std::filesystem::path& folder, DWORD filter, bool subtree,
-                                               DWORD buffer_bytes = default_buffer_bytes);
+    static std::unique_ptr<FolderChanges> open(const std::filesystem::path& folder, DWORD filter,
+                                               bool subtree, DWORD buffer_bytes = default_buffer_bytes);
 
     FolderChanges(const FolderChanges&) = delete;
     FolderChanges& operator=(const FolderChanges&) = delete;
@@ -82,6 +82,7 @@ private:
 
 // Waits until `stop` is set (true), one of the watches' events is set, or `timeout` passes (false
 // for both). A null `stop`, or a null entry among the watches, is skipped.
-bool wait_for_changes(HANDLE stop, std::span<FolderChanges* const> watches, std::chrono::milliseconds timeout);
+bool wait_for_changes(HANDLE stop, std::span<FolderChanges* const> watches,
+                      std::chrono::milliseconds timeout);
 
 } // namespace kestrova::win32

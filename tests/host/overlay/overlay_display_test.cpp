@@ -106,7 +106,12 @@ protected:
         display.players_file = folder.file(L"players_1.json");
         display.recording_folder = std::move(recording_folder);
         thread = std::thread([this] {
-            players_watcher(display, stop, {[this] { ++repaints; }, [this] { ++battle_ends; }}, 60s);
+            players_watcher(display, stop,
+                            {[this] { ++repaints; },
+                             [this] {
+                                 ++battle_ends;
+                             }},
+                            60s);
         });
     }
     void TearDown() override {
@@ -168,13 +173,16 @@ TEST_P(Watcher, TellsTheBattlesEndOnceAfterTheRecordingFolderGoes) {
     std::filesystem::remove_all(recording);
     EXPECT_TRUE(test::eventually([&] { return row_count() == 0; }, 3s, 10ms));
     EXPECT_EQ(battle_ends.load(), 0);
-    EXPECT_TRUE(test::eventually([&] { return battle_ends.load() == 1; }, BattleEndCheck::end_after + 2s, 10ms));
+    EXPECT_TRUE(
+        test::eventually([&] { return battle_ends.load() == 1; }, BattleEndCheck::end_after + 2s, 10ms));
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(battle_ends.load(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Notifications, Watcher, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "On" : "Off";
+                         });
 
 // A players file that stays as it is is read once, however often the watcher looks; a rewrite, even
 // of the same text, is read again.
@@ -276,11 +284,11 @@ TEST(BattleEnd, ThreeSecondsWithoutTheLiveRecordingEndTheBattleOnce) {
         const char* ends;
     };
     for (const Case& c : {
-             Case{"+.......", "       E"},              // 3 s after the first look without it
-             Case{"+.......+.....", "       E      "},  // a short gap after it does not end it again
-             Case{"+......+......", "              "},  // 2.5 s is a gap, not an end
+             Case{"+.......", "       E"},                 // 3 s after the first look without it
+             Case{"+.......+.....", "       E      "},     // a short gap after it does not end it again
+             Case{"+......+......", "              "},     // 2.5 s is a gap, not an end
              Case{"+.......+.......", "       E       E"}, // the next battle ends again
-             Case{"..........", "      E   "},                // an overlay started after the battle
+             Case{"..........", "      E   "},             // an overlay started after the battle
          }) {
         EXPECT_EQ(battle_ends_in(c.looks), c.ends) << c.looks;
     }

@@ -46,7 +46,8 @@ public:
     // one per claimed capture that got as far as its export
     [[nodiscard]] std::size_t copies() const {
         std::size_t count = 0;
-        for (const fs::path& file : win32::folder_entries(context.work_folder, win32::EntryKind::regular_file)) {
+        for (const fs::path& file :
+             win32::folder_entries(context.work_folder, win32::EntryKind::regular_file)) {
             count += file.extension() == L".wotreplay" ? 1 : 0;
         }
         return count;
@@ -114,8 +115,9 @@ TEST_P(BattleMonitor, ClaimsABattleInANewerRecordingFolderWhileTheLastOnesFileRe
         const fs::path last = replays.path() / older / L"data.wotreplay";
         test::write_bytes(last, exportless_recording);
         ASSERT_TRUE(test::eventually([&] { return run.copies() == 1; })) << older;
-        const win32::UniqueFile held(::CreateFileW(last.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const win32::UniqueFile held(::CreateFileW(last.c_str(), GENERIC_READ,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(held.valid());
         std::this_thread::sleep_for(300ms);
 
@@ -129,7 +131,9 @@ TEST_P(BattleMonitor, ClaimsABattleInANewerRecordingFolderWhileTheLastOnesFileRe
 }
 
 INSTANTIATE_TEST_SUITE_P(Notifications, BattleMonitor, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "On" : "Off";
+                         });
 
 } // namespace
 } // namespace kestrova

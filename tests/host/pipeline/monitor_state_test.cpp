@@ -35,8 +35,8 @@ TEST(BattleLatch, LatchesOnTheHeaderAndReleasesOnceTheFileIsGoneFor1500Ms) {
              Case{"H", 300ms, "L", true},
              Case{"hhhH", 300ms, "   L", true}, // the file is there before its header: not yet a battle
              Case{"hhhh", 300ms, "    ", false},
-             Case{"H.....H", 300ms, "L      ", true}, // five looks without it: the same battle
-             Case{"H......", 300ms, "L      ", false}, // six: released
+             Case{"H.....H", 300ms, "L      ", true},   // five looks without it: the same battle
+             Case{"H......", 300ms, "L      ", false},  // six: released
              Case{"H......H", 300ms, "L      L", true}, // ...and the next battle latches anew
              Case{"H" + std::string(15, '.') + "H", 100ms, "L" + std::string(16, ' '), true}, // 1.4 s gone
              Case{"H" + std::string(16, '.') + "H", 100ms, "L" + std::string(16, ' ') + "L", true}, // 1.5 s
