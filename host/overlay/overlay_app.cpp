@@ -16,6 +16,7 @@
 namespace kestrova::overlay {
 namespace {
 
+constexpr UINT rainbow_period_ms = 150;
 constexpr int initial_width = 360;
 constexpr int initial_height = 320;
 
@@ -215,6 +216,7 @@ void OverlayApp::paint(HWND window) {
         look.laid_out = fit(window, table, drawn, look.scale, work_area);
         display.animated.store(std::ranges::any_of(
             looks_, [](const WindowLook& each) { return each.animated_area.width() > 0; }));
+        follow_animation();
     }
     ::EndPaint(window, &paint);
     refit();
@@ -271,6 +273,7 @@ void OverlayApp::show(bool shown) {
         // hidden windows do not paint: nothing animates until they are shown and painted again
         looks_[0].animated_area = looks_[1].animated_area = Rect{};
         display.animated.store(false);
+        follow_animation();
     }
     for (const UniqueWindow& window : windows_) {
         ::ShowWindow(window.get(), shown ? SW_SHOWNA : SW_HIDE);
@@ -313,10 +316,7 @@ void OverlayApp::repaint() const {
     }
 }
 
-void OverlayApp::refresh_windows() const {
-    if (display.dirty.load() != 0) {
-        return; // the whole picture is repainted once the message is handled
-    }
+void OverlayApp::animate() const {
     // the rest of the picture is what it was: only the rainbow moves on
     for (std::size_t i = 0; i < windows_.size(); ++i) {
         const Rect& area = looks_[i].animated_area;
@@ -324,6 +324,18 @@ void OverlayApp::refresh_windows() const {
             const RECT rect{area.left, area.top, area.right, area.bottom};
             ::InvalidateRect(windows_[i].get(), &rect, FALSE);
         }
+    }
+}
+
+void OverlayApp::follow_animation() {
+    // the one timer the overlay keeps, and only while a rainbow is on screen: nothing else moves
+    // unless something reports a change
+    const bool animated = display.animated.load();
+    if (animated && rainbow_timer_ == 0) {
+        rainbow_timer_ = ::SetTimer(nullptr, 0, rainbow_period_ms, nullptr);
+    } else if (!animated && rainbow_timer_ != 0) {
+        ::KillTimer(nullptr, rainbow_timer_);
+        rainbow_timer_ = 0;
     }
 }
 
@@ -363,8 +375,8 @@ bool OverlayApp::handle_thread_message(const MSG& message) {
         repaint();
         return true;
     case msg_refresh:
-        refresh_windows();
-        return true;
+        return true; // the watcher has marked what changed
+
     case msg_battle_ended:
         end_battle();
         return true;
@@ -550,7 +562,10 @@ int OverlayApp::run(KeptWindows kept) {
 
     MSG message{};
     while (!relaunch_ && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.hwnd == nullptr && handle_thread_message(message)) {
+        if (message.hwnd == nullptr && message.message == WM_TIMER && rainbow_timer_ != 0 &&
+            message.wParam == rainbow_timer_) {
+            animate();
+        } else if (message.hwnd == nullptr && handle_thread_message(message)) {
             // a change of what is shown, or how, repaints both windows once
             apply_changes();
         } else {
@@ -559,6 +574,9 @@ int OverlayApp::run(KeptWindows kept) {
         }
     }
 
+    if (rainbow_timer_ != 0) {
+        ::KillTimer(nullptr, std::exchange(rainbow_timer_, 0));
+    }
     watcher_stop_->request();
     watcher_.join();
     for (WindowLook& look : looks_) {

@@ -120,8 +120,10 @@ private:
     void change_opacity(int direction, bool repaint_after);
     void change_scale(int direction);
     void repaint() const;
-    // A watcher cycle: everything after a change, else only the rainbow cells that animate.
-    void refresh_windows() const;
+    // A frame of the rainbow: only the cells that animate are painted again.
+    void animate() const;
+    // The rainbow's timer runs while a rainbow cell is on screen, and only then.
+    void follow_animation();
     // After a thread message: what it changed is shown.
     void apply_changes();
     void end_battle();
@@ -135,6 +137,7 @@ private:
     std::array<WindowLook, 2> looks_;
     PairFit pair_fit_; // the draw-scale factor both windows share
     DragState drag_;
+    UINT_PTR rainbow_timer_ = 0;
     std::shared_ptr<StopSignal> watcher_stop_;
     std::shared_ptr<win32::UniqueEvent> rows_painted_;
     std::thread watcher_;

@@ -34,7 +34,7 @@ public:
     bool smart_display = false;
 
     std::atomic<std::uint8_t> dirty{0};
-    // set by the painter while a rainbow cell is on screen: the watcher then repaints every cycle
+    // set by the painter while a rainbow cell is on screen: the overlay thread's rainbow timer runs then
     std::atomic<bool> animated{false};
     // the watcher's last look at the recording folder, for the timer and the painter, which would
     // otherwise each look again: under Wine a look-up of a folder the battle has taken away

@@ -20,7 +20,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds in_battle_period{150};
 constexpr milliseconds out_of_battle_period{250};
-constexpr milliseconds rainbow_period{150};
 
 // The reports that concern what the overlay shows: the players file's own folder (other files
 // there, the log above all, are told apart by name), and the recording folder's, which reports the
@@ -78,13 +77,8 @@ private:
     std::unique_ptr<win32::FolderChanges> battle_;
 };
 
-milliseconds next_look_in(bool notified, milliseconds safety_net, const PlayersWatch& watch,
-                          const OverlayDisplay& display) {
-    milliseconds wait = notified ? safety_net : watch.battle_on() ? in_battle_period : out_of_battle_period;
-    if (display.animated.load()) {
-        wait = std::min(wait, rainbow_period);
-    }
-    return wait;
+milliseconds next_look_in(bool notified, milliseconds safety_net, const PlayersWatch& watch) {
+    return notified ? safety_net : watch.battle_on() ? in_battle_period : out_of_battle_period;
 }
 
 } // namespace
@@ -124,7 +118,7 @@ bool PlayersWatch::reread() {
     if (changed) {
         display_.dirty.store(1);
     }
-    return changed || display_.animated.load();
+    return changed;
 }
 
 void players_watcher(OverlayDisplay& display, StopSignal& stop, const WatcherEvents& events,
@@ -143,7 +137,7 @@ void players_watcher(OverlayDisplay& display, StopSignal& stop, const WatcherEve
             events.battle_ended) {
             events.battle_ended();
         }
-        Clock::time_point next = now + next_look_in(notified, safety_net, watch, display);
+        Clock::time_point next = now + next_look_in(notified, safety_net, watch);
         if (const auto due = battle_end.end_due()) {
             next = std::min(next, *due);
         }

@@ -20,8 +20,7 @@ public:
     explicit PlayersWatch(OverlayDisplay& display);
 
     // Re-reads the players file while the battle is on (once it changed), empties the rows once it
-    // is off. True when the windows need a repaint: what they show changed (then dirty is set too)
-    // or the painter has a rainbow cell on screen, which animates.
+    // is off. True when what the windows show changed (dirty is set too), which wants a repaint.
     bool reread();
     [[nodiscard]] bool battle_on() const noexcept { return battle_on_; }
     // How often the players file was read and parsed.
@@ -46,8 +45,7 @@ struct WatcherEvents {
 // Keeps the rows in step with the players file while the battle is on and empties them once it is
 // off, woken by the system's reports of changes to the players file and the recording folder, and
 // at least every 2 s for what they miss; without those reports it looks every 150 ms in a battle
-// and every 250 ms out of one. While a rainbow cell is on screen it asks for a repaint every
-// 150 ms. Returns promptly once `stop` is requested.
+// and every 250 ms out of one. Returns promptly once `stop` is requested.
 // `safety_net` is for tests, which lengthen it to see that the reports alone keep up.
 inline constexpr std::chrono::milliseconds watcher_safety_net{2000};
 void players_watcher(OverlayDisplay& display, StopSignal& stop, const WatcherEvents& events,

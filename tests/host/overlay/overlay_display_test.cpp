@@ -206,8 +206,8 @@ TEST(PlayersWatch, ReadsAnUnchangedPlayersFileOnce) {
 }
 
 // One watcher re-read after another, against a real players file: a repaint for a change of what
-// the windows show, and every time while the painter has a rainbow cell on screen.
-TEST(PlayersWatch, AsksForARepaintWhenWhatIsShownChangesOrARainbowIsOnScreen) {
+// the windows show, and none for a rainbow on screen, whose frames are the overlay thread's own.
+TEST(PlayersWatch, AsksForARepaintWhenWhatIsShownChanges) {
     const test::TempFolder folder{"overlay"};
     OverlayDisplay display;
     display.players_file = folder.file(L"players_1.json");
@@ -235,8 +235,7 @@ TEST(PlayersWatch, AsksForARepaintWhenWhatIsShownChangesOrARainbowIsOnScreen) {
          false},
         {"a half-written file", R"([{"nickname": "a"}, {"nick)", battle_on, false, false},
         {"a veteran of 150,000 battles arrives", veteran, battle_on, false, true},
-        {"and is painted in the rainbow: it animates", veteran, battle_on, true, true},
-        {"on every cycle", veteran, battle_on, true, true},
+        {"and is painted in the rainbow: the overlay animates it", veteran, battle_on, true, false},
         {"the rainbow cell is hidden (battles column off)", veteran, battle_on, false, false},
         {"the battle ends: the rows go", veteran, battle_off, false, true},
         {"after the battle", veteran, battle_off, false, false},
@@ -254,14 +253,6 @@ TEST(PlayersWatch, AsksForARepaintWhenWhatIsShownChangesOrARainbowIsOnScreen) {
         EXPECT_EQ(watch.battle_on(), step.recording_folder.empty()) << step.what;
     }
     EXPECT_TRUE(display.snapshot().rows.empty());
-
-    // dirty goes with a change only, not with an animation frame
-    display.recording_folder = battle_on;
-    watch.reread();
-    display.animated.store(true);
-    display.dirty.store(0);
-    EXPECT_TRUE(watch.reread());
-    EXPECT_EQ(display.dirty.load(), 0);
 }
 
 // Looks as a string, one every 500 ms: '+' the live recording is there, '.' it is not. Gives the
