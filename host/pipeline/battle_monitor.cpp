@@ -207,10 +207,39 @@ private:
     std::unique_ptr<win32::FolderChanges> header_;
 };
 
+// A new recording folder without its live file yet: the game makes the file a moment later. Wine
+// begins to watch a new subfolder only once it has seen it made, so a file made straight after its
+// folder can go unreported; and a watch of the folder itself would keep its name alive should the
+// game remove it. So the monitor looks every 50 ms while such a folder is young.
+class FileAwaited {
+public:
+    static constexpr std::chrono::milliseconds look_every{50};
+    static constexpr std::chrono::milliseconds at_most{2000};
+
+    void observe(const WatchedFolder& watched, const LiveLook& look, const BattleLatch& latch) {
+        // the folder of the battle that has just ended is not a new one
+        if (!watched.found || look.present || latch.latched_on(watched.folder)) {
+            since_.reset();
+        } else if (!since_ || folder_ != watched.folder) {
+            since_ = BattleLatch::Clock::now();
+            folder_ = watched.folder;
+        }
+    }
+    [[nodiscard]] bool soon() const { return since_ && BattleLatch::Clock::now() - *since_ < at_most; }
+
+private:
+    std::optional<BattleLatch::Clock::time_point> since_;
+    fs::path folder_;
+};
+
 // The wait before the next look: the poll without notifications, the safety net with them, and no
 // later than a latch's release is due.
-std::chrono::milliseconds next_look_in(const BattleLatch& latch, bool notified, const MonitorTimes& times) {
+std::chrono::milliseconds next_look_in(const BattleLatch& latch, const FileAwaited& file, bool notified,
+                                       const MonitorTimes& times) {
     std::chrono::milliseconds wait = notified ? times.safety_net : times.poll;
+    if (file.soon()) {
+        wait = std::min(wait, FileAwaited::look_every);
+    }
     if (const auto due = latch.release_due()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - BattleLatch::Clock::now());
         wait = std::clamp(left, std::chrono::milliseconds{0}, wait);
@@ -226,12 +255,14 @@ void run_battle_monitor(const PipelineContext& context, pipeline::RunState& stat
     DiskSpelling monitored;
     RosterRetries retries;
     MonitorWatch watch;
+    FileAwaited file;
     while (!stop.requested()) {
         const fs::path& folder = monitored.of(context.monitored_folder);
         // anew each look, so the recording folder of a new battle is picked up
         const WatchedFolder watched = resolve_watched_folder(folder);
         const LiveLook look = look_at(watched);
         const bool newly_latched = latch.observe(BattleLatch::Clock::now(), look);
+        file.observe(watched, look, latch);
         if (claim_automatic_capture(newly_latched, state.auto_capture_armed.load(),
                                     state.monitor_capture_busy)) {
             const BusyRelease release(state.monitor_capture_busy);
@@ -242,7 +273,7 @@ void run_battle_monitor(const PipelineContext& context, pipeline::RunState& stat
         if (watch.follow(folder, watched, look.present && !look.has_header)) {
             continue;
         }
-        if (watch.wait(stop, next_look_in(latch, watch.active(), times))) {
+        if (watch.wait(stop, next_look_in(latch, file, watch.active(), times))) {
             break;
         }
     }

@@ -33,6 +33,9 @@ public:
     bool observe(Clock::time_point now, const LiveLook& look);
 
     [[nodiscard]] bool latched() const noexcept { return latched_; }
+    [[nodiscard]] bool latched_on(const std::filesystem::path& folder) const {
+        return latched_ && folder == battle_folder_;
+    }
     // When a look would release the latch, while the file is missing and the latch held.
     [[nodiscard]] std::optional<Clock::time_point> release_due() const;
 
