@@ -452,7 +452,8 @@ def print_latency(mode, latencies, rows):
     print(f"latency ({mode}): live file -> the allies window's rows on screen over {len(latencies)} battles: "
           f"mean {mean:.3f} s, median {statistics.median(latencies):.3f} s, min {min(latencies):.3f} s, "
           f"max {worst:.3f} s (screen read every {rows.grab_seconds / max(rows.grabs, 1) * 1000:.0f} ms, "
-          f"{'through shared memory' if rows.shared else 'through the X socket'})")
+          f"{'through shared memory' if rows.shared else 'through the X socket'}); each: "
+          f"{' '.join(f'{seconds:.3f}' for seconds in latencies)}")
     # Polling, a battle is claimed at the first look that sees its file with its header: half a poll
     # on average, one at worst, plus the answer. Notified, the floor is the answer, the copy, the
     # export and one paint.
