@@ -27,8 +27,8 @@ struct PublisherTexts {
 constexpr PublisherTexts publisher_texts[] = {
     {"wg", key::app_id_needed_wg, key::app_id_where_wg, key::app_ids_wargaming, key::app_ids_replace_wg,
      key::app_ids_clear_wg},
-    {"lesta", key::app_id_needed_lesta, key::app_id_where_lesta, key::app_ids_lesta, key::app_ids_replace_lesta,
-     key::app_ids_clear_lesta},
+    {"lesta", key::app_id_needed_lesta, key::app_id_where_lesta, key::app_ids_lesta,
+     key::app_ids_replace_lesta, key::app_ids_clear_lesta},
 };
 
 const PublisherTexts& texts_of(std::uint8_t publisher) {

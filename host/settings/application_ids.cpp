@@ -48,9 +48,9 @@ void apply(const PublisherEntry& publisher) {
     const auto ids = normalized_application_ids(*configured);
     if (!ids) {
         log_to_file(L"config.json " + key + L" not used: " +
-                    (ids.error() == 0 ? std::wstring(L"it holds no ids")
-                                      : L"entry " + std::to_wstring(ids.error()) +
-                                            L" is not 32 hexadecimal digits"));
+                    (ids.error() == 0
+                         ? std::wstring(L"it holds no ids")
+                         : L"entry " + std::to_wstring(ids.error()) + L" is not 32 hexadecimal digits"));
         return;
     }
     set_environment(publisher, *ids);
@@ -128,7 +128,8 @@ void clear_application_ids(std::uint8_t publisher) {
 }
 
 std::wstring application_ids_in_use(std::uint8_t publisher) {
-    const std::optional<std::wstring> value = win32::environment_value(publisher_entry(publisher).ids_variable.c_str());
+    const std::optional<std::wstring> value =
+        win32::environment_value(publisher_entry(publisher).ids_variable.c_str());
     if (!value) {
         return {};
     }

@@ -49,7 +49,8 @@ const PublisherEntry& publisher_entry(std::string_view tag) {
     std::abort(); // the host's tables name a publisher the core does not list
 }
 
-std::optional<std::string> usable_region(const PublisherEntry& publisher, const std::optional<std::string>& stored) {
+std::optional<std::string> usable_region(const PublisherEntry& publisher,
+                                         const std::optional<std::string>& stored) {
     if (stored && publisher.chooses_region()) {
         for (const ServiceRegionEntry& region : publisher.regions) {
             if (region.code == *stored) {

@@ -37,6 +37,7 @@ const PublisherEntry& publisher_entry(std::uint8_t byte);
 const PublisherEntry& publisher_entry(std::string_view tag);
 
 // The stored region when it is exactly one of the publisher's codes.
-std::optional<std::string> usable_region(const PublisherEntry& publisher, const std::optional<std::string>& stored);
+std::optional<std::string> usable_region(const PublisherEntry& publisher,
+                                         const std::optional<std::string>& stored);
 
 } // namespace kestrova

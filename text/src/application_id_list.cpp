@@ -34,8 +34,9 @@ std::expected<std::vector<std::string>, std::size_t> parse_application_id_list(s
                 return std::unexpected(position);
             }
             std::string& id = ids.emplace_back(entry);
-            std::ranges::transform(id, id.begin(),
-                                   [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; });
+            std::ranges::transform(id, id.begin(), [](char c) {
+                return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
+            });
         }
         if (comma == std::string_view::npos) {
             break;

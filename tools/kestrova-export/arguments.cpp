@@ -64,8 +64,8 @@ std::expected<ExportArguments, std::string> parse_arguments(const std::vector<st
             const std::u16string& value = args[++i];
             const core::PublisherInfo* publisher = publisher_named(value);
             if (publisher == nullptr) {
-                return std::unexpected("unknown publisher '" + ascii_or_placeholder(value) +
-                                       "': use " + publisher_tags());
+                return std::unexpected("unknown publisher '" + ascii_or_placeholder(value) + "': use " +
+                                       publisher_tags());
             }
             parsed.publisher = static_cast<std::uint8_t>(publisher->publisher);
         } else if (is_ascii(arg, "--")) {

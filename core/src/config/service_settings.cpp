@@ -7,7 +7,8 @@
 
 namespace kestrova::core {
 
-const ServiceRegion& region_from(const PublisherInfo& publisher, const std::optional<std::string>& value) noexcept {
+const ServiceRegion& region_from(const PublisherInfo& publisher,
+                                 const std::optional<std::string>& value) noexcept {
     if (value) {
         for (const ServiceRegion& region : publisher.regions) {
             if (!region.code.empty() && region.code == *value) {

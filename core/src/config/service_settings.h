@@ -12,7 +12,8 @@ namespace kestrova::core {
 
 // Exactly one of the publisher's region codes selects that region; anything else, or no value,
 // selects the first.
-const ServiceRegion& region_from(const PublisherInfo& publisher, const std::optional<std::string>& value) noexcept;
+const ServiceRegion& region_from(const PublisherInfo& publisher,
+                                 const std::optional<std::string>& value) noexcept;
 
 // The override when it is set and not empty, otherwise the compiled default.
 std::string setting_or_default(const std::optional<std::string>& override_value, std::string_view fallback);

@@ -80,7 +80,8 @@ void core_set_tank_db_realm(int32_t realm) noexcept {
 
 int32_t core_export_players(const char16_t* recording_path, const char16_t* players_path,
                             uint8_t publisher) noexcept {
-    return export_with(recording_path, players_path, publisher, kestrova::core::selected_tank_list(), nullptr);
+    return export_with(recording_path, players_path, publisher, kestrova::core::selected_tank_list(),
+                       nullptr);
 }
 
 int32_t core_export_players_with_cause(const char16_t* recording_path, const char16_t* players_path,

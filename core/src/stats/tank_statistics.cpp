@@ -93,8 +93,8 @@ std::expected<std::vector<HttpClient>, std::string> pass_clients(std::size_t wan
 // refusal, which stops every thread.
 class TankPass {
 public:
-    TankPass(std::span<PlayerRecord* const> wanted, const Endpoint& endpoint, const StatisticsService& service,
-             const RetryPause& pause, std::chrono::milliseconds budget)
+    TankPass(std::span<PlayerRecord* const> wanted, const Endpoint& endpoint,
+             const StatisticsService& service, const RetryPause& pause, std::chrono::milliseconds budget)
         : wanted_(wanted), endpoint_(endpoint), service_(service), pause_(pause),
           pacer_(endpoint.application_ids.size()), deadline_(Clock::now() + budget) {}
 

@@ -20,11 +20,12 @@ TEST(Settings, RegionIsChosenByExactValue) {
         std::optional<std::string> value;
         std::string_view region;
     } cases[] = {
-        {std::nullopt, "eu"}, {"na", "na"},  {"asia", "asia"}, {"eu", "eu"}, {"NA", "eu"},
+        {std::nullopt, "eu"}, {"na", "na"},  {"asia", "asia"}, {"eu", "eu"},   {"NA", "eu"},
         {" na", "eu"},        {"na ", "eu"}, {"", "eu"},       {"Asia", "eu"}, {"ru", "eu"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(region_from(wargaming_row, c.value).code, c.region) << (c.value ? "\"" + *c.value + "\"" : "unset");
+        EXPECT_EQ(region_from(wargaming_row, c.value).code, c.region)
+            << (c.value ? "\"" + *c.value + "\"" : "unset");
         const ScopedEnv region("KESTROVA_WG_REGION", c.value);
         EXPECT_EQ(current_region(wargaming_row).code, c.region) << (c.value ? *c.value : "unset");
         // a publisher with one service has nothing to choose
@@ -97,7 +98,8 @@ TEST(Settings, ApplicationIdsFromEnvironmentOrDefaults) {
     }
     const ScopedEnv wg("KESTROVA_WG_APPLICATION_IDS", std::string(id_a) + "," + std::string(id_b));
     const ScopedEnv lesta("KESTROVA_LESTA_APPLICATION_IDS", "not-an-id");
-    EXPECT_EQ(application_ids(wargaming_row), (std::vector<std::string>{std::string(id_a), std::string(id_b)}));
+    EXPECT_EQ(application_ids(wargaming_row),
+              (std::vector<std::string>{std::string(id_a), std::string(id_b)}));
     EXPECT_EQ(
         application_ids(lesta_row),
         ApplicationIds(std::unexpected(

@@ -123,38 +123,25 @@ TEST_F(TankDatabases, OnlyTheLowByteOfTheRealmSelectsLesta) {
         int32_t realm;
         uint8_t publisher;
         const char* tank;
+        bool with_cause = false;
     };
-    // the publisher byte picks the statistics service only; the tank names follow the realm
-    const Case cases[] = {
-        {257, 0, "IS lesta"}, {2, 1, "IS wg"}, {1, 0, "IS lesta"}, {-255, 1, "IS lesta"}, {0, 1, "IS wg"}};
+    // core_export_players: the publisher byte picks the statistics service only; the tank names follow
+    // the realm. The host's export, which carries its cause, names them from its publisher's own list,
+    // whatever realm an old caller left.
+    const Case cases[] = {{257, 0, "IS lesta"},     {2, 1, "IS wg"},         {1, 0, "IS lesta"},
+                          {-255, 1, "IS lesta"},    {0, 1, "IS wg"},         {1, 0, "IS wg", true},
+                          {0, 1, "IS lesta", true}, {1, 1, "IS lesta", true}};
     for (const Case& c : cases) {
-        const fs::path out = folder_ / ("players_" + std::to_string(c.realm) + ".json");
-        const std::u16string players = utf16(out);
-        core_set_tank_db_realm(c.realm);
-        ASSERT_EQ(core_export_players(recording.c_str(), players.c_str(), c.publisher), 0) << c.realm;
-        const std::string text = read_file(out);
-        EXPECT_NE(text.find(std::string("\"tank_short\": \"") + c.tank + "\""), std::string::npos)
-            << c.realm << "\n"
-            << text;
-    }
-}
-
-// The host's export carries its publisher, and the vehicles are named from that publisher's list: a
-// realm left over from an old caller changes nothing.
-TEST_F(TankDatabases, AnExportWithItsCauseNamesTanksFromItsPublishersList) {
-    core_init_tank_databases();
-    const std::u16string recording = utf16(fixture("entry_two_tanks.wotreplay"));
-    const struct {
-        int32_t realm;
-        uint8_t publisher;
-        const char* tank;
-    } cases[] = {{1, 0, "IS wg"}, {0, 1, "IS lesta"}, {1, 1, "IS lesta"}};
-    for (const auto& c : cases) {
-        const fs::path out = folder_ / ("players_cause_" + std::to_string(c.publisher) + ".json");
+        const fs::path out =
+            folder_ / ("players_" + std::to_string(c.realm) + "_" + std::to_string(c.with_cause) + ".json");
         const std::u16string players = utf16(out);
         core_set_tank_db_realm(c.realm);
         core_export_cause cause{};
-        ASSERT_EQ(core_export_players_with_cause(recording.c_str(), players.c_str(), c.publisher, &cause), 0);
+        ASSERT_EQ(c.with_cause ? core_export_players_with_cause(recording.c_str(), players.c_str(),
+                                                                c.publisher, &cause)
+                               : core_export_players(recording.c_str(), players.c_str(), c.publisher),
+                  0)
+            << c.realm;
         const std::string text = read_file(out);
         EXPECT_NE(text.find(std::string("\"tank_short\": \"") + c.tank + "\""), std::string::npos)
             << c.realm << "\n"

@@ -8,14 +8,28 @@ using kestrova::PublisherEntry;
 
 // What the screens, the stored settings and the variables handed to the core are named by.
 TEST(Publishers, TheCoresListGivesEveryNameTheHostUses) {
+    const struct {
+        std::string tag;
+        std::wstring name;
+        std::wstring ids_variable;
+        std::string ids_config_key;
+    } expected[] = {
+        {"wg", L"Wargaming", L"KESTROVA_WG_APPLICATION_IDS", "wg_application_ids"},
+        {"lesta", L"Lesta", L"KESTROVA_LESTA_APPLICATION_IDS", "lesta_application_ids"},
+    };
     const std::vector<PublisherEntry>& all = kestrova::publishers();
-    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(all.size(), std::size(expected));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].byte, i);
+        EXPECT_EQ(all[i].tag, expected[i].tag);
+        EXPECT_EQ(all[i].name, expected[i].name);
+        EXPECT_EQ(all[i].ids_variable, expected[i].ids_variable);
+        EXPECT_EQ(all[i].ids_config_key, expected[i].ids_config_key);
+        EXPECT_EQ(&kestrova::publisher_entry(expected[i].tag), &all[i]);
+        EXPECT_EQ(&kestrova::publisher_entry(static_cast<std::uint8_t>(i)), &all[i]);
+    }
+
     const PublisherEntry& wg = all[0];
-    EXPECT_EQ(wg.byte, 0);
-    EXPECT_EQ(wg.tag, "wg");
-    EXPECT_EQ(wg.name, L"Wargaming");
-    EXPECT_EQ(wg.ids_variable, L"KESTROVA_WG_APPLICATION_IDS");
-    EXPECT_EQ(wg.ids_config_key, "wg_application_ids");
     EXPECT_EQ(wg.region_variable, L"KESTROVA_WG_REGION");
     EXPECT_EQ(wg.region_config_key, "wg_region");
     ASSERT_EQ(wg.regions.size(), 3u);
@@ -24,18 +38,9 @@ TEST(Publishers, TheCoresListGivesEveryNameTheHostUses) {
         EXPECT_EQ(wg.regions[i].code, regions[i].first);
         EXPECT_EQ(wg.regions[i].label, regions[i].second);
     }
-
-    const PublisherEntry& lesta = all[1];
-    EXPECT_EQ(lesta.byte, 1);
-    EXPECT_EQ(lesta.tag, "lesta");
-    EXPECT_EQ(lesta.name, L"Lesta");
-    EXPECT_EQ(lesta.ids_variable, L"KESTROVA_LESTA_APPLICATION_IDS");
-    EXPECT_EQ(lesta.ids_config_key, "lesta_application_ids");
-    EXPECT_FALSE(lesta.chooses_region());
-    EXPECT_EQ(lesta.regions.size(), 1u);
-
-    EXPECT_EQ(&kestrova::publisher_entry("lesta"), &lesta);
-    EXPECT_EQ(&kestrova::publisher_entry(std::uint8_t{0}), &wg);
+    // one service: nothing to choose, nothing stored
+    EXPECT_FALSE(all[1].chooses_region());
+    EXPECT_EQ(all[1].regions.size(), 1u);
 }
 
 } // namespace
