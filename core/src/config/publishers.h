@@ -1,7 +1,8 @@
 #pragma once
 
 // Everything the core knows of a publisher, one row each: a publisher whose services answer in the
-// same shape as these is one more row in publishers.cpp and its tank list in data/.
+// same shape as these is its enumerator in publisher.h, one more row in publishers.cpp and its tank
+// list in data/.
 
 #include <span>
 #include <string_view>
