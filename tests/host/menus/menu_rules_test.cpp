@@ -30,6 +30,25 @@ TEST(MenuChoice, AcceptsOnlyTheExactDigitOfAnOfferedItem) {
     }
 }
 
+TEST(PastedPath, DropsTheBlanksAndQuotesAPasteBrings) {
+    struct Case {
+        std::wstring_view line;
+        std::wstring_view path;
+    };
+    const Case cases[] = {
+        {LR"(C:\Games\replays)", LR"(C:\Games\replays)"},
+        {LR"("C:\Program Files\Game\replays")", LR"(C:\Program Files\Game\replays)"}, // "Copy as path"
+        {LR"(  "C:\My replays"  )", LR"(C:\My replays)"},                               // a dragged folder
+        {L"\t C:\\a b \t", L"C:\\a b"},
+        {LR"("C:\one)", LR"("C:\one)"}, // a lone quote is not a pair: the folder check refuses it
+        {LR"("")", L""},
+        {L"   ", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pasted_path(c.line), c.path);
+    }
+}
+
 TEST(MenuChoice, MapsLanguageAndRegionItems) {
     EXPECT_EQ(language_choice(L"1"), Language::english);
     EXPECT_EQ(language_choice(L"2"), Language::russian);

@@ -1,0 +1,53 @@
+#include "startup/single_instance.h"
+
+#include <windows.h>
+
+#include <sddl.h>
+
+#include <vector>
+
+#include "log/host_log.h"
+
+namespace kestrova {
+namespace {
+
+std::wstring user_sid_text() {
+    win32::UniqueToken token;
+    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put()) == FALSE) {
+        return {};
+    }
+    DWORD size = 0;
+    ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || ::GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size) == FALSE) {
+        return {};
+    }
+    wchar_t* text = nullptr;
+    if (::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text) == FALSE) {
+        return {};
+    }
+    std::wstring sid(text);
+    ::LocalFree(text);
+    return sid;
+}
+
+} // namespace
+
+std::wstring SingleInstance::name_for_user() {
+    return L"Local\\Kestrova-" + user_sid_text();
+}
+
+std::optional<SingleInstance> SingleInstance::claim(const std::wstring& name) {
+    win32::UniqueHandle<win32::traits::KernelObject> mutex(::CreateMutexW(nullptr, FALSE, name.c_str()));
+    const DWORD error = ::GetLastError();
+    // "access denied": the object exists and was made by a copy that runs with other rights
+    if (error == ERROR_ALREADY_EXISTS || (!mutex && error == ERROR_ACCESS_DENIED)) {
+        return std::nullopt;
+    }
+    if (!mutex) {
+        log_to_file(win32::last_error_message(L"CreateMutexW " + name));
+    }
+    return SingleInstance(std::move(mutex));
+}
+
+} // namespace kestrova
