@@ -4,6 +4,9 @@
 
 #include <sddl.h>
 
+#include <cstdint>
+#include <cwchar>
+#include <iterator>
 #include <vector>
 
 #include "log/host_log.h"
@@ -31,11 +34,28 @@ std::wstring user_sid_text() {
     return sid;
 }
 
+// A kernel object's name takes no backslash after its namespace: the folder goes in as a hash of
+// its upper-cased form, as Windows compares paths without regard to case.
+std::wstring folder_hash(const std::wstring& folder) {
+    std::wstring upper = folder;
+    if (!upper.empty()) {
+        ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    }
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const wchar_t unit : upper) {
+        hash = (hash ^ static_cast<std::uint64_t>(unit)) * 1099511628211ull;
+    }
+    wchar_t text[17]{};
+    std::swprintf(text, std::size(text), L"%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 } // namespace
 
-std::wstring SingleInstance::name_for_user() {
-    return L"Local\\Kestrova-" + user_sid_text();
+std::wstring SingleInstance::name_for_user(const std::wstring& data_folder) {
+    return L"Local\\Kestrova-" + user_sid_text() + L"-" + folder_hash(data_folder);
 }
+
 
 std::optional<SingleInstance> SingleInstance::claim(const std::wstring& name) {
     win32::UniqueHandle<win32::traits::KernelObject> mutex(::CreateMutexW(nullptr, FALSE, name.c_str()));

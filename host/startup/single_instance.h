@@ -16,8 +16,10 @@ public:
     // The claim under `name`, or nothing when another holder has it (or it cannot be made: then a
     // second copy is the lesser harm, and the claim is taken as made).
     static std::optional<SingleInstance> claim(const std::wstring& name);
-    // The name for the current user: one per user in the session's namespace.
-    static std::wstring name_for_user();
+    // The name for the current user and data folder, in the session's namespace. A player has one
+    // data folder; copies started on data folders of their own (as tests do) share nothing and may
+    // run side by side.
+    static std::wstring name_for_user(const std::wstring& data_folder);
 
 private:
     explicit SingleInstance(win32::UniqueHandle<win32::traits::KernelObject> mutex) : mutex_(std::move(mutex)) {}

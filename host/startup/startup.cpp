@@ -1,6 +1,7 @@
 #include "startup/startup.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -86,12 +87,15 @@ int run_host() {
 
     load_language();
     // held for the life of the process
-    const std::optional<SingleInstance> instance = SingleInstance::claim(SingleInstance::name_for_user());
+    const std::optional<SingleInstance> instance = SingleInstance::claim(SingleInstance::name_for_user(context.work_folder));
     if (!instance) {
         log_message(tr(key::already_running));
+        wait_for_console_log();
         ::Sleep(already_running_pause_ms);
         return 1;
     }
+    take_console_for_run();
+    std::atexit([] { restore_console_modes(); });
     print_banner();
     apply_stored_region();
     apply_configured_application_ids();
@@ -109,6 +113,7 @@ int run_host() {
     if (context.monitored_folder.empty()) {
         log_message(tr(key::critical_replay_path_error));
         log_message(tr(key::closing_in_10s));
+        wait_for_console_log();
         ::Sleep(failure_pause_ms);
         return 1;
     }

@@ -175,8 +175,12 @@ TEST(SingleInstance, ASecondClaimIsRefusedUntilTheFirstEnds) {
         EXPECT_FALSE(SingleInstance::claim(name).has_value());
     }
     EXPECT_TRUE(SingleInstance::claim(name).has_value());
-    const std::wstring user = SingleInstance::name_for_user();
-    EXPECT_TRUE(user.starts_with(L"Local\\Kestrova-S-1-")) << std::string(user.begin(), user.end());
+    const std::wstring user = SingleInstance::name_for_user(LR"(C:\Users\Player\AppData\Local\Kestrova)");
+    EXPECT_TRUE(user.starts_with(L"Local\\Kestrova-S-1-"));
+    EXPECT_EQ(user.find(L'\\', 6), std::wstring::npos); // no backslash after the namespace
+    // the same folder however it is written; another folder is another claim
+    EXPECT_EQ(user, SingleInstance::name_for_user(LR"(c:\users\player\appdata\local\KESTROVA)"));
+    EXPECT_NE(user, SingleInstance::name_for_user(LR"(C:\Users\Other\AppData\Local\Kestrova)"));
 }
 
 // A thread with a message queue that reports the first message in the WM_APP range it receives.
