@@ -67,7 +67,7 @@ TEST(ExecutableResources, CarryTheIconAndAPerMonitorDpiLongPathManifest) {
     const std::string_view xml(text, ::SizeofResource(exe, manifest));
     EXPECT_NE(
         xml.find(
-            "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2<"),
+            "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2, PerMonitor<"),
         std::string_view::npos);
     EXPECT_NE(xml.find(">true/pm<"), std::string_view::npos);
     EXPECT_NE(
