@@ -176,7 +176,10 @@ bool replace_published_players_file(pipeline::RunState& state, const std::wstrin
     if (state.last_players_file() != players_file || !win32::is_regular_file(players_file)) {
         return false;
     }
-    return ::MoveFileExW(replacement.c_str(), players_file.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    // the overlay's watcher or a scanner may be reading the file just now
+    return retry_while_held([&] {
+        return ::MoveFileExW(replacement.c_str(), players_file.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    });
 }
 
 void show_fetch_failed_overlay(pipeline::RunState& state, const fs::path& recording_folder,
