@@ -6,6 +6,7 @@
 #include "l10n/localization.h"
 #include "log/banner.h"
 #include "log/host_log.h"
+#include "log/log_tone.h"
 
 namespace kestrova {
 namespace {
@@ -29,8 +30,9 @@ void finish_logged_lines() {
 
 void write_raw(HANDLE output, std::wstring_view text) {
     finish_logged_lines();
+    const std::wstring shown = console_glyphs(text);
     DWORD written = 0;
-    WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    WriteConsoleW(output, shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
 }
 
 std::wstring_view trim_blanks(std::wstring_view line) {

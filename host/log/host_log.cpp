@@ -177,8 +177,9 @@ void write_console(HANDLE output, std::wstring_view text) {
     if (tone != LogTone::neutral) {
         ::SetConsoleTextAttribute(output, tone_attributes(tone, saved));
     }
+    const std::wstring shown = console_glyphs(text);
     DWORD written = 0;
-    ::WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    ::WriteConsoleW(output, shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
     ::WriteConsoleW(output, L"\r\n", 2, &written, nullptr);
     if (tone != LogTone::neutral) {
         ::SetConsoleTextAttribute(output, saved);

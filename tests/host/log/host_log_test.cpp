@@ -95,6 +95,22 @@ TEST(LogTone, DependsOnWordsFoundAnywhere) {
     }
 }
 
+TEST(LogTone, MarksTheConsoleFontsLackBecomePlainCharacters) {
+    const struct {
+        std::wstring_view text;
+        std::wstring_view shown;
+    } cases[] = {
+        {L"\u274C Critical error", L"[x] Critical error"},
+        {L"\u26A0\uFE0F The id could not be checked", L"[!] The id could not be checked"},
+        {L"Готово \u2705", L"Готово [ok]"},
+        {L"█ KESTROVA v1.3 — F1", L"█ KESTROVA v1.3 — F1"}, // what the fonts draw stays
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kestrova::console_glyphs(c.text), c.shown) << kestrova::to_utf8(c.text);
+    }
+}
+
 TEST(LogTone, KeepsTheBackgroundAndSetsTheForeground) {
     EXPECT_EQ(kestrova::tone_attributes(LogTone::error, 0x17), 0x1C);
     EXPECT_EQ(kestrova::tone_attributes(LogTone::warning, 0x47), 0x4E);
