@@ -58,15 +58,18 @@ void clear_terminal_scrollback(HANDLE output) {
     }
     constexpr std::wstring_view clear_scrollback = L"\x1b[3J";
     DWORD written = 0;
-    WriteConsoleW(output, clear_scrollback.data(), static_cast<DWORD>(clear_scrollback.size()), &written, nullptr);
+    WriteConsoleW(output, clear_scrollback.data(), static_cast<DWORD>(clear_scrollback.size()), &written,
+                  nullptr);
     if (!processing) {
         SetConsoleMode(output, mode);
     }
     // A console that accepts the mode but does not act on it prints the sequence: blank it again.
     CONSOLE_SCREEN_BUFFER_INFO info{};
     const COORD origin{0, 0};
-    if (GetConsoleScreenBufferInfo(output, &info) && (info.dwCursorPosition.X != 0 || info.dwCursorPosition.Y != 0)) {
-        FillConsoleOutputCharacterW(output, L' ', static_cast<DWORD>(clear_scrollback.size()), origin, &written);
+    if (GetConsoleScreenBufferInfo(output, &info) &&
+        (info.dwCursorPosition.X != 0 || info.dwCursorPosition.Y != 0)) {
+        FillConsoleOutputCharacterW(output, L' ', static_cast<DWORD>(clear_scrollback.size()), origin,
+                                    &written);
         SetConsoleCursorPosition(output, origin);
     }
 }

@@ -2,14 +2,14 @@
 
 #include <windows.h>
 
-#include <cwchar>
-#include <filesystem>
 #include <chrono>
 #include <condition_variable>
+#include <cwchar>
 #include <deque>
+#include <filesystem>
 #include <mutex>
-#include <thread>
 #include <system_error>
+#include <thread>
 
 #include "log/banner.h"
 #include "log/log_tone.h"

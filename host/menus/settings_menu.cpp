@@ -13,15 +13,15 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
     for (;;) {
         // the hotkeys item names the choice in force; choosing it switches to the other
         const HotkeyScope scope = read_hotkey_scope();
-        const TextKey items[] = {
-            key::settings_change_region,
-            key::settings_change_language,
-            key::settings_change_sort_mode,
-            key::settings_nick_length,
-            key::settings_display_fields,
-            key::settings_application_ids,
-            scope == HotkeyScope::always ? key::settings_hotkeys_always : key::settings_hotkeys_game_in_front,
-            key::settings_back};
+        const TextKey items[] = {key::settings_change_region,
+                                 key::settings_change_language,
+                                 key::settings_change_sort_mode,
+                                 key::settings_nick_length,
+                                 key::settings_display_fields,
+                                 key::settings_application_ids,
+                                 scope == HotkeyScope::always ? key::settings_hotkeys_always
+                                                              : key::settings_hotkeys_game_in_front,
+                                 key::settings_back};
         switch (menus::ask_numbered_menu(key::settings_title, items, key::enter_choice).value_or(0)) {
         case 1:
             clear_screen();
@@ -45,7 +45,8 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
             application_ids_screen();
             break;
         case 7:
-            save_hotkey_scope(scope == HotkeyScope::always ? HotkeyScope::game_in_front : HotkeyScope::always);
+            save_hotkey_scope(scope == HotkeyScope::always ? HotkeyScope::game_in_front
+                                                           : HotkeyScope::always);
             break;
         case 8:
             return;

@@ -47,9 +47,9 @@ struct WindowLook {
 
 struct DragState {
     bool dragging = false;
-    POINT pressed{};       // cursor, screen coordinates
-    POINT window_origin{}; // the window's top-left corner at the press
-    HWND window = nullptr; // the window being dragged
+    POINT pressed{};                 // cursor, screen coordinates
+    POINT window_origin{};           // the window's top-left corner at the press
+    HWND window = nullptr;           // the window being dragged
     DWORD last_move_with_button = 0; // GetTickCount of the press or of the last move with the button down
 };
 

@@ -96,8 +96,8 @@ const HeldKeys& HotkeyGate::start() {
     }
     following_gate = this;
     // out of context: delivered to this thread's message loop, with no code in other processes
-    hook_ = ::SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, &HotkeyGate::on_event,
-                              0, 0, WINEVENT_OUTOFCONTEXT);
+    hook_ = ::SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
+                              &HotkeyGate::on_event, 0, 0, WINEVENT_OUTOFCONTEXT);
     if (hook_ == nullptr) {
         log_to_file(win32::last_error_message(L"SetWinEventHook: the hotkeys stay held"));
         return keys_;

@@ -2,11 +2,10 @@
 
 #include <windows.h>
 
-#include <sddl.h>
-
 #include <cstdint>
 #include <cwchar>
 #include <iterator>
+#include <sddl.h>
 #include <vector>
 
 #include "log/host_log.h"
@@ -55,7 +54,6 @@ std::wstring folder_hash(const std::wstring& folder) {
 std::wstring SingleInstance::name_for_user(const std::wstring& data_folder) {
     return L"Local\\Kestrova-" + user_sid_text() + L"-" + folder_hash(data_folder);
 }
-
 
 std::optional<SingleInstance> SingleInstance::claim(const std::wstring& name) {
     win32::UniqueHandle<win32::traits::KernelObject> mutex(::CreateMutexW(nullptr, FALSE, name.c_str()));

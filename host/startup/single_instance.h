@@ -22,7 +22,8 @@ public:
     static std::wstring name_for_user(const std::wstring& data_folder);
 
 private:
-    explicit SingleInstance(win32::UniqueHandle<win32::traits::KernelObject> mutex) : mutex_(std::move(mutex)) {}
+    explicit SingleInstance(win32::UniqueHandle<win32::traits::KernelObject> mutex)
+        : mutex_(std::move(mutex)) {}
     win32::UniqueHandle<win32::traits::KernelObject> mutex_;
 };
 

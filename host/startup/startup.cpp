@@ -21,8 +21,8 @@
 #include "pipeline/run_state.h"
 #include "pipeline/toggle_overlay.h"
 #include "settings/application_ids.h"
-#include "settings/settings.h"
 #include "settings/hotkey_settings.h"
+#include "settings/settings.h"
 #include "startup/hotkey_gate.h"
 #include "startup/hotkey_loop.h"
 #include "startup/hotkeys.h"
@@ -87,7 +87,8 @@ int run_host() {
 
     load_language();
     // held for the life of the process
-    const std::optional<SingleInstance> instance = SingleInstance::claim(SingleInstance::name_for_user(context.work_folder));
+    const std::optional<SingleInstance> instance =
+        SingleInstance::claim(SingleInstance::name_for_user(context.work_folder));
     if (!instance) {
         log_message(tr(key::already_running));
         wait_for_console_log();

@@ -123,7 +123,8 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& sourc
     // replace is tried again for about two seconds (waits of 10, 20, ... 190 ms).
     constexpr int attempts = 20;
     for (int attempt = 1;; ++attempt) {
-        if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (::MoveFileExW(source.c_str(), target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             break;
         }
         const DWORD error = ::GetLastError();

@@ -49,7 +49,8 @@ TEST_F(RecordingFolders, ARefusedRemovalIsTriedOncePerBattle) {
     ASSERT_TRUE(test::set_write_time_ms(stale, unix_time_ms() - 30 * minute_ms));
     fs::path kept = folder(L"recording_new.wotbreplay", nullptr, minute_ms);
     const auto deletions = [&] {
-        const std::string wanted = "Cleanup extra recording folder: deleting '" + to_utf8(stale.wstring()) + "'";
+        const std::string wanted =
+            "Cleanup extra recording folder: deleting '" + to_utf8(stale.wstring()) + "'";
         int count = 0;
         for (const std::string& line : new_log_lines()) {
             count += line.find(wanted) != std::string::npos ? 1 : 0;

@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include <cstdlib>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <sstream>

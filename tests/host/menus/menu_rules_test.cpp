@@ -38,7 +38,7 @@ TEST(PastedPath, DropsTheBlanksAndQuotesAPasteBrings) {
     const Case cases[] = {
         {LR"(C:\Games\replays)", LR"(C:\Games\replays)"},
         {LR"("C:\Program Files\Game\replays")", LR"(C:\Program Files\Game\replays)"}, // "Copy as path"
-        {LR"(  "C:\My replays"  )", LR"(C:\My replays)"},                               // a dragged folder
+        {LR"(  "C:\My replays"  )", LR"(C:\My replays)"},                             // a dragged folder
         {L"\t C:\\a b \t", L"C:\\a b"},
         {LR"("C:\one)", LR"("C:\one)"}, // a lone quote is not a pair: the folder check refuses it
         {LR"("")", L""},

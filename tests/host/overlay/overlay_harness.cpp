@@ -162,11 +162,12 @@ private:
         window_class.hInstance = ::GetModuleHandleW(nullptr);
         window_class.lpszClassName = L"KestrovaTestGame";
         ::RegisterClassW(&window_class);
-        window_ = topmost_ ? ::CreateWindowExW(WS_EX_TOPMOST, window_class.lpszClassName, L"Game", WS_POPUP, 0, 0,
-                                               ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
-                                               nullptr, nullptr, window_class.hInstance, nullptr)
-                           : ::CreateWindowExW(0, window_class.lpszClassName, L"Game", WS_OVERLAPPEDWINDOW, 500,
-                                               500, 400, 300, nullptr, nullptr, window_class.hInstance, nullptr);
+        window_ = topmost_
+                      ? ::CreateWindowExW(WS_EX_TOPMOST, window_class.lpszClassName, L"Game", WS_POPUP, 0, 0,
+                                          ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
+                                          nullptr, nullptr, window_class.hInstance, nullptr)
+                      : ::CreateWindowExW(0, window_class.lpszClassName, L"Game", WS_OVERLAPPEDWINDOW, 500,
+                                          500, 400, 300, nullptr, nullptr, window_class.hInstance, nullptr);
         ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         ::ShowWindow(window_, SW_SHOW);
         ready_.store(true);
@@ -247,7 +248,8 @@ int wmain(int argc, wchar_t** argv) {
             words >> name >> dx >> dy;
             drag(name, dx, dy);
         } else if (command == "above") {
-            std::printf("above allies %d enemies %d\n", is_above(window_named("allies"), game.window()) ? 1 : 0,
+            std::printf("above allies %d enemies %d\n",
+                        is_above(window_named("allies"), game.window()) ? 1 : 0,
                         is_above(window_named("enemies"), game.window()) ? 1 : 0);
         } else if (command == "click") {
             std::string name;

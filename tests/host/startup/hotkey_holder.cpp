@@ -12,8 +12,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     const bool window = argc > 2 && std::wstring_view(argv[2]) == L"--window";
     if (window) {
-        const HWND shown = ::CreateWindowExW(0, L"STATIC", L"kestrova test game", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                             100, 100, 200, 120, nullptr, nullptr, nullptr, nullptr);
+        const HWND shown =
+            ::CreateWindowExW(0, L"STATIC", L"kestrova test game", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                              200, 120, nullptr, nullptr, nullptr, nullptr);
         if (shown == nullptr) {
             return 5;
         }

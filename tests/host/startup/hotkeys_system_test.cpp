@@ -115,8 +115,8 @@ TEST(HotkeyGate, HoldsTheKeysOnlyWhileAGameWindowIsInFront) {
     const HWND game_window = window_of(game.process_id());
     ASSERT_NE(game_window, nullptr);
     // a window of this test's own process, which is not a game
-    const HWND other = ::CreateWindowExW(0, L"STATIC", L"not a game", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                         nullptr, nullptr);
+    const HWND other = ::CreateWindowExW(0, L"STATIC", L"not a game", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                         nullptr, nullptr, nullptr);
     ASSERT_NE(other, nullptr);
 
     {

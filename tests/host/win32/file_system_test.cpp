@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -43,8 +43,8 @@ TEST(ListFolder, ListsFoldersAndFilesBelowMaxPath) {
     for (const wchar_t* name : {L"recording_a.wotbreplay", L"recording_b.tbreplay"}) {
         ASSERT_TRUE(::CreateDirectoryW(extended_length_path(deep + L"\\" + name).c_str(), nullptr));
     }
-    const HANDLE file = ::CreateFileW(extended_length_path(deep + L"\\data.wotreplay").c_str(), GENERIC_WRITE, 0,
-                                      nullptr, CREATE_NEW, 0, nullptr);
+    const HANDLE file = ::CreateFileW(extended_length_path(deep + L"\\data.wotreplay").c_str(), GENERIC_WRITE,
+                                      0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     ::CloseHandle(file);
 
