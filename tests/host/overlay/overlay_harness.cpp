@@ -8,6 +8,7 @@
 //   game [topmost]            opens a window of this program that takes the focus, as the game would;
 //                             "topmost": a borderless topmost one over the whole screen, as some games are
 //   above                     whether each overlay window is above the game window
+//   active                    whether an overlay window is the foreground window
 
 //   key                       presses and releases K with SendInput
 //   screen                    the screen size, the primary monitor's work area and the windows' DPI
@@ -251,6 +252,10 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("above allies %d enemies %d\n",
                         is_above(window_named("allies"), game.window()) ? 1 : 0,
                         is_above(window_named("enemies"), game.window()) ? 1 : 0);
+        } else if (command == "active") {
+            const HWND front = ::GetForegroundWindow();
+            std::printf("active %d\n",
+                        front == window_named("allies") || front == window_named("enemies") ? 1 : 0);
         } else if (command == "click") {
             std::string name;
             words >> name;

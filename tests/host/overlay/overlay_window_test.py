@@ -321,7 +321,8 @@ def test_topmost_game_does_not_bury_the_overlay(args):
         check(overlay.command("game topmost") == ["game 1"], "the topmost stand-in game has the focus")
         eventually(lambda: overlay.command("above") == ["above allies 1 enemies 1"], "the overlay back on top",
                    timeout=6)
-        check(overlay.command("focus")[0].startswith("focus 1"), "going back on top took the focus from the game")
+        # whatever else on the desktop may take the front meanwhile, it is never the overlay
+        check(overlay.command("active") == ["active 0"], "going back on top activated the overlay")
         overlay.command("post 1 0")
         eventually(lambda: all(r[4] == 0 for r in overlay.rects().values()), "both windows hidden")
         overlay.command("post 1 1")

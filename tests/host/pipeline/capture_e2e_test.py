@@ -191,6 +191,11 @@ def run_to_hotkeys(session, first_start):
     if first_start:
         session.wait_prompt(RU_LANGUAGE_PROMPT, 1)
         session.answer("1", ui.MAIN)
+        # Wine announces no change of the foreground window, and no game window comes to the front
+        # here: the keys the test presses are held always, chosen in Settings as a player would
+        session.answer("2", ui.SETTINGS)
+        session.answer("7", ui.SETTINGS)
+        session.answer("8", ui.MAIN)
     else:
         session.wait_prompt(ui.MAIN, 1)
     session.answer("1", ui.ENTER_123)       # Run: the client

@@ -26,10 +26,22 @@ TEST(ExtendedLengthPath, OnlyLongAbsolutePathsTakeThePrefix) {
 
 // A folder deeper than MAX_PATH, as a player's replays folder may be, is listed whole, folders and
 // files apart.
+// Removes a tree of any depth through the listing under test and the extended form.
+void remove_tree(const fs::path& folder) {
+    for (const fs::path& child : list_folder(folder, EntryKind::folder).entries) {
+        remove_tree(child);
+    }
+    for (const fs::path& file : list_folder(folder, EntryKind::regular_file).entries) {
+        ::DeleteFileW(extended_length_path(file.native()).c_str());
+    }
+    ::RemoveDirectoryW(extended_length_path(folder.native()).c_str());
+}
+
 TEST(ListFolder, ListsFoldersAndFilesBelowMaxPath) {
-    const fs::path root = fs::path(testing::TempDir()) / L"kestrova-long-listing";
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    // a folder of this run's own: another run of the suite may be listing its own at the same time
+    const fs::path root =
+        fs::path(testing::TempDir()) / (L"kestrova-long-listing-" + std::to_wstring(::GetCurrentProcessId()) +
+                                        L"-" + std::to_wstring(::GetTickCount64()));
     std::wstring deep = root.native();
     while (deep.size() < MAX_PATH + 40) {
         deep += L"\\" + std::wstring(40, L'd');
@@ -62,7 +74,8 @@ TEST(ListFolder, ListsFoldersAndFilesBelowMaxPath) {
     EXPECT_EQ(files.entries[0].filename().native(), L"data.wotreplay");
 
     EXPECT_TRUE(list_folder(root / L"missing", EntryKind::folder).entries.empty());
-    fs::remove_all(extended_length_path(root.native()), ignored);
+    remove_tree(root);
+    EXPECT_EQ(::GetFileAttributesW(root.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 } // namespace
