@@ -70,25 +70,24 @@ void application_ids_screen() {
         log_message(tr(key::app_ids_wargaming) + L" " + shown_ids(wargaming_publisher));
         log_message(tr(key::app_ids_lesta) + L" " + shown_ids(lesta_publisher));
         log_message(L"");
-        const ConsoleContext console = read_console_context();
-        for (std::size_t i = 0; i < std::size(items); ++i) {
-            print_menu_item(console, static_cast<int>(i + 1), tr(items[i]));
+        const std::optional<TextKey> choice = menus::choose_item(items, key::enter_range);
+        if (!choice) {
+            continue;
         }
-        menus::prompt(key::enter_choice_1_5);
-        switch (menus::numbered_choice(read_line(), static_cast<int>(std::size(items))).value_or(0)) {
-        case 1:
+        switch (*choice) {
+        case key::app_ids_replace_wg:
             application_id_screen(wargaming_publisher);
             break;
-        case 2:
+        case key::app_ids_replace_lesta:
             application_id_screen(lesta_publisher);
             break;
-        case 3:
+        case key::app_ids_clear_wg:
             clear_application_ids(wargaming_publisher);
             break;
-        case 4:
+        case key::app_ids_clear_lesta:
             clear_application_ids(lesta_publisher);
             break;
-        case 5:
+        case key::settings_back:
             return;
         default:
             break;

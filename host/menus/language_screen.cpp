@@ -9,15 +9,14 @@ void language_screen() {
     show_header();
     const ConsoleContext console = read_console_context();
     write_console(console, tr(key::press_to_select_language) + L"\r\n");
-    // the language names are the same in every language, so that anyone finds their own
-    print_tag_line(L"[1]", L" English");
-    print_tag_line(L"[2]", L" Русский");
-    print_tag_line(L"[3]", L" Українська");
+    for (std::size_t i = 0; i < menus::language_items.size(); ++i) {
+        print_menu_item(console, static_cast<int>(i) + 1, menus::language_items[i].name);
+    }
     write_console(console, L"\r\n");
 
     std::optional<Language> choice;
     while (!choice) {
-        menus::prompt(key::enter_123);
+        menus::prompt_numbered(key::enter_listed, static_cast<int>(menus::language_items.size()));
         choice = menus::language_choice(read_line());
     }
     set_language(*choice);
@@ -26,13 +25,14 @@ void language_screen() {
 
 void region_screen() {
     menus::prompt(key::choose_region);
-    print_tag_line(L"[1]", tr(key::region_eu));
-    print_tag_line(L"[2]", tr(key::region_na));
-    print_tag_line(L"[3]", tr(key::region_asia));
+    const ConsoleContext console = read_console_context();
+    for (std::size_t i = 0; i < menus::region_items.size(); ++i) {
+        print_menu_item(console, static_cast<int>(i) + 1, tr(menus::region_items[i].name));
+    }
 
     std::optional<std::string_view> code;
     while (!code) {
-        menus::prompt(key::enter_123);
+        menus::prompt_numbered(key::enter_listed, static_cast<int>(menus::region_items.size()));
         code = menus::region_choice(read_line());
     }
     write_config_string(config_keys::wg_region, *code);

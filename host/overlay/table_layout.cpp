@@ -7,31 +7,12 @@
 namespace kestrova::overlay {
 namespace {
 
-struct Limits {
-    int low;
-    int high;
-};
-
-constexpr std::array<Limits, column_count> column_limits{{
-    {140, 480}, // nickname
-    {60, 120},  // tank
-    {60, 120},  // battles
-    {70, 140},  // win rate
-    {80, 160},  // average damage
-    {60, 120},  // battles in the tank
-    {70, 140},  // win rate in the tank
-}};
-
 // short nicknames need less room, so the nickname column may be narrower for them
 constexpr int short_nick_chars = 10;
 constexpr int short_nick_min_width = 70;
 
-constexpr std::size_t index(Column column) noexcept {
-    return static_cast<std::size_t>(column);
-}
-
 int nickname_minimum(float scale, int nick_length) noexcept {
-    return scaled(scale, nick_length <= short_nick_chars ? short_nick_min_width : column_limits[0].low);
+    return scaled(scale, nick_length <= short_nick_chars ? short_nick_min_width : spec_of(Column::nickname).limits.low);
 }
 
 // `start` moved back inside [low, high - size], the low edge winning when the size does not fit
@@ -124,19 +105,20 @@ ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& show
         if (!shows(shown, static_cast<Column>(i))) {
             continue;
         }
-        const int low = i == index(Column::nickname) ? nickname_minimum(scale, nick_length)
-                                                     : scaled(scale, column_limits[i].low);
-        int width =
-            std::clamp(measures.widest[i] + gap, low, std::max(low, scaled(scale, column_limits[i].high)));
+        const ColumnSpec& spec = column_specs[i];
+        const int low = spec.column == Column::nickname ? nickname_minimum(scale, nick_length)
+                                                        : scaled(scale, spec.limits.low);
+        int width = std::clamp(measures.widest[i] + gap, low, std::max(low, scaled(scale, spec.limits.high)));
         width = std::max(width, measures.header[i] + gap);
-        if (i == index(Column::nickname) || i == index(Column::tank)) {
+        // the averages label is drawn in the text columns
+        if (spec.is_text()) {
             width = std::max(width, measures.averages_label + gap);
         }
         widths[i] = width;
     }
     const int total = scaled(scale, 10) + std::accumulate(widths.begin(), widths.end(), 0);
     const int room = work_area_width - scaled(scale, 16);
-    int& nickname = widths[index(Column::nickname)];
+    int& nickname = widths[at(Column::nickname)];
     if (total > room && shows(shown, Column::nickname)) {
         nickname =
             std::max(nickname - (total - room), std::min(nickname, nickname_minimum(scale, nick_length)));
@@ -145,19 +127,13 @@ ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& show
 }
 
 ColumnWidths column_positions(const ColumnWidths& widths, Table table, float scale) noexcept {
-    static constexpr std::array allies_order{
-        Column::nickname,       Column::tank,         Column::battles,      Column::win_rate,
-        Column::average_damage, Column::tank_battles, Column::tank_win_rate};
     ColumnWidths positions{};
     int x = scaled(scale, 10);
-    const auto place = [&](Column column) {
-        positions[index(column)] = x;
-        x += widths[index(column)];
-    };
-    if (table == Table::allies) {
-        std::for_each(allies_order.begin(), allies_order.end(), place);
-    } else {
-        std::for_each(allies_order.rbegin(), allies_order.rend(), place);
+    // the columns' own order is the allies'
+    for (std::size_t n = 0; n < column_count; ++n) {
+        const std::size_t i = table == Table::allies ? n : column_count - 1 - n;
+        positions[i] = x;
+        x += widths[i];
     }
     return positions;
 }

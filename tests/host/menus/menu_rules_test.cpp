@@ -30,6 +30,29 @@ TEST(MenuChoice, AcceptsOnlyTheExactDigitOfAnOfferedItem) {
     }
 }
 
+TEST(MenuChoice, TakesEveryNumberOfALongList) {
+    struct Case {
+        std::wstring_view line;
+        std::optional<int> choice;
+    };
+    const Case cases[] = {
+        {L"9", 9},       {L"10", 10},           {L"12", 12},           {L"13", std::nullopt},
+        {L"010", std::nullopt}, {L"1 0", std::nullopt}, {L"+10", std::nullopt}, {L"-1", std::nullopt},
+        {L"99999999999", std::nullopt}, // no overflow into an offered number
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(numbered_choice(c.line, 12), c.choice) << "line size " << c.line.size();
+    }
+}
+
+TEST(MenuChoice, ChoosesTheItemOfTheNumber) {
+    constexpr TextKey items[] = {key::menu_run, key::menu_settings, key::menu_about, key::menu_exit};
+    EXPECT_EQ(chosen_item(L"1", items), key::menu_run);
+    EXPECT_EQ(chosen_item(L"4", items), key::menu_exit);
+    EXPECT_EQ(chosen_item(L"5", items), std::nullopt);
+    EXPECT_EQ(chosen_item(L"", items), std::nullopt);
+}
+
 TEST(MenuChoice, MapsLanguageAndRegionItems) {
     EXPECT_EQ(language_choice(L"1"), Language::english);
     EXPECT_EQ(language_choice(L"2"), Language::russian);
@@ -39,6 +62,10 @@ TEST(MenuChoice, MapsLanguageAndRegionItems) {
     EXPECT_EQ(region_choice(L"2"), "na");
     EXPECT_EQ(region_choice(L"3"), "asia");
     EXPECT_EQ(region_choice(L"1 "), std::nullopt);
+    // the client's number is its kind's value
+    EXPECT_EQ(client_choice(L"1"), ClientKind::steam_or_wargaming);
+    EXPECT_EQ(client_choice(L"3"), ClientKind::lesta);
+    EXPECT_EQ(client_choice(L"4"), std::nullopt);
 }
 
 TEST(NickLength, StoresTheLeadingIntegerClampedToThreeToTwentyFour) {
