@@ -14,13 +14,21 @@ bool is_high_surrogate(wchar_t unit) noexcept {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
-std::wstring cut(std::wstring text, std::size_t limit) {
-    if (text.size() > limit) {
-        // half a surrogate pair would draw as a box: cut before the pair
-        text.resize(limit > 0 && is_high_surrogate(text[limit - 1]) ? limit - 1 : limit);
-        text += L"...";
+constexpr std::wstring_view ellipsis = L"...";
+
+// The first `length` code units and "...": never half a surrogate pair (it would draw as a box),
+// and no spaces before the dots.
+std::wstring shortened(std::wstring_view text, std::size_t length) {
+    if (length > 0 && is_high_surrogate(text[length - 1])) {
+        --length;
     }
-    return text;
+    std::wstring start(text.substr(0, length));
+    start.erase(start.find_last_not_of(L' ') + 1);
+    return start + std::wstring(ellipsis);
+}
+
+std::wstring cut(std::wstring text, std::size_t limit) {
+    return text.size() > limit ? shortened(text, limit) : text;
 }
 
 template <typename... Args>
@@ -107,6 +115,27 @@ PerColumn<std::wstring> averages_cells(const Averages& averages) {
         cells[spec.column] = mean_text(spec.column, averages[spec.column]);
     }
     return cells;
+}
+
+std::wstring fitted_text(std::wstring_view text, int width, const std::function<int(std::wstring_view)>& measure) {
+    if (measure(text) <= width) {
+        return std::wstring(text);
+    }
+    // undo the cut to a number of characters, so that the text has one "..."
+    if (text.ends_with(ellipsis)) {
+        text.remove_suffix(ellipsis.size());
+    }
+    std::size_t fits = 0; // the longest start that fits with its dots, by bisection
+    std::size_t too_long = text.size() + 1;
+    while (too_long - fits > 1) {
+        const std::size_t middle = fits + (too_long - fits) / 2;
+        if (measure(shortened(text, middle)) <= width) {
+            fits = middle;
+        } else {
+            too_long = middle;
+        }
+    }
+    return shortened(text, fits);
 }
 
 std::wstring left_out_cell(std::size_t count) {

@@ -3,7 +3,9 @@
 // The text of every table cell, as the player reads it. Numbers follow the C formats the tables
 // have always used ("%u", "%.2f%%", "%.0f"); missing values read "n/a" in the current language.
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "overlay/player_row.h"
 #include "overlay/table_model.h"
@@ -34,6 +36,11 @@ std::wstring cell_text(Column column, const PlayerRow& row, const CellOptions& o
 // column without a mean.
 std::wstring mean_text(Column column, const std::optional<double>& mean);
 PerColumn<std::wstring> averages_cells(const Averages& averages);
+
+// The text as drawn in `width` pixels (`measure` gives a text's width): whole when it fits, else
+// cut once, the longest start that fits followed by "..." (a cut to a number of characters is
+// undone first, so the dots are never doubled).
+std::wstring fitted_text(std::wstring_view text, int width, const std::function<int(std::wstring_view)>& measure);
 
 // The last row of a table too tall for the screen: how many players are not shown.
 std::wstring left_out_cell(std::size_t count);

@@ -40,6 +40,9 @@ struct ColumnSpec {
     std::string_view file_key;
     // the row's figure; nothing for the text columns and for a row without it
     std::optional<double> (*figure)(const PlayerRow&);
+    // sets the figure from the players file's number (a count as its low 32 bits); nothing for the
+    // text columns, which the reader fills itself
+    void (*store)(PlayerRow&, double);
     CellFormat text;
     WhenMissing missing;
     Scale scale;
@@ -63,10 +66,21 @@ std::optional<double> figure_of(const PlayerRow& row) {
     }
 }
 
+template <auto Field>
+void store_figure(PlayerRow& row, double number) {
+    auto& value = row.*Field;
+    using Value = std::remove_cvref_t<decltype(value)>;
+    if constexpr (std::is_same_v<Value, std::optional<std::uint32_t>>) {
+        value = low_32_bits(number);
+    } else if constexpr (std::is_same_v<Value, std::optional<float>>) {
+        value = static_cast<float>(number);
+    }
+}
+
 inline constexpr std::array column_specs{
 #define KESTROVA_COLUMN_SPEC(name, item, header, file, text, missing, scale, low, high, average)              \
     ColumnSpec{Column::name,       DisplayField::item, key::header,        #file,                             \
-               &figure_of<&PlayerRow::file>, CellFormat::text, WhenMissing::missing, Scale::scale, {low, high}, \
+               &figure_of<&PlayerRow::file>, &store_figure<&PlayerRow::file>, CellFormat::text, WhenMissing::missing, Scale::scale, {low, high}, \
                Average::average},
     KESTROVA_COLUMNS(KESTROVA_COLUMN_SPEC)
 #undef KESTROVA_COLUMN_SPEC

@@ -19,18 +19,35 @@ namespace {
 constexpr UINT left_line = DT_SINGLELINE;
 constexpr UINT centred_line = DT_SINGLELINE | DT_CENTER;
 constexpr UINT right_line = DT_SINGLELINE | DT_RIGHT;
-constexpr UINT shortened_line = DT_SINGLELINE | DT_END_ELLIPSIS;
 
 // One paint's drawing surface: the memory DC with the body font selected for measuring.
 class Canvas {
 public:
-    Canvas(HDC dc, HFONT body_font, std::uint32_t tick) : dc_(dc), body_font_(body_font), tick_(tick) {}
+    Canvas(HDC dc, HFONT body_font, float scale, std::uint32_t tick)
+        : dc_(dc), body_font_(body_font), scale_(scale), tick_(tick) {}
 
+    // in the body font, the author's mark as wide as it is drawn
     [[nodiscard]] int text_width(std::wstring_view text) const {
-        SIZE size{};
-        const win32::SelectionGuard font(dc_, body_font_);
-        ::GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
-        return size.cx;
+        if (text.starts_with(author_prefix)) {
+            return author_mark_room(scale_) + font_width(text.substr(author_prefix.size()));
+        }
+        return font_width(text);
+    }
+
+    // A nickname or tank cell: the author's mark drawn when the text starts with it, the rest cut
+    // once to the width; gives the drawn width.
+    int text_cell(int x, int y, Colour colour, std::wstring_view text, int width) const {
+        int mark_room = 0;
+        if (text.starts_with(author_prefix)) {
+            mark(x, y, colour);
+            mark_room = author_mark_room(scale_);
+            text.remove_prefix(author_prefix.size());
+        }
+        const std::wstring shown = fitted_text(text, width - mark_room, [this](std::wstring_view part) {
+            return font_width(part);
+        });
+        body(x + mark_room, y, colour, shown, width - mark_room, left_line);
+        return mark_room + font_width(shown);
     }
 
     void cell(HFONT font, int x, int y, Colour colour, std::wstring_view text, int width, UINT format) const {
@@ -67,8 +84,36 @@ public:
     [[nodiscard]] const Rect& animated() const noexcept { return animated_; }
 
 private:
+    [[nodiscard]] int font_width(std::wstring_view text) const {
+        SIZE size{};
+        const win32::SelectionGuard font(dc_, body_font_);
+        ::GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
+        return size.cx;
+    }
+
+    void mark(int x, int y, Colour colour) const {
+        const std::array<Point, 10> corners = author_mark_points(x, y, scale_);
+        std::array<POINT, 10> points{};
+        Rect bounds{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            points[i] = {corners[i].x, corners[i].y};
+            bounds = {std::min(bounds.left, corners[i].x), std::min(bounds.top, corners[i].y),
+                      std::max(bounds.right, corners[i].x + 1), std::max(bounds.bottom, corners[i].y + 1)};
+        }
+        if (colour == colours::rainbow) {
+            animated_ = united(animated_, bounds);
+        }
+        const Colour drawn = resolve(colour, tick_);
+        const win32::UniqueBrush brush(::CreateSolidBrush(drawn));
+        const win32::UniquePen pen(::CreatePen(PS_SOLID, 1, drawn));
+        const win32::SelectionGuard with_brush(dc_, brush.get());
+        const win32::SelectionGuard with_pen(dc_, pen.get());
+        ::Polygon(dc_, points.data(), static_cast<int>(points.size()));
+    }
+
     HDC dc_;
     HFONT body_font_;
+    float scale_;
     std::uint32_t tick_;
     mutable Rect animated_;
 };
@@ -139,8 +184,7 @@ void draw_nickname(const TablePaint& p, const PlayerRow& row, const std::wstring
     const int column_x = p.x[at(Column::nickname)];
     const int width = p.widths[at(Column::nickname)];
     const Span span = nickname_text_span(p.table, column_x, width, platoon.has_value(), p.scale);
-    p.canvas.body(span.x, y, nickname_color(row, text, highlight_nickname()), text, span.width,
-                  shortened_line);
+    p.canvas.text_cell(span.x, y, nickname_color(row, text, highlight_nickname()), text, span.width);
     if (!platoon) {
         return;
     }
@@ -158,13 +202,13 @@ void draw_tank(const TablePaint& p, const PlayerRow& row, const std::wstring& te
     const int column_x = p.x[at(Column::tank)];
     const int width = p.widths[at(Column::tank)];
     const Span span = tank_text_span(p.table, column_x, width, marks > 0, p.scale);
-    p.canvas.body(span.x, y, tank_color(row, p.tank_only, highlight_nickname()), text, span.width,
-                  shortened_line);
+    const int text_width =
+        p.canvas.text_cell(span.x, y, tank_color(row, p.tank_only, highlight_nickname()), text, span.width);
     if (marks == 0) {
         return;
     }
     ensure_icons();
-    const Rect icon = gunmark_icon_rect(p.table, column_x, width, p.canvas.text_width(text), y, p.scale);
+    const Rect icon = gunmark_icon_rect(p.table, column_x, width, text_width, y, p.scale);
     if (draw_icon(p.canvas.dc(), gunmark_icon(marks), icon.left, icon.top, icon.width(), icon.height())) {
         p.drawn.gunmark_icon = true;
     }
@@ -303,7 +347,7 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
         return drawn;
     }
     const win32::SelectionGuard selected(memory.get(), bitmap.get());
-    const Canvas canvas(memory.get(), input.body_font, ::GetTickCount());
+    const Canvas canvas(memory.get(), input.body_font, input.scale, ::GetTickCount());
     canvas.fill(0, 0, width, height, colours::background);
 
     const float scale = input.scale;

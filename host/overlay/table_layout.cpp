@@ -97,9 +97,13 @@ int tank_cell_width(int text_width, bool has_gun_marks, float scale) noexcept {
     return text_width + (has_gun_marks ? gunmark_room(scale) : 0);
 }
 
+int column_gap(float scale) noexcept {
+    return scaled(scale, 12);
+}
+
 ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& shown, float scale,
                            int nick_length, int work_area_width) noexcept {
-    const int gap = scaled(scale, 12);
+    const int gap = column_gap(scale);
     ColumnWidths widths{};
     for (std::size_t i = 0; i < column_count; ++i) {
         if (!shows(shown, static_cast<Column>(i))) {
@@ -157,14 +161,22 @@ Rect sized(int x, int y, int width, int height) noexcept {
 
 } // namespace
 
+namespace {
+
+// the gap stays free of text: it keeps the text off the next column and off the enemies' shield
+Span text_span(Table table, int column_x, int column_width, int icon_room, float scale) noexcept {
+    return {table == Table::allies ? column_x + icon_room : column_x,
+            std::max(column_width - icon_room - column_gap(scale), 0)};
+}
+
+} // namespace
+
 Span nickname_text_span(Table table, int column_x, int column_width, bool has_platoon, float scale) noexcept {
-    const int room = has_platoon ? platoon_room(scale) : 0;
-    return {table == Table::allies ? column_x + room : column_x, column_width - room};
+    return text_span(table, column_x, column_width, has_platoon ? platoon_room(scale) : 0, scale);
 }
 
 Span tank_text_span(Table table, int column_x, int column_width, bool has_gun_marks, float scale) noexcept {
-    const int room = has_gun_marks ? gunmark_room(scale) : 0;
-    return {table == Table::allies ? column_x + room : column_x, column_width - room};
+    return text_span(table, column_x, column_width, has_gun_marks ? gunmark_room(scale) : 0, scale);
 }
 
 Rect platoon_icon_rect(Table table, int column_x, int column_width, int row_y, float scale) noexcept {
@@ -245,6 +257,26 @@ PairFit fitted_pair(const LaidOut& allies, const LaidOut& enemies, PairFit curre
     constexpr float clear_step = 0.05F;
     const float larger = std::min(target, current.ceiling);
     return {larger >= current.fit + clear_step ? larger : current.fit, current.ceiling};
+}
+
+int author_mark_room(float scale) noexcept {
+    return scaled(scale, 12) + scaled(scale, 4);
+}
+
+std::array<Point, 10> author_mark_points(int text_x, int text_y, float scale) noexcept {
+    const float outer = 6.0F * scale;
+    const float inner = outer * 0.42F;
+    const float centre_x = static_cast<float>(text_x) + outer;
+    const float centre_y = static_cast<float>(text_y + scaled(scale, 10));
+    std::array<Point, 10> points{};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        // from the top point, clockwise on the screen (y grows downward)
+        const float angle = -1.5707964F + static_cast<float>(i) * 0.62831855F;
+        const float radius = i % 2 == 0 ? outer : inner;
+        points[i] = {static_cast<int>(std::lroundf(centre_x + radius * std::cos(angle))),
+                     static_cast<int>(std::lroundf(centre_y + radius * std::sin(angle)))};
+    }
+    return points;
 }
 
 int corner_radius(float scale) noexcept {

@@ -46,7 +46,7 @@ TEST_F(CellText, TankNameMakesRoomForGunMarks) {
     PlayerRow marked = plain;
     marked.gun_marks = 1;
     EXPECT_EQ(tank_cell(plain, false), L"Object 140");
-    EXPECT_EQ(tank_cell(marked, false), L"Object ...");
+    EXPECT_EQ(tank_cell(marked, false), L"Object...");
     EXPECT_EQ(tank_cell(PlayerRow{.tank_short = "Object 140A"}, false), L"Object 140...");
     EXPECT_EQ(tank_cell(PlayerRow{}, false), L"n/a");
 
@@ -55,7 +55,7 @@ TEST_F(CellText, TankNameMakesRoomForGunMarks) {
     EXPECT_EQ(tank_cell(author, false), L"IS-7");
     EXPECT_EQ(tank_cell(author, true), L"\u2605 IS-7");
     EXPECT_EQ(tank_cell(PlayerRow{.tank_short = "Leopard 1", .is_author = true}, true),
-              L"\u2605 Leopard ...");
+              L"\u2605 Leopard...");
 }
 
 TEST_F(CellText, NumbersUseTheirFormatsAndMissingValuesTheirFallbacks) {
@@ -88,6 +88,39 @@ TEST_F(CellText, NumbersUseTheirFormatsAndMissingValuesTheirFallbacks) {
     EXPECT_EQ(averages[Column::tank_win_rate], L"n/a");
     // the text columns have no mean
     EXPECT_EQ(averages[Column::nickname], L"");
+}
+
+TEST_F(CellText, ACutNameHasNoSpaceBeforeItsDots) {
+    EXPECT_EQ(tank_cell(PlayerRow{.tank_short = "WZ-111-1G FT"}, false), L"WZ-111-1G...");
+    EXPECT_EQ(nickname_cell(PlayerRow{.nickname = "Big  Bad Wolf"}, 5), L"Big...");
+}
+
+TEST_F(CellText, AFittedTextIsCutOnceWithinItsWidth) {
+    // ten pixels a code unit
+    const auto measure = [](std::wstring_view text) {
+        return static_cast<int>(text.size()) * 10;
+    };
+    struct Case {
+        std::wstring_view text;
+        int width;
+        std::wstring_view shown;
+    };
+    const Case cases[] = {
+        {L"Commander", 90, L"Commander"},
+        {L"WWWWWWWWWW", 60, L"WWW..."},
+        // already cut to a number of characters: still one "..."
+        {L"WWWWWWWWW...", 90, L"WWWWWW..."},
+        {L"Big Bad Wolf", 70, L"Big..."},
+        {L"WWWW", 20, L"..."},
+        // never half a surrogate pair
+        {L"a\U0001F600bcdef", 60, L"a\U0001F600..."},
+        {L"a\U0001F600bcdef", 50, L"a..."},
+    };
+    for (const Case& c : cases) {
+        const std::wstring shown = fitted_text(c.text, c.width, measure);
+        EXPECT_EQ(shown, c.shown) << c.text.size() << " units in " << c.width;
+        EXPECT_TRUE(measure(shown) <= c.width || shown == L"...");
+    }
 }
 
 TEST_F(CellText, TheLeftOutRowCountsThePlayersInEveryLanguage) {
