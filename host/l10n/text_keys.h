@@ -107,6 +107,7 @@ enum class TextKey : std::uint16_t {
     app_id_where_wg,
     app_id_where_lesta,
     app_id_enter,
+    app_id_enter_settings,
     app_id_malformed,
     app_id_checking,
     app_id_refused,

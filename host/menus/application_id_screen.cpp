@@ -25,7 +25,7 @@ std::wstring shown_ids(std::uint8_t publisher) {
 
 } // namespace
 
-bool application_id_screen(std::uint8_t publisher) {
+bool application_id_screen(std::uint8_t publisher, TextKey enter_prompt) {
     const bool lesta = publisher == lesta_publisher;
     show_header();
     for (const TextKey key : {lesta ? key::app_id_needed_lesta : key::app_id_needed_wg, key::app_id_what_for,
@@ -33,7 +33,7 @@ bool application_id_screen(std::uint8_t publisher) {
         menus::prompt(key);
     }
     for (;;) {
-        menus::prompt(key::app_id_enter);
+        menus::prompt(enter_prompt);
         const std::wstring line = read_line();
         if (line.find_first_not_of(L" \t\r\n") == std::wstring::npos) {
             return false;
@@ -74,18 +74,24 @@ void application_ids_screen() {
         if (!choice) {
             continue;
         }
+        // the screen is drawn afresh after each step: a step's result stays until the next key
+        const auto until_enter = [] {
+            menus::prompt(key::press_enter);
+            read_line();
+        };
         switch (*choice) {
         case key::app_ids_replace_wg:
-            application_id_screen(wargaming_publisher);
-            break;
         case key::app_ids_replace_lesta:
-            application_id_screen(lesta_publisher);
+            if (application_id_screen(*choice == key::app_ids_replace_wg ? wargaming_publisher : lesta_publisher,
+                                      key::app_id_enter_settings)) {
+                until_enter();
+            }
             break;
         case key::app_ids_clear_wg:
-            clear_application_ids(wargaming_publisher);
-            break;
         case key::app_ids_clear_lesta:
-            clear_application_ids(lesta_publisher);
+            clear_application_ids(*choice == key::app_ids_clear_wg ? wargaming_publisher : lesta_publisher);
+            menus::prompt(key::app_ids_cleared);
+            until_enter();
             break;
         case key::settings_back:
             return;

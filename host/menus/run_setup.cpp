@@ -71,7 +71,7 @@ RunSetup run_setup(PipelineContext& context, overlay::OverlayThread& overlay) {
 
     // asked here, once the publisher (and its region's service) is known, so the check reaches it
     const std::uint8_t publisher = kind == ClientKind::lesta ? lesta_publisher : wargaming_publisher;
-    if (core_has_application_ids(publisher) == 0 && !application_id_screen(publisher)) {
+    if (core_has_application_ids(publisher) == 0 && !application_id_screen(publisher, key::app_id_enter)) {
         return RunSetup::back_to_menu;
     }
 
