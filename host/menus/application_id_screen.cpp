@@ -82,7 +82,8 @@ void application_ids_screen() {
         switch (*choice) {
         case key::app_ids_replace_wg:
         case key::app_ids_replace_lesta:
-            if (application_id_screen(*choice == key::app_ids_replace_wg ? wargaming_publisher : lesta_publisher,
+            if (application_id_screen(*choice == key::app_ids_replace_wg ? wargaming_publisher
+                                                                         : lesta_publisher,
                                       key::app_id_enter_settings)) {
                 until_enter();
             }

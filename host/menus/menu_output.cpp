@@ -22,7 +22,8 @@ std::optional<TextKey> choose_item(std::span<const TextKey> items, TextKey choic
     return chosen_item(read_line(), items);
 }
 
-std::optional<TextKey> ask_numbered_menu(TextKey title, std::span<const TextKey> items, TextKey choice_prompt) {
+std::optional<TextKey> ask_numbered_menu(TextKey title, std::span<const TextKey> items,
+                                         TextKey choice_prompt) {
     show_header();
     prompt(title);
     return choose_item(items, choice_prompt);

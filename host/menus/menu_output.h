@@ -20,6 +20,7 @@ void prompt_numbered(TextKey key, int count);
 std::optional<TextKey> choose_item(std::span<const TextKey> items, TextKey choice_prompt);
 
 // One showing of a numbered menu: the header and the title, then choose_item.
-std::optional<TextKey> ask_numbered_menu(TextKey title, std::span<const TextKey> items, TextKey choice_prompt);
+std::optional<TextKey> ask_numbered_menu(TextKey title, std::span<const TextKey> items,
+                                         TextKey choice_prompt);
 
 } // namespace kestrova::menus

@@ -3,6 +3,7 @@
 
 #include <kestrova/core.h>
 
+#include "capture/recording_folder.h"
 #include "capture/replays_folder.h"
 #include "console/console.h"
 #include "log/host_log.h"

@@ -14,7 +14,8 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
         key::settings_nick_length,   key::settings_display_fields,  key::settings_application_ids,
         key::settings_back};
     for (;;) {
-        const std::optional<TextKey> choice = menus::ask_numbered_menu(key::settings_title, items, key::enter_choice);
+        const std::optional<TextKey> choice =
+            menus::ask_numbered_menu(key::settings_title, items, key::enter_choice);
         if (!choice) {
             continue;
         }

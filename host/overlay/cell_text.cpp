@@ -117,7 +117,8 @@ PerColumn<std::wstring> averages_cells(const Averages& averages) {
     return cells;
 }
 
-std::wstring fitted_text(std::wstring_view text, int width, const std::function<int(std::wstring_view)>& measure) {
+std::wstring fitted_text(std::wstring_view text, int width,
+                         const std::function<int(std::wstring_view)>& measure) {
     if (measure(text) <= width) {
         return std::wstring(text);
     }

@@ -40,7 +40,8 @@ PerColumn<std::wstring> averages_cells(const Averages& averages);
 // The text as drawn in `width` pixels (`measure` gives a text's width): whole when it fits, else
 // cut once, the longest start that fits followed by "..." (a cut to a number of characters is
 // undone first, so the dots are never doubled).
-std::wstring fitted_text(std::wstring_view text, int width, const std::function<int(std::wstring_view)>& measure);
+std::wstring fitted_text(std::wstring_view text, int width,
+                         const std::function<int(std::wstring_view)>& measure);
 
 // The last row of a table too tall for the screen: how many players are not shown.
 std::wstring left_out_cell(std::size_t count);

@@ -59,7 +59,8 @@ template <auto Field>
 std::optional<double> figure_of(const PlayerRow& row) {
     const auto& value = row.*Field;
     using Value = std::remove_cvref_t<decltype(value)>;
-    if constexpr (std::is_same_v<Value, std::optional<std::uint32_t>> || std::is_same_v<Value, std::optional<float>>) {
+    if constexpr (std::is_same_v<Value, std::optional<std::uint32_t>> ||
+                  std::is_same_v<Value, std::optional<float>>) {
         return value ? std::optional<double>(*value) : std::nullopt;
     } else {
         return std::nullopt;
@@ -78,9 +79,17 @@ void store_figure(PlayerRow& row, double number) {
 }
 
 inline constexpr std::array column_specs{
-#define KESTROVA_COLUMN_SPEC(name, item, header, file, text, missing, scale, low, high, average)              \
-    ColumnSpec{Column::name,       DisplayField::item, key::header,        #file,                             \
-               &figure_of<&PlayerRow::file>, &store_figure<&PlayerRow::file>, CellFormat::text, WhenMissing::missing, Scale::scale, {low, high}, \
+#define KESTROVA_COLUMN_SPEC(name, item, header, file, text, missing, scale, low, high, average)             \
+    ColumnSpec{Column::name,                                                                                 \
+               DisplayField::item,                                                                           \
+               key::header,                                                                                  \
+               #file,                                                                                        \
+               &figure_of<&PlayerRow::file>,                                                                 \
+               &store_figure<&PlayerRow::file>,                                                              \
+               CellFormat::text,                                                                             \
+               WhenMissing::missing,                                                                         \
+               Scale::scale,                                                                                 \
+               {low, high},                                                                                  \
                Average::average},
     KESTROVA_COLUMNS(KESTROVA_COLUMN_SPEC)
 #undef KESTROVA_COLUMN_SPEC

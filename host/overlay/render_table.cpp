@@ -43,9 +43,8 @@ public:
             mark_room = author_mark_room(scale_);
             text.remove_prefix(author_prefix.size());
         }
-        const std::wstring shown = fitted_text(text, width - mark_room, [this](std::wstring_view part) {
-            return font_width(part);
-        });
+        const std::wstring shown =
+            fitted_text(text, width - mark_room, [this](std::wstring_view part) { return font_width(part); });
         body(x + mark_room, y, colour, shown, width - mark_room, left_line);
         return mark_room + font_width(shown);
     }
@@ -266,7 +265,8 @@ int draw_averages(const TablePaint& p, const PlayerRows& rows, int y, int client
     }
     for (const ColumnSpec& spec : column_specs) {
         if (spec.average != Average::none) {
-            draw_number(p, spec.column, y, mean_colour(spec.column, averages[spec.column]), cells[spec.column]);
+            draw_number(p, spec.column, y, mean_colour(spec.column, averages[spec.column]),
+                        cells[spec.column]);
         }
     }
     return y + p.s(20);
@@ -362,8 +362,14 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
     const ColumnWidths widths =
         column_widths(measure(canvas, content.rows, content.texts, content.platoons, scale),
                       content.shown.columns, scale, input.display.nick_length, input.work_area_width);
-    const TablePaint paint{drawn,         canvas,          table,  scale,
-                           content.shown.columns, content.shown.tank_only, widths, column_positions(widths, table, scale)};
+    const TablePaint paint{drawn,
+                           canvas,
+                           table,
+                           scale,
+                           content.shown.columns,
+                           content.shown.tank_only,
+                           widths,
+                           column_positions(widths, table, scale)};
 
     const int first_line = first_line_y(scale);
     int y = first_line;

@@ -12,7 +12,8 @@ constexpr int short_nick_chars = 10;
 constexpr int short_nick_min_width = 70;
 
 int nickname_minimum(float scale, int nick_length) noexcept {
-    return scaled(scale, nick_length <= short_nick_chars ? short_nick_min_width : spec_of(Column::nickname).limits.low);
+    return scaled(scale, nick_length <= short_nick_chars ? short_nick_min_width
+                                                         : spec_of(Column::nickname).limits.low);
 }
 
 // `start` moved back inside [low, high - size], the low edge winning when the size does not fit

@@ -63,7 +63,8 @@ struct DisplayItemRule {
 
 // In the screen's order.
 inline constexpr std::array display_items{
-#define KESTROVA_ITEM_RULE(name, kind, stored, on, label) DisplayItemRule{DisplayField::name, DisplayKind::kind, on},
+#define KESTROVA_ITEM_RULE(name, kind, stored, on, label)                                                    \
+    DisplayItemRule{DisplayField::name, DisplayKind::kind, on},
     KESTROVA_DISPLAY_ITEMS(KESTROVA_ITEM_RULE)
 #undef KESTROVA_ITEM_RULE
 };

@@ -36,8 +36,14 @@ TEST(MenuChoice, TakesEveryNumberOfALongList) {
         std::optional<int> choice;
     };
     const Case cases[] = {
-        {L"9", 9},       {L"10", 10},           {L"12", 12},           {L"13", std::nullopt},
-        {L"010", std::nullopt}, {L"1 0", std::nullopt}, {L"+10", std::nullopt}, {L"-1", std::nullopt},
+        {L"9", 9},
+        {L"10", 10},
+        {L"12", 12},
+        {L"13", std::nullopt},
+        {L"010", std::nullopt},
+        {L"1 0", std::nullopt},
+        {L"+10", std::nullopt},
+        {L"-1", std::nullopt},
         {L"99999999999", std::nullopt}, // no overflow into an offered number
     };
     for (const Case& c : cases) {

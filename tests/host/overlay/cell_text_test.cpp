@@ -54,8 +54,7 @@ TEST_F(CellText, TankNameMakesRoomForGunMarks) {
     const PlayerRow author{.tank_short = "IS-7", .is_author = true};
     EXPECT_EQ(tank_cell(author, false), L"IS-7");
     EXPECT_EQ(tank_cell(author, true), L"\u2605 IS-7");
-    EXPECT_EQ(tank_cell(PlayerRow{.tank_short = "Leopard 1", .is_author = true}, true),
-              L"\u2605 Leopard...");
+    EXPECT_EQ(tank_cell(PlayerRow{.tank_short = "Leopard 1", .is_author = true}, true), L"\u2605 Leopard...");
 }
 
 TEST_F(CellText, NumbersUseTheirFormatsAndMissingValuesTheirFallbacks) {
@@ -74,7 +73,8 @@ TEST_F(CellText, NumbersUseTheirFormatsAndMissingValuesTheirFallbacks) {
     const PlayerRow in_tank{.tank_battles = 0};
     EXPECT_EQ(cell_text(Column::tank_battles, in_tank), L"0");
     EXPECT_EQ(cell_text(Column::tank_win_rate, in_tank), L"n/a");
-    EXPECT_EQ(cell_text(Column::tank_win_rate, PlayerRow{.tank_battles = 3, .tank_win_rate = 66.666F}), L"66.67%");
+    EXPECT_EQ(cell_text(Column::tank_win_rate, PlayerRow{.tank_battles = 3, .tank_win_rate = 66.666F}),
+              L"66.67%");
 
     Averages means;
     means[Column::battles] = 200.5;
