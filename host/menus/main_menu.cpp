@@ -7,12 +7,7 @@ namespace kestrova {
 void main_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
     constexpr TextKey items[] = {key::menu_run, key::menu_settings, key::menu_about, key::menu_exit};
     for (;;) {
-        const std::optional<TextKey> choice =
-            menus::ask_numbered_menu(key::main_menu_title, items, key::enter_listed);
-        if (!choice) {
-            continue;
-        }
-        switch (*choice) {
+        switch (menus::ask_numbered_menu(key::main_menu_title, items, key::enter_listed)) {
         case key::menu_run:
             show_header();
             switch (run_setup(context, overlay)) {

@@ -22,11 +22,14 @@ std::optional<TextKey> choose_item(std::span<const TextKey> items, TextKey choic
     return chosen_item(read_line(), items);
 }
 
-std::optional<TextKey> ask_numbered_menu(TextKey title, std::span<const TextKey> items,
-                                         TextKey choice_prompt) {
-    show_header();
-    prompt(title);
-    return choose_item(items, choice_prompt);
+TextKey ask_numbered_menu(TextKey title, std::span<const TextKey> items, TextKey choice_prompt) {
+    for (;;) {
+        show_header();
+        prompt(title);
+        if (const std::optional<TextKey> choice = choose_item(items, choice_prompt)) {
+            return *choice;
+        }
+    }
 }
 
 } // namespace kestrova::menus

@@ -19,8 +19,8 @@ void prompt_numbered(TextKey key, int count);
 // item; nothing when the line is not one of the numbers.
 std::optional<TextKey> choose_item(std::span<const TextKey> items, TextKey choice_prompt);
 
-// One showing of a numbered menu: the header and the title, then choose_item.
-std::optional<TextKey> ask_numbered_menu(TextKey title, std::span<const TextKey> items,
-                                         TextKey choice_prompt);
+// A numbered menu: the header and the title, then choose_item, shown again until the line is one of
+// the numbers.
+TextKey ask_numbered_menu(TextKey title, std::span<const TextKey> items, TextKey choice_prompt);
 
 } // namespace kestrova::menus

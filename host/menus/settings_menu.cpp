@@ -14,12 +14,7 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
         key::settings_nick_length,   key::settings_display_fields,  key::settings_application_ids,
         key::settings_back};
     for (;;) {
-        const std::optional<TextKey> choice =
-            menus::ask_numbered_menu(key::settings_title, items, key::enter_choice);
-        if (!choice) {
-            continue;
-        }
-        switch (*choice) {
+        switch (menus::ask_numbered_menu(key::settings_title, items, key::enter_choice)) {
         case key::settings_change_region:
             clear_screen();
             region_screen();

@@ -8,46 +8,37 @@
 namespace kestrova::menus {
 namespace {
 
-TEST(MenuChoice, AcceptsOnlyTheExactDigitOfAnOfferedItem) {
+TEST(MenuChoice, AcceptsOnlyTheExactNumberOfAnOfferedItem) {
     struct Case {
         std::wstring_view line;
+        int count;
         std::optional<int> choice;
     };
     const Case cases[] = {
-        {L"1", 1},
-        {L"4", 4},
-        {L"5", std::nullopt},
-        {L"0", std::nullopt},
-        {L"01", std::nullopt},
-        {L"1 ", std::nullopt},
-        {L" 1", std::nullopt},
-        {L"", std::nullopt},
-        {L"x", std::nullopt},
-        {L"\uFF11", std::nullopt}, // a full-width digit one is not "1"
+        {L"1", 4, 1},
+        {L"4", 4, 4},
+        {L"5", 4, std::nullopt},
+        {L"0", 4, std::nullopt},
+        {L"01", 4, std::nullopt},
+        {L"1 ", 4, std::nullopt},
+        {L" 1", 4, std::nullopt},
+        {L"", 4, std::nullopt},
+        {L"x", 4, std::nullopt},
+        {L"\uFF11", 4, std::nullopt}, // a full-width digit one is not "1"
+        // a list past nine takes numbers of two digits, written as they are
+        {L"9", 12, 9},
+        {L"10", 12, 10},
+        {L"12", 12, 12},
+        {L"13", 12, std::nullopt},
+        {L"010", 12, std::nullopt},
+        {L"1 0", 12, std::nullopt},
+        {L"+10", 12, std::nullopt},
+        {L"-1", 12, std::nullopt},
+        {L"99999999999", 12, std::nullopt}, // no overflow into an offered number
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(numbered_choice(c.line, 4), c.choice) << "line [" << std::wstring(c.line).size() << "]";
-    }
-}
-
-TEST(MenuChoice, TakesEveryNumberOfALongList) {
-    struct Case {
-        std::wstring_view line;
-        std::optional<int> choice;
-    };
-    const Case cases[] = {
-        {L"9", 9},
-        {L"10", 10},
-        {L"12", 12},
-        {L"13", std::nullopt},
-        {L"010", std::nullopt},
-        {L"1 0", std::nullopt},
-        {L"+10", std::nullopt},
-        {L"-1", std::nullopt},
-        {L"99999999999", std::nullopt}, // no overflow into an offered number
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(numbered_choice(c.line, 12), c.choice) << "line size " << c.line.size();
+        EXPECT_EQ(numbered_choice(c.line, c.count), c.choice)
+            << "line size " << c.line.size() << " of " << c.count;
     }
 }
 
