@@ -21,9 +21,6 @@ enum class TextKey : std::uint16_t {
     choice_or,
     invalid_input_try_again,
     choose_region,
-    region_eu,
-    region_na,
-    region_asia,
 
     // Replays folder setup and the Run report
     search_replays,

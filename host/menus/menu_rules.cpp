@@ -35,9 +35,9 @@ std::optional<Language> language_choice(std::wstring_view line) {
              : std::nullopt;
 }
 
-std::optional<std::string_view> region_choice(std::wstring_view line) {
-    const auto n = numbered_choice(line, static_cast<int>(region_items.size()));
-    return n ? std::optional<std::string_view>(region_items[static_cast<std::size_t>(*n - 1)].code)
+std::optional<std::string_view> region_choice(std::wstring_view line, const PublisherEntry& publisher) {
+    const auto n = numbered_choice(line, static_cast<int>(publisher.regions.size()));
+    return n ? std::optional<std::string_view>(publisher.regions[static_cast<std::size_t>(*n - 1)].code)
              : std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 #include "capture/client_kind.h"
 #include "l10n/localization.h"
 #include "overlay/overlay_messages.h"
+#include "settings/publishers.h"
 #include "settings/setting_rules.h"
 
 namespace kestrova::menus {
@@ -37,14 +38,8 @@ inline constexpr std::array<LanguageItem, 3> language_items{{{Language::english,
 // "1" English, "2" Russian, "3" Ukrainian.
 std::optional<Language> language_choice(std::wstring_view line);
 
-struct RegionItem {
-    TextKey name;
-    std::string_view code;
-};
-inline constexpr std::array<RegionItem, 3> region_items{
-    {{key::region_eu, "eu"}, {key::region_na, "na"}, {key::region_asia, "asia"}}};
-// "1" "eu", "2" "na", "3" "asia".
-std::optional<std::string_view> region_choice(std::wstring_view line);
+// "1" the publisher's first region's code, "2" its second, and so on.
+std::optional<std::string_view> region_choice(std::wstring_view line, const PublisherEntry& publisher);
 
 struct ClientItem {
     TextKey name;

@@ -17,7 +17,11 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
         switch (menus::ask_numbered_menu(key::settings_title, items, key::enter_choice)) {
         case key::settings_change_region:
             clear_screen();
-            region_screen();
+            for (const PublisherEntry& publisher : publishers()) {
+                if (publisher.chooses_region()) {
+                    region_screen(publisher);
+                }
+            }
             break;
         case key::settings_change_language:
             clear_screen();

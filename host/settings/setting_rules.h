@@ -43,9 +43,6 @@ int overlay_nick_chars(const std::optional<std::string>& stored) noexcept;
 // End of the replays setup: nothing when unusable, otherwise clamped to 3..24.
 std::optional<int> usable_nick_chars(const std::optional<std::string>& stored) noexcept;
 
-// Exactly "eu", "na" or "asia".
-std::optional<std::string> usable_region(const std::optional<std::string>& stored);
-
 // The Display fields items; each value is the item's character in the stored text.
 enum class DisplayField : std::size_t {
 #define KESTROVA_ITEM_ENUM(name, kind, stored, on, label) name = stored,
