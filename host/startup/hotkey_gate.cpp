@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "log/host_log.h"
+#include "win32/error_text.h"
 #include "win32/handles.h"
 
 namespace kestrova {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "log/host_log.h"
+#include "win32/error_text.h"
 
 namespace kestrova {
 namespace {
