@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "stats/service_request.h"
 #include "stats/stats_response.h"
@@ -18,31 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int tank_attempts = 3;
 constexpr std::size_t max_in_flight = 4;
-// The services allow each application id 10 requests per second, counted where they arrive: a tenth
-// more room keeps a request that is sent late from arriving close behind the next.
-constexpr auto per_id_spacing = 110ms;
 // one account, one tank: an answer of a few hundred bytes
 constexpr std::size_t tank_body_limit = 1u << 20;
-
-// Hands out start times, at least per_id_spacing apart for each application id, retries included.
-class IdPacer {
-public:
-    explicit IdPacer(std::size_t ids) : next_(ids, Clock::time_point{}) {}
-
-    void wait_turn(std::size_t id) {
-        Clock::time_point slot;
-        {
-            const std::lock_guard lock(mutex_);
-            slot = std::max(Clock::now(), next_[id]);
-            next_[id] = slot + per_id_spacing;
-        }
-        std::this_thread::sleep_until(slot);
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<Clock::time_point> next_;
-};
 
 std::string tank_request_url(std::string_view base, std::string_view application_id,
                              const PlayerRecord& record) {
@@ -92,7 +70,6 @@ std::expected<TankPassCount, std::string> fetch_tank_statistics(std::vector<Play
         clients.push_back(std::move(*client));
     }
 
-    IdPacer pacer(endpoint->application_ids.size());
     const auto deadline = Clock::now() + budget;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> answered{0};
@@ -115,11 +92,7 @@ std::expected<TankPassCount, std::string> fetch_tank_statistics(std::vector<Play
                     answer = std::move(*read);
                     return static_cast<const AnswerHeader&>(answer);
                 },
-                tank_attempts,
-                [&pacer, deadline](std::size_t id) {
-                    pacer.wait_turn(id);
-                    return Clock::now() < deadline;
-                }};
+                tank_attempts, deadline};
             const FetchStep step{i + 1, wanted.size(), 1, 0, tank_attempts};
             const auto sent = send_with_rotation(client, service, ids, i, request, step, nullptr, pause);
             if (sent) {
