@@ -17,6 +17,8 @@ namespace kestrova::pipeline {
 
 class RunState {
 public:
+    RunState();
+
     // The one overlay thread of the Run.
     overlay::OverlayThread overlay;
 
@@ -52,8 +54,6 @@ public:
     // (or after a second without them): its requests go through the same network and, under Wine, the
     // same server as the first paint. Last: a running pass uses the members above until it ends.
     TankPassThread tank_pass;
-
-    RunState();
 };
 
 // The players file ("players_*.json", case-insensitive) in `folder` with the latest write time.
