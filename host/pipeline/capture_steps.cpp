@@ -31,10 +31,6 @@ const char16_t* as_utf16(const std::wstring& text) {
     return reinterpret_cast<const char16_t*>(text.c_str());
 }
 
-std::uint8_t publisher_of(ClientKind client_kind) {
-    return client_kind == ClientKind::lesta ? 1 : 0;
-}
-
 } // namespace
 
 WatchedFolder resolve_watched_folder(const fs::path& monitored_folder) {
@@ -62,8 +58,8 @@ ExportOutcome export_recording(const std::wstring& copy, const std::wstring& pla
     if (copy.empty() || players_file.empty()) {
         return {};
     }
-    const std::uint8_t publisher = publisher_of(client_kind);
-    core_set_tank_db_realm(publisher);
+    // the export names vehicles from its publisher's tank list
+    const std::uint8_t publisher = publisher_of(client_kind).byte;
     core_export_cause cause{};
     const std::int32_t result =
         core_export_players_with_cause(as_utf16(copy), as_utf16(players_file), publisher, &cause);
@@ -106,8 +102,8 @@ void add_tank_statistics(pipeline::RunState& state, const std::wstring& players_
     std::swprintf(suffix, std::size(suffix), L".%016llx%04lx.tmp", ::GetTickCount64(),
                   ::GetCurrentThreadId() & 0xFFFFUL);
     const std::wstring completed = players_file + suffix;
-    if (core_write_tank_statistics(as_utf16(players_file), as_utf16(completed), publisher_of(client_kind)) !=
-        0) {
+    if (core_write_tank_statistics(as_utf16(players_file), as_utf16(completed),
+                                   publisher_of(client_kind).byte) != 0) {
         return;
     }
     if (!replace_published_players_file(state, players_file, completed, &*career)) {
