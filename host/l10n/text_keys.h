@@ -17,10 +17,8 @@ enum class TextKey : std::uint16_t {
     client1,
     client2,
     client3,
-    client1_line,
-    client2_line,
-    client3_line,
-    enter_123,
+    enter_listed,
+    choice_or,
     invalid_input_try_again,
     choose_region,
 
@@ -38,10 +36,12 @@ enum class TextKey : std::uint16_t {
     working_dir,
     inspector_builtin,
     hotkeys,
-    get_players,
-    overlay_toggle,
-    opacity,
-    scale,
+    get_players,    // {1}: the key held for it
+    overlay_toggle, // {1}: the key held for it
+    opacity,        // {1}, {2}: the keys held for down and up
+    scale,          // {1}: the keys held for it
+    hotkey_not_held,
+    hotkeys_while_game_in_front,
     exit,
     cannot_find_replays_dir,
     possible_reasons,
@@ -56,7 +56,6 @@ enum class TextKey : std::uint16_t {
     menu_settings,
     menu_about,
     menu_exit,
-    enter_choice_main,
     settings_title,
     settings_change_sort_mode,
     settings_nick_length,
@@ -64,6 +63,8 @@ enum class TextKey : std::uint16_t {
     settings_change_region,
     settings_change_language,
     settings_application_ids,
+    settings_hotkeys_game_in_front,
+    settings_hotkeys_always,
     settings_back,
     enter_choice,
     sort_mode_title,
@@ -71,7 +72,6 @@ enum class TextKey : std::uint16_t {
     sort_mode_winrate,
     sort_mode_avg,
     sort_mode_battles,
-    enter_choice_1_4,
     nick_length_prompt,
     display_fields_title,
     display_field_nickname,
@@ -108,6 +108,7 @@ enum class TextKey : std::uint16_t {
     app_id_where_wg,
     app_id_where_lesta,
     app_id_enter,
+    app_id_enter_settings,
     app_id_malformed,
     app_id_checking,
     app_id_refused,
@@ -123,7 +124,7 @@ enum class TextKey : std::uint16_t {
     app_ids_clear_wg,
     app_ids_clear_lesta,
     app_ids_cleared,
-    enter_choice_1_5,
+    enter_range,
 
     // Start-up
     critical_replay_path_error,
@@ -184,6 +185,8 @@ enum class TextKey : std::uint16_t {
     overlay_toggled,
     overlay_no_players_json,
     rows_left_out, // {n}: how many players a table too tall for the screen leaves out
+
+    already_running,
 
     count // not a text: new keys go above it
 };

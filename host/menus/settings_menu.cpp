@@ -4,18 +4,26 @@
 #include "menus/menu_rules.h"
 #include "menus/menus.h"
 #include "overlay/overlay_messages.h"
+#include "settings/hotkey_settings.h"
 #include "settings/settings.h"
 
 namespace kestrova {
 
 void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
-    constexpr TextKey items[] = {
-        key::settings_change_region, key::settings_change_language, key::settings_change_sort_mode,
-        key::settings_nick_length,   key::settings_display_fields,  key::settings_application_ids,
-        key::settings_back};
     for (;;) {
-        switch (menus::ask_numbered_menu(key::settings_title, items, key::enter_choice).value_or(0)) {
-        case 1:
+        // the hotkeys item names the choice in force; choosing it switches to the other
+        const HotkeyScope scope = read_hotkey_scope();
+        const TextKey items[] = {key::settings_change_region,
+                                 key::settings_change_language,
+                                 key::settings_change_sort_mode,
+                                 key::settings_nick_length,
+                                 key::settings_display_fields,
+                                 key::settings_application_ids,
+                                 scope == HotkeyScope::always ? key::settings_hotkeys_always
+                                                              : key::settings_hotkeys_game_in_front,
+                                 key::settings_back};
+        switch (menus::ask_numbered_menu(key::settings_title, items, key::enter_choice)) {
+        case key::settings_change_region:
             clear_screen();
             for (const PublisherEntry& publisher : publishers()) {
                 if (publisher.chooses_region()) {
@@ -23,24 +31,29 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
                 }
             }
             break;
-        case 2:
+        case key::settings_change_language:
             clear_screen();
             language_screen();
             break;
-        case 3:
+        case key::settings_change_sort_mode:
             sort_mode_screen(context, overlay);
             break;
-        case 4:
+        case key::settings_nick_length:
             nick_length_screen(overlay);
             break;
-        case 5:
+        case key::settings_display_fields:
             clear_screen();
             display_fields_screen(overlay);
             break;
-        case 6:
+        case key::settings_application_ids:
             application_ids_screen();
             break;
-        case 7:
+        case key::settings_hotkeys_always:
+        case key::settings_hotkeys_game_in_front:
+            save_hotkey_scope(scope == HotkeyScope::always ? HotkeyScope::game_in_front
+                                                           : HotkeyScope::always);
+            break;
+        case key::settings_back:
             return;
         default:
             break;
@@ -57,7 +70,7 @@ void sort_mode_screen(PipelineContext& context, overlay::OverlayThread& overlay)
     for (int n = 1; n <= sort_mode_count; ++n) {
         print_choice_item(console, n, tr(options[n - 1]), sort_mode_number(context.sort_mode));
     }
-    menus::prompt(key::enter_choice_1_4);
+    menus::prompt_numbered(key::enter_choice, sort_mode_count);
 
     const auto number = menus::numbered_choice(read_line(), sort_mode_count);
     if (!number) {

@@ -290,6 +290,48 @@ def test_drag_remembers_places(args):
         overlay.close()
 
 
+def test_fast_drag_is_not_outrun(args):
+    """The cursor leaves the window in one jump and the button comes up at once: the window still
+    ends where the cursor did, and the place is stored."""
+    overlay = Overlay(args, "fastdrag", battle())
+    try:
+        allies = overlay.painted()["allies"]
+        # the real pointer, through the X server, as a player's mouse moves it
+        x, y = (allies[0] + allies[2]) // 2, allies[1] + 12
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1", "sleep", "0.1",
+                        "mousemove", str(x + 420), str(y + 260), "mouseup", "1"], check=True)
+        stored = eventually(lambda: overlay.stored().get("overlay_positions", {}).get("left"), "allies place stored")
+        check(stored == {"x": allies[0] + 420, "y": allies[1] + 260}, f"allies place after a fast drag: {stored}")
+        moved = overlay.rects()["allies"]
+        check(moved[:2] == (allies[0] + 420, allies[1] + 260), f"the window stayed behind: {allies} -> {moved}")
+        # the drag is over: moving the cursor again takes the window nowhere
+        subprocess.run(["xdotool", "mousemove", "20", "20"], check=True)
+        time.sleep(0.3)
+        check(overlay.rects()["allies"][:2] == moved[:2], "the window still follows the cursor after the release")
+    finally:
+        overlay.close()
+
+
+def test_topmost_game_does_not_bury_the_overlay(args):
+    """A borderless topmost game comes up over the overlay; the overlay goes back on top by itself,
+    without taking the focus, and at once when F2 shows it."""
+    overlay = Overlay(args, "topmost", battle())
+    try:
+        overlay.painted()
+        check(overlay.command("game topmost") == ["game 1"], "the topmost stand-in game has the focus")
+        eventually(lambda: overlay.command("above") == ["above allies 1 enemies 1"], "the overlay back on top",
+                   timeout=6)
+        # whatever else on the desktop may take the front meanwhile, it is never the overlay
+        check(overlay.command("active") == ["active 0"], "going back on top activated the overlay")
+        overlay.command("post 1 0")
+        eventually(lambda: all(r[4] == 0 for r in overlay.rects().values()), "both windows hidden")
+        overlay.command("post 1 1")
+        eventually(lambda: all(r[4] == 1 for r in overlay.rects().values()), "both windows shown")
+        check(overlay.command("above") == ["above allies 1 enemies 1"], "shown again, but under the game")
+    finally:
+        overlay.close()
+
+
 def test_focus_stays_with_the_game(args):
     overlay = Overlay(args, "focus", battle())
     try:
@@ -346,6 +388,57 @@ def test_text_cut_once(args):
         widths = (marked[2] - marked[0], plain[2] - plain[0])
         check(abs(widths[0] - widths[1]) <= 2, f"the gun-marked name is not cut a second time: widths {widths}")
         check(marked[0] >= text_left - 1, f"the text starts after the gun marks: {marked}")
+    finally:
+        overlay.close()
+
+
+PUBLISHER_BLUE = (102, 204, 255)
+TANK_GREY = (221, 221, 221)
+
+
+def test_long_nicknames_and_the_author_mark(args):
+    # at the largest size and with wide figures the tables are wider than the screen, so the
+    # nickname columns give way;
+    # the enemies sit below the allies, so the two are not made smaller to fit side by side
+    rows = [player("Commander", 1, is_author=True, battles=1000, win_rate=50.0, avg_damage=1000, tank_level=10,
+                   tank_short="T-62A"),
+            player("W" * 24, 1, clan_tag="WG", battles=4000000000, win_rate=50.0, avg_damage=1000, tank_level=9,
+                   tank_short="Object 140"),
+            player("\u0429" * 24, 2, clan_tag="WG", battles=4000000000, win_rate=50.0, avg_damage=1000,
+                   tank_level=9, tank_short="Object 140", platoon_id=4, platoon_mate_ids=[7]),
+            player("Mate", 2, battles=1000, tank_level=8, tank_short="T-54", platoon_id=4, platoon_mate_ids=[3])]
+    config = {"overlay_positions": {"scale": 2.0, "left": {"x": 0, "y": 0}, "right": {"x": 1600, "y": 560}}}
+    overlay = Overlay(args, "long-nicknames", rows, config=config)
+    try:
+        rects = overlay.painted()
+        shot = overlay.screenshot("long-nicknames")
+        allies, enemies = rects["allies"], rects["enemies"]
+        check(allies[3] <= enemies[1], f"the tables are apart, one above the other: {rects}")
+
+        # the allies' long nickname ends before the gap in front of the tank name
+        band = row_band(allies, 1, 2.0)
+        nickname = shot.bounds(PUBLISHER_BLUE, band, tolerance=12)
+        tank = shot.bounds(TANK_GREY, (nickname[2] if nickname else band[0], *band[1:]), tolerance=12)
+        check(nickname and tank, f"nickname and tank drawn: {nickname} {tank}")
+        # the column's gap is 24 px at this size; the glyphs' own side bearings take a little of it
+        check(tank[0] - nickname[2] >= 20, f"a gap between the nickname and the tank: {nickname} {tank}")
+
+        # the enemy's nickname stops short of its platoon shield at the column's right end
+        band = row_band(enemies, 0, 2.0)
+        nickname = shot.bounds(PUBLISHER_BLUE, band, tolerance=12)
+        shield_left = enemies[2] - 36
+        check(nickname and nickname[2] <= shield_left - 20,
+              f"the enemy's nickname clear of the shield at {shield_left}: {nickname}")
+
+        # the author's mark is a filled star, not the empty box of a missing glyph
+        band = row_band(allies, 0, 2.0)
+        mark_x, centre_y = allies[0] + 20, band[1] + 20
+        mark = shot.bounds(WHITE, (mark_x - 2, band[1], mark_x + 28, band[3]), tolerance=40)
+        check(mark is not None, "the author's mark is drawn")
+        centre = (mark_x + 12, centre_y)
+        filled = shot.count(WHITE, (centre[0] - 2, centre[1] - 2, centre[0] + 3, centre[1] + 3), tolerance=40)
+        check(filled >= 15, f"the mark is filled at its centre: {filled} of 25 pixels, bounds {mark}")
+        check(mark[2] <= mark_x + 26, f"the mark stays in its room before the nickname: {mark}")
     finally:
         overlay.close()
 
@@ -577,8 +670,10 @@ def main():
         return 1
     Path(args.artifacts).mkdir(parents=True, exist_ok=True)
     failed = 0
-    tests = (test_tables, test_opacity_scale_and_messages, test_drag_remembers_places, test_focus_stays_with_the_game,
-             test_rainbow_animates, test_text_cut_once, test_fitting_the_screen, test_status_only, test_battle_end,
+    tests = (test_tables, test_opacity_scale_and_messages, test_drag_remembers_places, test_fast_drag_is_not_outrun,
+             test_topmost_game_does_not_bury_the_overlay, test_focus_stays_with_the_game,
+             test_rainbow_animates, test_text_cut_once, test_long_nicknames_and_the_author_mark,
+             test_fitting_the_screen, test_status_only, test_battle_end,
              test_tank_statistics)
     if args.only:
         tests = [globals()[name] for name in args.only.split(",")]
