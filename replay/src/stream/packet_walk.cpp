@@ -178,7 +178,8 @@ std::uint64_t walk_views(const ReadOnlyFile& file, std::uint64_t size, std::uint
 
 // The walk over a file; `on_open` first gets the size the file has when it is opened.
 //
-// A file of more than one request is walked in place, through views of it mapped one after another:
+// A file of more than one request is walked in place where the system maps it (Windows; see
+// MappedView), through views of it mapped one after another:
 // the walk then reads little more than each packet's frame and the first bytes of the payloads it
 // decodes, where a read copies every byte. What lies past the last whole view (a cut last packet, or
 // what a writer appended since the file was opened) is read on through the window, so the walk still
