@@ -11,6 +11,7 @@ namespace {
 // The author's name, link and handle are narrow literals from the build; joined to wide literals they
 // become wide text.
 // clang-format off
+#if KESTROVA_HAS_AUTHOR_CONTACT
 constexpr std::wstring_view author_info_english =
     L"The mod is authored by " KESTROVA_AUTHOR_NAME
     L"; you can contact the author via " KESTROVA_AUTHOR_CONTACT
@@ -23,6 +24,17 @@ constexpr std::wstring_view author_info_ukrainian =
     L"Автор мода — " KESTROVA_AUTHOR_NAME
     L"; зв'язатися з автором можна за посиланням " KESTROVA_AUTHOR_CONTACT
     L" або через " KESTROVA_AUTHOR_HANDLE L".";
+#else
+constexpr std::wstring_view author_info_english =
+    L"The mod is authored by " KESTROVA_AUTHOR_NAME
+    L"; you can contact the author via " KESTROVA_AUTHOR_HANDLE L".";
+constexpr std::wstring_view author_info_russian =
+    L"Автор мода — " KESTROVA_AUTHOR_NAME
+    L"; связаться с автором можно через " KESTROVA_AUTHOR_HANDLE L".";
+constexpr std::wstring_view author_info_ukrainian =
+    L"Автор мода — " KESTROVA_AUTHOR_NAME
+    L"; зв'язатися з автором можна через " KESTROVA_AUTHOR_HANDLE L".";
+#endif
 
 constexpr std::array<TextRow, text_key_count> rows{{
     {key::press_to_select_language, L"Select language:", L"Выберите язык:", L"Оберіть мову:"},

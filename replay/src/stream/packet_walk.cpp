@@ -195,7 +195,12 @@ std::expected<void, std::string> walk_file(const std::filesystem::path& path, On
     on_open(size);
     if (size <= kWalkRequestSize) {
         FileByteSource source(*file);
-        return walk_source(source, kWalkRequestSize, on_frame);
+        auto walked = walk_source(source, kWalkRequestSize, on_frame);
+        if (!walked && size == 0) {
+            // "a short read" would send the reader looking for a cut where there is nothing at all
+            return std::unexpected("the file is empty");
+        }
+        return walked;
     }
     std::array<std::uint8_t, kLongestHeader> header{};
     if (auto got = file->read_at(0, header); !got) {
