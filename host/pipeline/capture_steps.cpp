@@ -18,6 +18,7 @@
 #include "settings/application_ids.h"
 #include "settings/settings.h"
 #include "win32/file_system.h"
+#include "win32/write_grace.h"
 
 namespace kestrova {
 namespace {
@@ -63,8 +64,12 @@ ExportOutcome export_recording(const std::wstring& copy, const std::wstring& pla
     const std::uint8_t publisher = publisher_of(client_kind);
     core_set_tank_db_realm(publisher);
     core_export_cause cause{};
-    const std::int32_t result =
-        core_export_players_with_cause(as_utf16(copy), as_utf16(players_file), publisher, &cause);
+    std::int32_t result = 0;
+    {
+        // the export ends by writing the players file: a closing console waits for it
+        const win32::WriteInProgress writing;
+        result = core_export_players_with_cause(as_utf16(copy), as_utf16(players_file), publisher, &cause);
+    }
     if (result == 0) {
         return {0, {}};
     }
@@ -90,6 +95,7 @@ FailureAdvice failure_advice(const ExportOutcome& outcome) {
 }
 
 void add_tank_statistics(const std::wstring& players_file, ClientKind client_kind) {
+    const win32::WriteInProgress writing;
     static_cast<void>(core_add_tank_statistics(as_utf16(players_file), publisher_of(client_kind)));
 }
 

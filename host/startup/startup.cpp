@@ -19,7 +19,9 @@
 #include "settings/settings.h"
 #include "startup/hotkey_loop.h"
 #include "startup/hotkeys.h"
+#include "win32/handles.h"
 #include "win32/privileges.h"
+#include "win32/write_grace.h"
 
 namespace kestrova {
 namespace {
@@ -47,6 +49,9 @@ int run_host() {
     context.work_folder = compute_data_folder();
 
     win32::enable_privileges(); // the live recording copy asks again; a failure here changes nothing
+    if (!win32::install_write_grace()) {
+        log_to_file(win32::last_error_message(L"SetConsoleCtrlHandler"));
+    }
     print_banner();
     load_language();
     apply_stored_region();

@@ -43,6 +43,11 @@ ApplicationIds application_ids(std::string_view variable, std::string_view fallb
     if (value && !value->empty()) {
         return parse_application_ids(*value, variable);
     }
+    if (fallback.find_first_not_of(" \t,") == std::string_view::npos) {
+        // the build has none either: say so, and where one goes, rather than blame an empty default
+        return std::unexpected("no application id is set: set " + std::string(variable) +
+                               " to yours (32 hexadecimal digits; several separated by commas)");
+    }
     return parse_application_ids(fallback, "the compiled-in default of " + std::string(variable));
 }
 

@@ -489,6 +489,11 @@ class service(ExportCase):
             self.assertNotIn(h.WG_IDS[0], text)
             self.assertNotIn(h.WG_IDS[1], text)
 
+        # the test build has no ids of its own: the cause says that none is set, and where one goes
+        run = self.export(recording("small.wotreplay"), {}, env={"KESTROVA_WG_APPLICATION_IDS": None},
+                          players=self.ws.path("out", "none.json"))
+        self.assert_failed_without_file(run, ": no application id is set: set KESTROVA_WG_APPLICATION_IDS to yours")
+
     def test_a_failed_export_leaves_no_new_folder(self):
         run = self.export(recording("small.wotreplay"), steps=[{"body": {"status": "error"}}],
                           players=self.ws.path("new", "deeper", "p.json"))
