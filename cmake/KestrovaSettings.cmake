@@ -27,6 +27,10 @@ set(KESTROVA_AUTHOR_NAME "Dravik" CACHE STRING "Author name shown under the bann
 # The contact link is the builder's to give (cmake -DKESTROVA_AUTHOR_CONTACT=..., or the environment
 # of scripts/make-dist); without one the screens show no contact line.
 set(KESTROVA_AUTHOR_CONTACT "" CACHE STRING "Author contact link shown under the banner, or empty for none")
+# a build folder configured before keeps the placeholder that stood here once: it is no contact
+if(KESTROVA_AUTHOR_CONTACT STREQUAL "https://kestrova.example/contact")
+  set_property(CACHE KESTROVA_AUTHOR_CONTACT PROPERTY VALUE "")
+endif()
 if(KESTROVA_AUTHOR_CONTACT STREQUAL "")
   set(KESTROVA_HAS_AUTHOR_CONTACT 0)
 else()

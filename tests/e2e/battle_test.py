@@ -248,7 +248,9 @@ def tanks_blitz_outage(args):
             expect(len(attempts) == 10, f"{len(attempts)} requests during the outage, expected 10")
             expect(all(r["application_id"] in harness.LESTA_IDS for r in attempts), "not the Lesta ids")
             log = s.log_messages()
-            for line in ("Using recording folder: recording_Tester.tbreplay", "Export finished with error"):
+            for line in ("Using recording folder: recording_Tester.tbreplay", "Export finished with error",
+                         "The statistics service did not answer (a network fault or an outage; log.txt names "
+                         "the cause): check the connection, then press F1 again"):
                 expect(line in log, f"{line!r} not logged")
             expect(k.players_files(s) == [], f"players files after the outage: {k.players_files(s)}")
             expect(k.alive(s), "kestrova.exe ended during the outage")
@@ -290,8 +292,7 @@ def failure_paths(args):
     unknown = {a: None for a in capture.ACCOUNTS}
     refusal = {"status": "error", "error": {"code": 402, "message": "ACCOUNT_ID_LIST_LIMIT_EXCEEDED"}}
     paths = harness.tank_db_steps()
-    paths["/wotb/account/info/"] = [{"accounts": unknown}, {"accounts": k.wg_answers()}, {"body": refusal},
-                                    {"accounts": k.wg_answers()}]
+    paths["/wotb/account/info/"] = [{"accounts": unknown}, {"accounts": k.wg_answers()}, {"body": refusal}]
     with capture.WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
         s = capture.new_session(args, "e2e-failures", config={"lang": "en", "wg_region": "eu"},
                                 environment=k.environment(server))
@@ -361,15 +362,16 @@ def failure_paths(args):
 
             # the live file is gone for a moment after the battle is seen (shorter than the six empty
             # polls that end a battle): the copy that meets the gap fails, a later attempt takes the file
+            # (and its export meets the service's refusal, which only a copy gets to)
             tail = LogTail(s)
             battle(k.WG_RECORDING, hold_seconds=8, extra=("--gap-seconds", "1"))
             k.wait_for("the battle with a gap to be detected",
                        lambda: tail.seen("[auto] New battle detected — fetching players..."), timeout=10)
-            k.wait_for("the players after the gap", lambda: tail.seen("[auto] Players list received"), timeout=30)
+            k.wait_for("the export after the gap", lambda: tail.seen("[auto] Export finished with error"),
+                       timeout=30)
             attempts = tail.count("Trying to open file:")
             expect(attempts >= 2, f"{attempts} copy attempts across the gap, expected a failed one first")
             expect(not tail.seen("[auto] Failed to copy data.wotreplay"), "the monitor gave up during the gap")
-            expect(len(k.players_files(s)) == 1, f"players files after the gap: {k.players_files(s)}")
             expect(k.alive(s), "kestrova.exe ended")
             s.save_screen("e2e-failures")
         finally:

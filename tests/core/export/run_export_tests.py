@@ -648,8 +648,9 @@ class cli(ExportCase):
                                                                                before.st_ino))
                 self.assertEqual(self.info_requests, [])
 
-    @unittest.skipIf(h.EMULATOR, "Wine's links are not the system's")
     def test_a_symbolic_link_output_writes_the_file_it_names(self):
+        if h.EMULATOR:
+            self.skipTest("a Windows program under Wine sees a Unix link as the file it names")
         target = self.ws.path("elsewhere", "players.json")
         os.makedirs(os.path.dirname(target))
         with open(target, "w") as f:
