@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (kestrova::overlay::players_from_document(*value, rows) != value->is_array()) {
         std::abort();
     }
-    const std::string written = size % 2 == 0 ? minjson::format_json(*value, 0) : minjson::format_json_tidy(*value, 0);
+    const std::string written =
+        size % 2 == 0 ? minjson::format_json(*value, 0) : minjson::format_json_tidy(*value, 0);
     const std::optional<minjson::Value> again = minjson::parse_json(written);
     if (!again || !same_shape(*value, *again)) {
         std::abort();

@@ -45,7 +45,8 @@ bool is_temporary_players_name(std::string_view name) {
     }
     const std::string_view before = view.substr(0, view.size() - suffix.size());
     const std::size_t dot = before.rfind('.');
-    if (dot == std::string_view::npos || dot + 1 == before.size() || !is_players_file_name(before.substr(0, dot))) {
+    if (dot == std::string_view::npos || dot + 1 == before.size() ||
+        !is_players_file_name(before.substr(0, dot))) {
         return false;
     }
     return before.substr(dot + 1).find_first_not_of("0123456789abcdef") == std::string_view::npos;

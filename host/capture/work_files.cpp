@@ -52,8 +52,9 @@ void delete_stale_work_files(const std::wstring& work_folder, const std::wstring
     const std::optional<FileIdentity> current =
         current_players_file.empty() ? std::nullopt : identify(current_players_file);
     const std::uint64_t current_time = current ? last_write_time_ms(current_players_file) : 0;
-    const std::string current_name =
-        current_players_file.empty() ? std::string() : to_utf8(fs::path(current_players_file).filename().wstring());
+    const std::string current_name = current_players_file.empty()
+                                         ? std::string()
+                                         : to_utf8(fs::path(current_players_file).filename().wstring());
     for_each_regular_file(work_folder, [&](const fs::path& path, const std::string& name) {
         if (is_players_file_name(name)) {
             const bool later = current && last_write_time_ms(path) > current_time;

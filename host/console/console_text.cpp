@@ -77,7 +77,8 @@ Fragments toggle_item(int n, std::wstring_view label, bool enabled, std::wstring
 
 Fragments author_block(std::wstring_view author_label, std::wstring_view name,
                        std::wstring_view contact_label, std::wstring_view contact) {
-    Fragments block{plain(std::wstring(author_label) + L" "), coloured(name, console_colour::cyan), plain(crlf)};
+    Fragments block{plain(std::wstring(author_label) + L" "), coloured(name, console_colour::cyan),
+                    plain(crlf)};
     // a build given no contact link shows no contact line rather than an empty one
     if (!contact.empty()) {
         block.push_back(plain(std::wstring(contact_label) + L" "));

@@ -360,9 +360,10 @@ def failure_paths(args):
             expect(gave_up - detected >= 19 * 0.7, f"twenty attempts took {gave_up - detected:.1f} s")
             battle_over()
 
-            # the live file is gone for a moment after the battle is seen (shorter than the six empty
-            # polls that end a battle): the copy that meets the gap fails, a later attempt takes the file
-            # (and its export meets the service's refusal, which only a copy gets to)
+            # the live file starts as no recording and is then gone for a moment (shorter than the six
+            # empty polls that end a battle): the copies of the start and of the gap fail, a later
+            # attempt takes the file (and its export meets the service's refusal, which only a copy
+            # gets to)
             tail = LogTail(s)
             battle(k.WG_RECORDING, hold_seconds=8, extra=("--gap-seconds", "1"))
             k.wait_for("the battle with a gap to be detected",
@@ -370,7 +371,9 @@ def failure_paths(args):
             k.wait_for("the export after the gap", lambda: tail.seen("[auto] Export finished with error"),
                        timeout=30)
             attempts = tail.count("Trying to open file:")
-            expect(attempts >= 2, f"{attempts} copy attempts across the gap, expected a failed one first")
+            expect(attempts >= 3, f"{attempts} copy attempts across the gap: expected the start that is no "
+                                  "recording, the missing file, then the copy")
+            expect(tail.count("Failed to open recording file") >= 1, "no copy attempt met the missing live file")
             expect(not tail.seen("[auto] Failed to copy data.wotreplay"), "the monitor gave up during the gap")
             expect(k.alive(s), "kestrova.exe ended")
             s.save_screen("e2e-failures")

@@ -27,9 +27,9 @@ TEST(FakeGameArguments, ReadsEveryOptionAndItsDefaults) {
     EXPECT_EQ(fake_game::recording_folder_name(*defaults), L"recording_Me.wotbreplay");
     EXPECT_EQ(fake_game::live_file_name(defaults->client), L"data.wotreplay");
 
-    const auto all = parse_arguments(required({L"--client", L"tanksblitz", L"--write-seconds", L"0.5",
-                                               L"--hold-seconds", L"0", L"--stop-after-bytes", L"100",
-                                               L"--gap-seconds", L"2.5"}));
+    const auto all =
+        parse_arguments(required({L"--client", L"tanksblitz", L"--write-seconds", L"0.5", L"--hold-seconds",
+                                  L"0", L"--stop-after-bytes", L"100", L"--gap-seconds", L"2.5"}));
     ASSERT_TRUE(all);
     EXPECT_EQ(all->write_seconds, 0.5);
     EXPECT_EQ(all->hold_seconds, 0);

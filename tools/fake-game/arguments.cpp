@@ -45,7 +45,8 @@ std::optional<Arguments> parse_arguments(std::span<const std::wstring> words) {
             } else {
                 return std::nullopt;
             }
-        } else if (option == L"--write-seconds" || option == L"--hold-seconds" || option == L"--gap-seconds") {
+        } else if (option == L"--write-seconds" || option == L"--hold-seconds" ||
+                   option == L"--gap-seconds") {
             const auto parsed = seconds(value);
             if (!parsed) {
                 return std::nullopt;

@@ -5,9 +5,9 @@
 // the file open for writing with read, write and delete shared, writes FILE's bytes in chunks
 // spread over S seconds (flushing each), keeps the file open H more seconds, then closes it and
 // removes the recording folder. Prints "live: <path>" once the file exists and "ended" at the end.
-// With a gap, the live file first holds only its first 4 bytes for a second (long enough to be
-// seen as a battle), is then deleted for G seconds (the folder stays), prints "gap ended" when it
-// is created again, and is written as above.
+// With a gap, the live file first holds 8 zero bytes for a second (long enough to be seen as a
+// battle, and no recording), is then deleted for G seconds (the folder stays), prints "gap ended"
+// when it is created again, and is written as above.
 // Exit code 0; 1 when a file cannot be read or written; 2 on bad arguments.
 
 #include <windows.h>
@@ -109,10 +109,12 @@ bool remove_recording_folder(const std::filesystem::path& folder) {
 
 // the game's own sharing: readers may copy the file, and the folder may be removed under it
 File create_live_file(const std::filesystem::path& live) {
-    File file(::CreateFileW(live.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    File file(::CreateFileW(live.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
-        print_line(L"cannot create " + live.wstring() + L" (error " + std::to_wstring(::GetLastError()) + L")");
+        print_line(L"cannot create " + live.wstring() + L" (error " + std::to_wstring(::GetLastError()) +
+                   L")");
     }
     return file;
 }
@@ -138,9 +140,10 @@ int play(const Arguments& arguments) {
     }
     print_line(L"live: " + live.wstring());
     if (arguments.gap_seconds > 0) {
-        // a start that is not a recording yet, so that a copy of it fails, then no file at all
-        constexpr std::size_t stub_bytes = 4;
-        if (!write_chunk(file.get(), bytes.data(), std::min(stub_bytes, bytes.size()))) {
+        // a start that is no recording (a copy of it fails at once and lets the file go), then no
+        // file at all
+        const std::vector<char> stub(8, '\0');
+        if (!write_chunk(file.get(), stub.data(), stub.size())) {
             print_line(L"cannot write " + live.wstring());
             return exit_failure;
         }

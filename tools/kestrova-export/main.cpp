@@ -89,7 +89,8 @@ int run(const std::vector<std::u16string>& args) {
     }
     using namespace kestrova::core;
     const auto recording = native_path_from_utf16(parsed->recording);
-    const auto output = kestrova::tools::players_output_path(recording, native_path_from_utf16(parsed->players));
+    const auto output =
+        kestrova::tools::players_output_path(recording, native_path_from_utf16(parsed->players));
     if (!output) {
         tell(kestrova::tools::utf8_for_display(parsed->recording) + " -> " +
              kestrova::tools::utf8_for_display(parsed->players) + ": " + output.error());

@@ -82,7 +82,8 @@ bool read_archive_entry(ReadOnlyFile& file, Read& read, ArchiveProblem& problem)
     if (!entry || !*entry) {
         // a file that is no archive at all is a plain stream under another name: nothing to tell
         if (begins_as_archive(file)) {
-            problem.archive = entry ? "the archive holds no " + std::string(kArchiveEntry) : entry.error().message();
+            problem.archive =
+                entry ? "the archive holds no " + std::string(kArchiveEntry) : entry.error().message();
         }
         return false;
     }

@@ -83,8 +83,9 @@ TEST(Settings, ApplicationIdsFromEnvironmentOrDefaults) {
         const ScopedEnv wg("KESTROVA_WG_APPLICATION_IDS", std::nullopt);
         const ScopedEnv lesta("KESTROVA_LESTA_APPLICATION_IDS", "");
         if (std::string_view(KESTROVA_WG_APPLICATION_IDS_CSV).empty()) {
-            EXPECT_EQ(wg_application_ids().error(), "no application id is set: set KESTROVA_WG_APPLICATION_IDS to "
-                                                    "yours (32 hexadecimal digits; several separated by commas)");
+            EXPECT_EQ(wg_application_ids().error(),
+                      "no application id is set: set KESTROVA_WG_APPLICATION_IDS to "
+                      "yours (32 hexadecimal digits; several separated by commas)");
         } else {
             EXPECT_EQ(wg_application_ids(),
                       parse_application_ids(KESTROVA_WG_APPLICATION_IDS_CSV,

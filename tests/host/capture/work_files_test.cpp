@@ -14,9 +14,9 @@ using test::write_bytes;
 TEST(WorkFolderCleanup, RemovesOlderPlayersFilesTemporariesThenEveryCopy) {
     test::TempFolder work{"capture"};
     // a cut-off write of an older players file goes; one of the current file may still be written
-    for (const wchar_t* name : {L"players_1.json", L"players_2.json", L"data_1.wotreplay", L"x.wotreplay.tmp",
-                                L"PLAYERS_OLD.JSON", L"config.json", L"log.txt", L"players_1.json.0123abcd.tmp",
-                                L"players_2.json.4567ef01.tmp"}) {
+    for (const wchar_t* name :
+         {L"players_1.json", L"players_2.json", L"data_1.wotreplay", L"x.wotreplay.tmp", L"PLAYERS_OLD.JSON",
+          L"config.json", L"log.txt", L"players_1.json.0123abcd.tmp", L"players_2.json.4567ef01.tmp"}) {
         write_bytes(work.path() / name, "x");
     }
     fs::create_directories(work.path() / L"players_dir.json"); // a folder is never a players file
@@ -52,9 +52,8 @@ TEST(WorkFolderCleanup, LeavesALaterPlayersFileAndTheCopiesOfRunningCaptures) {
     }
     delete_stale_work_files(work.path().wstring(), (work.path() / L"players_2.json").wstring(),
                             OtherCaptures::running);
-    EXPECT_EQ(file_names(work.path()),
-              (std::vector<std::wstring>{L"players_1.json.0a.tmp", L"players_2.json", L"players_3.json",
-                                         L"x.wotreplay.tmp"}));
+    EXPECT_EQ(file_names(work.path()), (std::vector<std::wstring>{L"players_1.json.0a.tmp", L"players_2.json",
+                                                                  L"players_3.json", L"x.wotreplay.tmp"}));
     delete_stale_work_files(work.path().wstring(), (work.path() / L"players_3.json").wstring());
     EXPECT_EQ(file_names(work.path()), (std::vector<std::wstring>{L"players_3.json"}));
 }

@@ -216,7 +216,8 @@ int wmain(int argc, wchar_t** argv) {
             }
         } else if (command == "styles") {
             for (const char* name : {"allies", "enemies"}) {
-                const auto extended = static_cast<unsigned long>(::GetWindowLongPtrW(window_named(name), GWL_EXSTYLE));
+                const auto extended =
+                    static_cast<unsigned long>(::GetWindowLongPtrW(window_named(name), GWL_EXSTYLE));
                 std::printf("%s %lu\n", name, extended);
             }
         } else if (command == "post") {

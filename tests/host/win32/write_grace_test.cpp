@@ -13,7 +13,8 @@ using kestrova::win32::let_writes_finish;
 using kestrova::win32::WriteInProgress;
 
 // A write that lasts `length` on a thread of its own; `done` is set after it has ended.
-std::jthread write_for(std::chrono::milliseconds length, std::atomic<bool>& started, std::atomic<bool>& done) {
+std::jthread write_for(std::chrono::milliseconds length, std::atomic<bool>& started,
+                       std::atomic<bool>& done) {
     return std::jthread([&started, &done, length] {
         {
             const WriteInProgress writing;
