@@ -98,7 +98,6 @@ int run(const std::vector<std::u16string>& args) {
     }
     const auto& players = *output;
     core_init_tank_databases();
-    core_set_tank_db_realm(parsed->publisher);
     kestrova::tools::ProgressOnStderr progress;
     std::expected<void, Failure> exported;
     try {
