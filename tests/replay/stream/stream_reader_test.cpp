@@ -206,18 +206,26 @@ TEST(Walk, EndsWithTheRosterSoFarWhenAnotherProcessShrinksTheFileDuringTheWalk) 
     struct Shrinking final : WalkSink {
         void add(WalkEntry&& entry) override {
             if (entries.empty()) {
-                std::filesystem::resize_file(path, kBattleHeader + 100);
+                std::error_code error;
+                std::filesystem::resize_file(path, kBattleHeader + 100, error);
+                shrunk = !error;
             }
             entries.push_back(std::move(entry));
         }
         std::filesystem::path path;
         std::vector<WalkEntry> entries;
+        bool shrunk = false;
     } sink;
     sink.path = file.path();
     // what was read before the cut stands, as a read error or as the first packets: never a signal
     const auto walked = walk_packets(file.path(), sink);
     ASSERT_FALSE(sink.entries.empty());
-    EXPECT_LT(sink.entries.size(), copies * kBattle.size());
+    if (sink.shrunk) {
+        EXPECT_LT(sink.entries.size(), copies * kBattle.size());
+    } else {
+        // Windows refuses to shrink a file while a view of it is mapped: the walk then sees it all
+        EXPECT_EQ(sink.entries.size(), copies * kBattle.size());
+    }
     EXPECT_EQ(describe(sink.entries.front().payload), kBattle.front());
     if (!walked) {
         EXPECT_FALSE(walked.error().empty());
