@@ -4,7 +4,7 @@
 
 #include <kestrova/core.h>
 
-#include "capture/replays_folder.h"
+#include "capture/legacy_files.h"
 #include "console/console.h"
 #include "l10n/localization.h"
 #include "log/host_log.h"
@@ -19,7 +19,7 @@
 #include "settings/settings.h"
 #include "startup/hotkey_loop.h"
 #include "startup/hotkeys.h"
-#include "win32/handles.h"
+#include "win32/error_text.h"
 #include "win32/privileges.h"
 #include "win32/write_grace.h"
 
