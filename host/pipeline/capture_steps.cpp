@@ -86,8 +86,7 @@ FailureAdvice failure_advice(const ExportOutcome& outcome) {
     case CORE_EXPORT_NO_ID:
         return {tr(key::app_id_missing_what_to_do), tr(key::app_id_refused_status)};
     case CORE_EXPORT_SERVICE_DOWN:
-        // the overlay keeps its plain failure status; the console says what kind of failure it was
-        return {tr(key::service_unreachable_what_to_do), {}};
+        return {tr(key::service_unreachable_what_to_do), tr(key::service_unreachable_status)};
     default:
         return {};
     }

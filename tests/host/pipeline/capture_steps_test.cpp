@@ -131,7 +131,7 @@ TEST(FailureAdvice, NamesTheCauseKindTheCoreReports) {
     for (const Case& c :
          {Case{CORE_EXPORT_ID_REFUSED, L"quit with Ctrl+C, start Kestrova again, then Settings", true},
           Case{CORE_EXPORT_NO_ID, L"quit with Ctrl+C, start Kestrova again, then Settings", true},
-          Case{CORE_EXPORT_SERVICE_DOWN, L"did not answer (a network fault or an outage", false},
+          Case{CORE_EXPORT_SERVICE_DOWN, L"did not answer (a network fault or an outage", true},
           Case{CORE_EXPORT_FAILED, nullptr, false}}) {
         const FailureAdvice advice = failure_advice({c.kind, L"1a2b"});
         if (c.console_part == nullptr) {
