@@ -59,10 +59,12 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::working_dir, L"Working directory:", L"Рабочая папка:", L"Робоча папка:"},
     {key::inspector_builtin, L"Inspector: built-in (static lib)", L"Инспектор: встроенный (статическая библиотека)", L"Інспектор: вбудований (статична бібліотека)"},
     {key::hotkeys, L"Hotkeys:", L"Горячие клавиши:", L"Гарячі клавіші:"},
-    {key::get_players, L"  Get players list: F1", L"  Получить список игроков: F1", L"  Отримати список гравців: F1"},
-    {key::overlay_toggle, L"  Overlay (show/hide): F2", L"  Оверлей (показать/скрыть): F2", L"  Оверлей (показати/сховати): F2"},
-    {key::opacity, L"  Opacity -5%: F3, +5%: F4", L"  Непрозрачность -5%: F3, +5%: F4", L"  Непрозорість -5%: F3, +5%: F4"},
-    {key::scale, L"  Ctrl +/- — Increase/decrease overlay size by 10%", L"  Ctrl +/- — Увеличить/уменьшить размер оверлея на 10%", L"  Ctrl +/- — Збільшити/зменшити розмір оверлея на 10%"},
+    {key::get_players, L"  Get players list: {1}", L"  Получить список игроков: {1}", L"  Отримати список гравців: {1}"},
+    {key::overlay_toggle, L"  Overlay (show/hide): {1}", L"  Оверлей (показать/скрыть): {1}", L"  Оверлей (показати/сховати): {1}"},
+    {key::opacity, L"  Opacity -5%: {1}, +5%: {2}", L"  Непрозрачность -5%: {1}, +5%: {2}", L"  Непрозорість -5%: {1}, +5%: {2}"},
+    {key::scale, L"  {1} — Increase/decrease overlay size by 10%", L"  {1} — Увеличить/уменьшить размер оверлея на 10%", L"  {1} — Збільшити/зменшити розмір оверлея на 10%"},
+    {key::hotkey_not_held, L"(none: another program holds the key)", L"(нет: клавишу занимает другая программа)", L"(немає: клавішу займає інша програма)"},
+    {key::hotkeys_while_game_in_front, L"  The keys are Kestrova's only while the game or this window is in front.", L"  Клавиши работают, только пока игра или это окно на переднем плане.", L"  Клавіші працюють, лише поки гра або це вікно на передньому плані."},
     {key::exit, L"  Exit: Ctrl+C", L"  Выход: Ctrl+C", L"  Вихід: Ctrl+C"},
     {key::cannot_find_replays_dir, L"Failed to find WoT Blitz replays folder.", L"Не удалось найти папку реплеев WoT Blitz.", L"Не вдалося знайти папку реплеїв WoT Blitz."},
     {key::possible_reasons, L"   Possible reasons:", L"   Возможные причины:", L"   Можливі причини:"},
@@ -82,6 +84,8 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::settings_change_region, L"Change region", L"Изменить регион", L"Змінити регіон"},
     {key::settings_change_language, L"Change language", L"Изменить язык", L"Змінити мову"},
     {key::settings_application_ids, L"Application ids", L"Идентификаторы приложений (application id)", L"Ідентифікатори застосунків (application id)"},
+    {key::settings_hotkeys_game_in_front, L"Hotkeys: only while the game is in front", L"Горячие клавиши: только пока игра на переднем плане", L"Гарячі клавіші: лише поки гра на передньому плані"},
+    {key::settings_hotkeys_always, L"Hotkeys: always", L"Горячие клавиши: всегда", L"Гарячі клавіші: завжди"},
     {key::settings_back, L"Back", L"Назад", L"Назад"},
     // names the six choices the settings menu offers
     {key::enter_choice, L"Enter 1..{n} and press Enter:", L"Введите 1..{n} и нажмите Enter:", L"Введіть 1..{n} та натисніть Enter:"},
@@ -197,6 +201,7 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::overlay_toggled, L"Overlay toggled (visibility)", L"Оверлей переключен (видимость)", L"Оверлей перемкнено (видимість)"},
     {key::overlay_no_players_json, L"Overlay: no available players.json", L"Оверлей: нет доступного players.json", L"Оверлей: немає доступного players.json"},
     {key::rows_left_out, L"... and {n} more", L"... и ещё {n}", L"... і ще {n}"},
+    {key::already_running, L"Kestrova is already running for this user; this copy closes.", L"Кестрова уже запущена для этого пользователя; эта копия закрывается.", L"Кестрова вже запущена для цього користувача; ця копія закривається."},
 }};
 // clang-format on
 

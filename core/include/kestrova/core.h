@@ -64,6 +64,13 @@ int32_t core_check_application_id(const char16_t* application_id, uint8_t publis
 // the file stays as it was), -1 when the path is null.
 int32_t core_add_tank_statistics(const char16_t* players_path, uint8_t publisher) KESTROVA_NOEXCEPT;
 
+// The same pass, its result written to `completed_path` (a new file beside the players file) instead of
+// over the players file, which stays as it is: for a host that replaces the players file itself, once
+// it has seen that the file is still the one it shows. Returns 0 when the completed file was written,
+// 2 when no player has a tank (nothing written), 1 when the pass failed (logged), -1 when a path is null.
+int32_t core_write_tank_statistics(const char16_t* players_path, const char16_t* completed_path,
+                                   uint8_t publisher) KESTROVA_NOEXCEPT;
+
 // What a host needs to list the publishers and their regions instead of naming them. Every text is
 // ASCII and zero-terminated.
 typedef struct core_publisher_info {
