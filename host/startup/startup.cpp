@@ -36,6 +36,13 @@ namespace {
 constexpr DWORD failure_pause_ms = 10'000;
 constexpr DWORD already_running_pause_ms = 5'000;
 
+// Ctrl+C and a closed console end the process without running atexit: the console that started
+// us would keep QuickEdit off
+BOOL WINAPI restore_console_on_close(DWORD) {
+    restore_console_modes();
+    return FALSE;
+}
+
 SortMode read_startup_sort_mode() {
     const auto stored = read_config_string(config_keys::sort_mode);
     if (!stored) {
@@ -102,6 +109,7 @@ int run_host() {
     }
     take_console_for_run();
     std::atexit([] { restore_console_modes(); });
+    ::SetConsoleCtrlHandler(&restore_console_on_close, TRUE);
     print_banner();
     apply_stored_region();
     apply_configured_application_ids();
