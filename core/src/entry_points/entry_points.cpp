@@ -8,6 +8,7 @@
 #include <kestrova/core.h>
 
 #include "config/service_settings.h"
+#include "entry_points/export_cause.h"
 #include "entry_points/native_path.h"
 #include "export/export_players.h"
 #include "export/tank_pass.h"
@@ -15,9 +16,9 @@
 #include "stats/statistics.h"
 #include "tank_db/tank_database.h"
 
-namespace {
+namespace kestrova::core {
 
-core_export_cause cause_of(const kestrova::core::Failure& failure) {
+core_export_cause cause_of(const Failure& failure) {
     using kestrova::core::FailureCause;
     core_export_cause cause{CORE_EXPORT_FAILED, {}};
     switch (failure.cause) {
@@ -40,7 +41,7 @@ core_export_cause cause_of(const kestrova::core::Failure& failure) {
     return cause;
 }
 
-} // namespace
+} // namespace kestrova::core
 
 extern "C" {
 

@@ -104,7 +104,7 @@ private:
 
 std::expected<void, Failure> export_players(const std::filesystem::path& recording_path,
                                             const std::filesystem::path& players_path, Publisher publisher,
-                                            FetchObserver* observer) {
+                                            FetchObserver* observer, const BeforeWrite& before_write) {
     auto roster = read_roster(recording_path);
     if (!roster) {
         return std::unexpected(Failure(std::move(roster.error())));
@@ -112,6 +112,7 @@ std::expected<void, Failure> export_players(const std::filesystem::path& recordi
     // vehicles newer than the built-in list: a cached answer is read now, a due refresh runs in the
     // background and serves later exports
     refresh_encyclopedia_when_due(publisher);
+    const ExportedBattle battle{roster->arena_id, roster->author_nickname};
     std::vector<PlayerRecord> records = build_player_records(std::move(*roster), lookup_tank);
     // made before the requests, so that an output that cannot exist costs no request
     CreatedFolders folders;
@@ -120,6 +121,9 @@ std::expected<void, Failure> export_players(const std::filesystem::path& recordi
     }
     if (auto fetched = fetch_statistics(records, publisher, observer); !fetched) {
         return fetched;
+    }
+    if (before_write) {
+        before_write(battle, records);
     }
     if (auto written = write_players_file(players_path, records); !written) {
         return std::unexpected(Failure(std::move(written.error())));

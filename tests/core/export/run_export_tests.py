@@ -568,10 +568,12 @@ class cli(ExportCase):
         self.assertEqual(run.code, 0, run.stderr)
         lines = run.stdout.splitlines()
         self.assertEqual(lines[0].split(), ["team", "nickname", "clan", "tank", "battles", "win", "rate", "avg",
-                                            "damage", "tank", "battles", "tank", "win", "rate", "tank", "damage"])
+                                            "damage", "tank", "battles", "tank", "win", "rate", "tank", "damage", "met",
+                                            "before"])
         self.assertEqual(lines[1].split(), ["1", "Малыш_01", "*", "ЁЖ", "IS", "(7)", "10", "50.00%", "1235",
-                                            "4", "75.00%", "2500"])
-        self.assertEqual(lines[-1], "2 players")
+                                            "4", "75.00%", "2500", "-"])
+        self.assertEqual(lines[-2], "2 players")
+        self.assertRegex(lines[-1], r"^Win chance of team 1: \d+\.\d %$")
         run = self.export(recording("small.wotreplay"), {}, args=["--quiet"])
         self.assertEqual((run.code, run.stdout, run.stderr), (0, "", ""))
         self.assertTrue(os.path.isfile(self.players))

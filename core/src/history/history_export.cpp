@@ -1,0 +1,127 @@
+#include "history/history_export.h"
+
+#include <algorithm>
+
+#include "config/service_settings.h"
+#include "history/battle_history.h"
+#include "log/core_log.h"
+#include "players/players_file_reader.h"
+#include "text/path_text.h"
+
+namespace kestrova::core {
+namespace {
+
+constexpr std::string_view log_tag = "[history] ";
+
+void note(HistoryOutcome& outcome, const std::string& line) {
+    core_log(std::string(log_tag) + line);
+    outcome.notice = line;
+}
+
+} // namespace
+
+std::string region_text(Publisher publisher) {
+    if (publisher == Publisher::Lesta) {
+        return "ru";
+    }
+    switch (current_wg_region()) {
+    case WgRegion::na:
+        return "na";
+    case WgRegion::asia:
+        return "asia";
+    case WgRegion::eu:
+        break;
+    }
+    return "eu";
+}
+
+std::string battle_key(Publisher publisher, std::string_view region, const ExportedBattle& battle,
+                       std::string_view caller_key, const std::vector<PlayerRecord>& records) {
+    // arena numbers are the publisher's and the realm's own: the same number elsewhere is another battle
+    std::string key = std::string(publisher == Publisher::Lesta ? "lesta/" : "wg/") + std::string(region) + "/";
+    if (battle.arena_id) {
+        return key + "arena:" + std::to_string(*battle.arena_id);
+    }
+    if (!caller_key.empty()) {
+        return key + "caller:" + std::string(caller_key);
+    }
+    std::vector<std::uint32_t> ids;
+    for (const auto& record : records) {
+        ids.push_back(record.account_id);
+    }
+    std::ranges::sort(ids);
+    key += "roster:" + battle.author_nickname.value_or("");
+    for (const std::uint32_t id : ids) {
+        key += "," + std::to_string(id);
+    }
+    return key;
+}
+
+std::expected<void, Failure> export_players_to_history(const std::filesystem::path& recording_path,
+                                                       const std::filesystem::path& players_path,
+                                                       Publisher publisher, const HistoryTarget& target,
+                                                       HistoryOutcome& outcome, FetchObserver* observer) {
+    const BeforeWrite record = [&](const ExportedBattle& battle, std::vector<PlayerRecord>& records) {
+        const std::string region = region_text(publisher);
+        const BattleEntry entry{battle_key(publisher, region, battle, target.caller_key, records),
+                                utc_timestamp_now(),
+                                publisher,
+                                region,
+                                path_text(players_path),
+                                &records};
+        // the records gain met_before only when the whole battle went in
+        std::vector<PlayerRecord> copy = records;
+        const auto done = with_history(
+            target.path,
+            [&](BattleHistory& history) -> std::expected<void, sqlite::Error> {
+                copy = records;
+                auto id = history.record_battle(entry, copy);
+                if (!id) {
+                    return std::unexpected(std::move(id.error()));
+                }
+                outcome.battle_id = *id;
+                return {};
+            },
+            [&](const std::string& line) {
+                outcome.set_aside = true;
+                note(outcome, line);
+            });
+        if (!done) {
+            outcome.battle_id.reset();
+            note(outcome, done.error());
+            return;
+        }
+        records = std::move(copy);
+    };
+    return export_players(recording_path, players_path, publisher, observer, record);
+}
+
+HistoryOutcome record_tank_figures(const std::filesystem::path& history_path,
+                                   const std::filesystem::path& players_path) {
+    HistoryOutcome outcome;
+    auto records = read_players_file(players_path);
+    if (!records) {
+        note(outcome, "the battle history keeps no tank figures: " + records.error());
+        return outcome;
+    }
+    const auto done = with_history(
+        history_path,
+        [&](BattleHistory& history) -> std::expected<void, sqlite::Error> {
+            auto id = history.update_tank_figures(path_text(players_path), *records);
+            if (!id) {
+                return std::unexpected(std::move(id.error()));
+            }
+            outcome.battle_id = *id;
+            return {};
+        },
+        [&](const std::string& line) {
+            outcome.set_aside = true;
+            note(outcome, line);
+        });
+    if (!done) {
+        note(outcome, done.error());
+    }
+    return outcome;
+}
+
+} // namespace kestrova::core
