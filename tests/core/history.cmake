@@ -11,3 +11,9 @@ foreach(group export report)
             --exe $<TARGET_FILE:kestrova-export> ${emulator_args} ${group})
   set_tests_properties(core_history_e2e_${group} PROPERTIES LABELS core TIMEOUT 300)
 endforeach()
+
+# The history's functions of core.h against the scripted statistics server
+kestrova_test(NAME core_history_entry_point_tests
+  SOURCES history/history_entry_points_test.cpp
+  LIBS kestrova::core kestrova_services_test_support
+  LABELS core)
