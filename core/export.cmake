@@ -10,8 +10,7 @@ add_library(kestrova_core STATIC
   src/players/players_file.cpp
   src/players/players_file_reader.cpp
   src/players/roster.cpp
-  src/text/json_text.cpp
-  src/text/path_text.cpp)
+  src/text/json_text.cpp)
 add_library(kestrova::core ALIAS kestrova_core)
 kestrova_warnings(kestrova_core)
 # Callers see core.h and nothing else: the core's own headers, the replay reader's and the services'

@@ -79,6 +79,13 @@ const PlayerRecord* author_of(const std::vector<PlayerRecord>& records) {
     return nullptr;
 }
 
+std::optional<std::int64_t> career_count(const PlayerRecord* author, std::uint64_t PlayerRecord::CareerCounts::*count) {
+    if (author == nullptr || !author->career) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>((*author->career).*count);
+}
+
 std::optional<float> as_float(const std::optional<double>& value) {
     return value ? std::optional<float>(static_cast<float>(*value)) : std::nullopt;
 }
@@ -175,7 +182,6 @@ std::expected<std::int64_t, sqlite::Error> BattleHistory::record_battle(const Ba
         return failed(std::move(transaction.error()));
     }
     const PlayerRecord* author = author_of(records);
-    const auto counts = author != nullptr ? author->career : std::nullopt;
     // the first capture's time stays: a later export of the same battle only brings newer figures
     auto upsert = db_.prepare(
         "INSERT INTO battles (battle_key, captured_at, publisher, region, author_account_id, players_file, "
@@ -195,10 +201,10 @@ std::expected<std::int64_t, sqlite::Error> BattleHistory::record_battle(const Ba
         .bind(4, std::optional<std::string_view>(entry.region))
         .bind(5, author != nullptr ? std::optional<std::int64_t>(author->account_id) : std::nullopt)
         .bind(6, std::optional<std::string_view>(entry.players_file))
-        .bind(7, counts ? std::optional<std::int64_t>(counts->battles) : std::nullopt)
-        .bind(8, counts ? std::optional<std::int64_t>(counts->wins) : std::nullopt)
-        .bind(9, counts ? std::optional<std::int64_t>(counts->losses) : std::nullopt)
-        .bind(10, counts ? std::optional<std::int64_t>(counts->damage_dealt) : std::nullopt);
+        .bind(7, career_count(author, &PlayerRecord::CareerCounts::battles))
+        .bind(8, career_count(author, &PlayerRecord::CareerCounts::wins))
+        .bind(9, career_count(author, &PlayerRecord::CareerCounts::losses))
+        .bind(10, career_count(author, &PlayerRecord::CareerCounts::damage_dealt));
     auto row = upsert->step();
     if (!row) {
         return failed(std::move(row.error()));

@@ -37,22 +37,24 @@ std::string region_text(Publisher publisher) {
 
 std::string battle_key(Publisher publisher, std::string_view region, const ExportedBattle& battle,
                        std::string_view caller_key, const std::vector<PlayerRecord>& records) {
-    // arena numbers are the publisher's and the realm's own: the same number elsewhere is another battle
-    std::string key = std::string(publisher == Publisher::Lesta ? "lesta/" : "wg/") + std::string(region) + "/";
+    // arena numbers are the publisher's and the realm's own: the same number elsewhere is another battle.
+    // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict overlap for "literal" + string.
+    std::string key(publisher == Publisher::Lesta ? "lesta/" : "wg/");
+    key.append(region).append("/");
     if (battle.arena_id) {
-        return key + "arena:" + std::to_string(*battle.arena_id);
+        return key.append("arena:").append(std::to_string(*battle.arena_id));
     }
     if (!caller_key.empty()) {
-        return key + "caller:" + std::string(caller_key);
+        return key.append("caller:").append(caller_key);
     }
     std::vector<std::uint32_t> ids;
     for (const auto& record : records) {
         ids.push_back(record.account_id);
     }
     std::ranges::sort(ids);
-    key += "roster:" + battle.author_nickname.value_or("");
+    key.append("roster:").append(battle.author_nickname.value_or(""));
     for (const std::uint32_t id : ids) {
-        key += "," + std::to_string(id);
+        key.append(",").append(std::to_string(id));
     }
     return key;
 }
