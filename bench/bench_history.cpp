@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "history/battle_history.h"
@@ -43,8 +43,12 @@ BattleHistory filled(const fs::path& path, int battles, std::mt19937& random) {
     }
     for (int b = 0; b < battles; ++b) {
         auto records = battle_roster(random);
-        const BattleEntry entry{"wg/eu/arena:" + std::to_string(b), "2026-01-01T00:00:00Z", Publisher::Wargaming,
-                                "eu", "players.json", &records};
+        const BattleEntry entry{"wg/eu/arena:" + std::to_string(b),
+                                "2026-01-01T00:00:00Z",
+                                Publisher::Wargaming,
+                                "eu",
+                                "players.json",
+                                &records};
         if (!history->record_battle(entry, records)) {
             std::printf("FAILED: battle %d was not written\n", b);
             std::exit(1);
@@ -54,7 +58,8 @@ BattleHistory filled(const fs::path& path, int battles, std::mt19937& random) {
 }
 
 // Median of `rounds` timings of `work`, in microseconds.
-template <class Work> double median_us(int rounds, Work work) {
+template <class Work>
+double median_us(int rounds, Work work) {
     std::vector<double> times;
     for (int i = 0; i < rounds; ++i) {
         const auto start = Clock::now();
@@ -87,7 +92,8 @@ double lookup_us(BattleHistory& history, std::mt19937& random) {
 } // namespace
 
 int main() {
-    const fs::path folder = fs::temp_directory_path() / ("kestrova-bench-history-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("kestrova-bench-history-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::mt19937 random(29);
     const auto started = Clock::now();
@@ -104,8 +110,12 @@ int main() {
     int b = 10000;
     const double write_us = median_us(50, [&] {
         auto records = battle_roster(random);
-        const BattleEntry entry{"wg/eu/arena:" + std::to_string(b++), "2026-01-01T00:00:00Z", Publisher::Wargaming,
-                                "eu", "players.json", &records};
+        const BattleEntry entry{"wg/eu/arena:" + std::to_string(b++),
+                                "2026-01-01T00:00:00Z",
+                                Publisher::Wargaming,
+                                "eu",
+                                "players.json",
+                                &records};
         static_cast<void>(large.record_battle(entry, records));
     });
     std::printf("one battle recorded with its lookup on 10,000 battles: %.1f us (median of 50)\n", write_us);

@@ -18,13 +18,13 @@
 #include "entry_points/native_path.h"
 #include "export/export_players.h"
 #include "export/tank_pass.h"
-#include "players/players_file_reader.h"
 #include "history/history_export.h"
-#include "win_chance/history_report.h"
-#include "win_chance/win_chance.h"
+#include "players/players_file_reader.h"
 #include "progress.h"
 #include "roster_table.h"
 #include "text_output.h"
+#include "win_chance/history_report.h"
+#include "win_chance/win_chance.h"
 
 namespace {
 
@@ -91,19 +91,21 @@ Environment (an unset or empty value uses the compiled-in default):
 )";
 
 // "Win chance of team 1: 57.3 %": k fitted on the history when it holds enough battles, else 1.
-std::string win_chance_line(const std::filesystem::path& players, const std::optional<std::u16string>& history,
-                            std::uint8_t publisher) {
+std::string win_chance_line(const std::filesystem::path& players,
+                            const std::optional<std::u16string>& history, std::uint8_t publisher) {
     using namespace kestrova::core;
     double k = default_k;
     if (history) {
-        if (auto battles = read_scored_battles(native_path_from_utf16(*history), publisher_from_byte(publisher))) {
+        if (auto battles =
+                read_scored_battles(native_path_from_utf16(*history), publisher_from_byte(publisher))) {
             k = fit_k(*battles).k;
         }
     }
     const auto records = read_players_file(players);
     const double difference = records ? strength_difference(*records, 1) : 0.0;
     char line[64];
-    std::snprintf(line, sizeof line, "Win chance of team 1: %.1f %%\n", shown_percent(win_probability(k, difference)));
+    std::snprintf(line, sizeof line, "Win chance of team 1: %.1f %%\n",
+                  shown_percent(win_probability(k, difference)));
     return line;
 }
 
@@ -140,8 +142,8 @@ int run(const std::vector<std::u16string>& args) {
         if (parsed->history) {
             HistoryOutcome outcome;
             exported = export_players_to_history(recording, players, publisher_from_byte(parsed->publisher),
-                                                 HistoryTarget{native_path_from_utf16(*parsed->history), {}}, outcome,
-                                                 parsed->quiet ? nullptr : &progress);
+                                                 HistoryTarget{native_path_from_utf16(*parsed->history), {}},
+                                                 outcome, parsed->quiet ? nullptr : &progress);
             if (exported && !outcome.notice.empty()) {
                 tell(outcome.notice);
             }

@@ -150,7 +150,8 @@ int32_t core_win_chance_k(const char16_t* history_path, uint8_t publisher, doubl
 // L = the sum of logit(r / 100) over the team minus that over the other; P = 1 / (1 + exp(-k L)).
 // `percent` gets P in percent clamped to 5..95, as it is shown. Players without statistics count as
 // 50 %. Returns 0, 1 when the file cannot be read, -1 when a pointer is null or team is not 1 or 2.
-int32_t core_win_chance(const char16_t* players_path, uint32_t team, double k, double* percent) KESTROVA_NOEXCEPT;
+int32_t core_win_chance(const char16_t* players_path, uint32_t team, double k,
+                        double* percent) KESTROVA_NOEXCEPT;
 // ---- end of the battle history block -----------------------------------------------------------
 
 #ifdef __cplusplus

@@ -75,7 +75,8 @@ int32_t core_export_players_to_history(const char16_t* recording_path, const cha
 }
 
 int32_t core_add_tank_statistics_to_history(const char16_t* players_path, uint8_t publisher,
-                                            const char16_t* history_path, core_history_result* result) noexcept {
+                                            const char16_t* history_path,
+                                            core_history_result* result) noexcept {
     const int32_t added = core_add_tank_statistics(players_path, publisher);
     if (added == 0 && history_path != nullptr) {
         fill_result(result, record_tank_figures(path_of(history_path), path_of(players_path)));
@@ -106,7 +107,8 @@ int32_t core_fetch_career(uint32_t account_id, uint8_t publisher, core_career* c
     return 2;
 }
 
-int32_t core_battle_start_career(const char16_t* history_path, int64_t battle_id, core_career* career) noexcept {
+int32_t core_battle_start_career(const char16_t* history_path, int64_t battle_id,
+                                 core_career* career) noexcept {
     if (history_path == nullptr || career == nullptr) {
         return -1;
     }
@@ -135,7 +137,8 @@ int32_t core_settle_battle(const char16_t* history_path, int64_t battle_id, cons
         return CORE_OUTCOME_UNKNOWN;
     }
     const auto stored = with_history(
-        path_of(history_path), [&](BattleHistory& history) { return history.set_outcome(battle_id, *outcome); },
+        path_of(history_path),
+        [&](BattleHistory& history) { return history.set_outcome(battle_id, *outcome); },
         [](const std::string&) {});
     if (!stored) {
         return -1;
@@ -164,7 +167,8 @@ int32_t core_session_figures(const core_career* at_first_battle, const core_care
     return 0;
 }
 
-int32_t core_win_chance_k(const char16_t* history_path, uint8_t publisher, double* k, int32_t* fitted_on) noexcept {
+int32_t core_win_chance_k(const char16_t* history_path, uint8_t publisher, double* k,
+                          int32_t* fitted_on) noexcept {
     if (history_path == nullptr || k == nullptr || fitted_on == nullptr) {
         return -1;
     }

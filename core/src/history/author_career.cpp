@@ -20,7 +20,8 @@ std::string career_url(std::string_view base, std::string_view application_id, s
     url += "/wotb/account/info/?application_id=";
     url += application_id;
     url += "&account_id=" + std::to_string(account_id);
-    url += "&fields=statistics.all.battles,statistics.all.wins,statistics.all.losses,statistics.all.damage_dealt";
+    url += "&fields=statistics.all.battles,statistics.all.wins,statistics.all.losses,statistics.all.damage_"
+           "dealt";
     return url;
 }
 
@@ -41,17 +42,19 @@ CareerAnswer fetch_author_career(std::uint32_t account_id, Publisher publisher, 
     }
     IdRotation rotation(std::move(endpoint->application_ids));
     std::optional<StatisticsAnswer> document;
-    const ServiceRequest request{
-        [&](std::string_view application_id) { return career_url(endpoint->base_url, application_id, account_id); },
-        [&](std::string_view body) -> std::optional<AnswerHeader> {
-            document = parse_statistics_body(body, std::span(&account_id, 1));
-            return document ? std::optional<AnswerHeader>(*document) : std::nullopt;
-        },
-        career_attempts,
-        {}};
+    const ServiceRequest request{[&](std::string_view application_id) {
+                                     return career_url(endpoint->base_url, application_id, account_id);
+                                 },
+                                 [&](std::string_view body) -> std::optional<AnswerHeader> {
+                                     document = parse_statistics_body(body, std::span(&account_id, 1));
+                                     return document ? std::optional<AnswerHeader>(*document) : std::nullopt;
+                                 },
+                                 career_attempts,
+                                 {}};
     const FetchStep step{1, 1, 1, 0, career_attempts};
     if (auto sent = send_with_rotation(*client, service, rotation, 0, request, step, nullptr, pause); !sent) {
-        core_log(std::string(service.log_tag) + "the author's statistics were not fetched: " + sent.error().message);
+        core_log(std::string(service.log_tag) +
+                 "the author's statistics were not fetched: " + sent.error().message);
         answer.failure = std::move(sent.error());
         return answer;
     }
@@ -84,7 +87,8 @@ std::optional<Outcome> outcome_between(const PlayerRecord::CareerCounts& before,
 std::optional<SessionFigures> session_figures(const PlayerRecord::CareerCounts& at_start,
                                               const PlayerRecord::CareerCounts& now) {
     // counts only grow; a smaller one is another account or a service's slip, not a session
-    if (now.battles <= at_start.battles || now.wins < at_start.wins || now.damage_dealt < at_start.damage_dealt) {
+    if (now.battles <= at_start.battles || now.wins < at_start.wins ||
+        now.damage_dealt < at_start.damage_dealt) {
         return std::nullopt;
     }
     SessionFigures figures;

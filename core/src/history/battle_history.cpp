@@ -58,11 +58,13 @@ std::string_view publisher_text(Publisher publisher) {
     return publisher == Publisher::Lesta ? "lesta" : "wg";
 }
 
-template <typename T> std::optional<std::int64_t> as_integer(const std::optional<T>& value) {
+template <typename T>
+std::optional<std::int64_t> as_integer(const std::optional<T>& value) {
     return value ? std::optional<std::int64_t>(static_cast<std::int64_t>(*value)) : std::nullopt;
 }
 
-template <typename T> std::optional<double> as_real(const std::optional<T>& value) {
+template <typename T>
+std::optional<double> as_real(const std::optional<T>& value) {
     return value ? std::optional<double>(static_cast<double>(*value)) : std::nullopt;
 }
 
@@ -79,7 +81,8 @@ const PlayerRecord* author_of(const std::vector<PlayerRecord>& records) {
     return nullptr;
 }
 
-std::optional<std::int64_t> career_count(const PlayerRecord* author, std::uint64_t PlayerRecord::CareerCounts::*count) {
+std::optional<std::int64_t> career_count(const PlayerRecord* author,
+                                         std::uint64_t PlayerRecord::CareerCounts::*count) {
     if (author == nullptr || !author->career) {
         return std::nullopt;
     }
@@ -90,7 +93,8 @@ std::optional<float> as_float(const std::optional<double>& value) {
     return value ? std::optional<float>(static_cast<float>(*value)) : std::nullopt;
 }
 
-template <typename T> std::optional<T> narrowed(const std::optional<std::int64_t>& value) {
+template <typename T>
+std::optional<T> narrowed(const std::optional<std::int64_t>& value) {
     return value ? std::optional<T>(static_cast<T>(*value)) : std::nullopt;
 }
 
@@ -138,11 +142,12 @@ std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::files
     const std::int64_t found = *row ? version->integer(0) : 0;
     version = std::unexpected(sqlite::Error{});
     if (found > schema_version) {
-        return failed(sqlite::Error{26 /* SQLITE_NOTADB */, "written by a newer Kestrova (layout " +
-                                                                 std::to_string(found) + ")"});
+        return failed(sqlite::Error{26 /* SQLITE_NOTADB */,
+                                    "written by a newer Kestrova (layout " + std::to_string(found) + ")"});
     }
     // WAL: a write cut short by a crash is rolled back at the next open, and readers never wait
-    for (std::string_view pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
+    for (std::string_view pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
         if (auto done = db->exec(pragma); !done) {
             return failed(std::move(done.error()));
         }
@@ -185,10 +190,12 @@ std::expected<std::int64_t, sqlite::Error> BattleHistory::record_battle(const Ba
     // the first capture's time stays: a later export of the same battle only brings newer figures
     auto upsert = db_.prepare(
         "INSERT INTO battles (battle_key, captured_at, publisher, region, author_account_id, players_file, "
-        "author_battles, author_wins, author_losses, author_damage_dealt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+        "author_battles, author_wins, author_losses, author_damage_dealt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+        "?7, "
         "?8, ?9, ?10) ON CONFLICT (battle_key) DO UPDATE SET region = excluded.region, "
         "author_account_id = coalesce(excluded.author_account_id, author_account_id), "
-        "players_file = excluded.players_file, author_battles = coalesce(excluded.author_battles, author_battles), "
+        "players_file = excluded.players_file, author_battles = coalesce(excluded.author_battles, "
+        "author_battles), "
         "author_wins = coalesce(excluded.author_wins, author_wins), "
         "author_losses = coalesce(excluded.author_losses, author_losses), "
         "author_damage_dealt = coalesce(excluded.author_damage_dealt, author_damage_dealt) RETURNING id");
@@ -228,7 +235,8 @@ std::expected<std::int64_t, sqlite::Error> BattleHistory::record_battle(const Ba
         return failed(std::move(ran.error()));
     }
     auto insert = db_.prepare(
-        "INSERT OR REPLACE INTO battle_players (battle_id, account_id, nickname, clan_tag, team_number, tank_id, "
+        "INSERT OR REPLACE INTO battle_players (battle_id, account_id, nickname, clan_tag, team_number, "
+        "tank_id, "
         "battles, win_rate, avg_damage, tank_battles, tank_win_rate, tank_avg_damage, is_author) VALUES "
         "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
     if (!insert) {
@@ -265,7 +273,8 @@ std::expected<std::int64_t, sqlite::Error> BattleHistory::record_battle(const Ba
 }
 
 std::expected<std::optional<std::int64_t>, sqlite::Error>
-BattleHistory::update_tank_figures(const std::string& players_file, const std::vector<PlayerRecord>& records) {
+BattleHistory::update_tank_figures(const std::string& players_file,
+                                   const std::vector<PlayerRecord>& records) {
     auto transaction = sqlite::Transaction::begin(db_);
     if (!transaction) {
         return failed(std::move(transaction.error()));
@@ -323,8 +332,9 @@ std::expected<void, sqlite::Error> BattleHistory::set_outcome(std::int64_t battl
 
 std::expected<std::optional<PlayerRecord::CareerCounts>, sqlite::Error>
 BattleHistory::author_start_counts(std::int64_t battle_id) {
-    auto query = db_.prepare("SELECT author_battles, author_wins, author_losses, author_damage_dealt FROM battles "
-                             "WHERE id = ?1 AND author_battles IS NOT NULL");
+    auto query =
+        db_.prepare("SELECT author_battles, author_wins, author_losses, author_damage_dealt FROM battles "
+                    "WHERE id = ?1 AND author_battles IS NOT NULL");
     if (!query) {
         return failed(std::move(query.error()));
     }
@@ -335,10 +345,9 @@ BattleHistory::author_start_counts(std::int64_t battle_id) {
     if (!*row) {
         return std::optional<PlayerRecord::CareerCounts>();
     }
-    return PlayerRecord::CareerCounts{static_cast<std::uint64_t>(query->integer(0)),
-                                      static_cast<std::uint64_t>(query->integer(1)),
-                                      static_cast<std::uint64_t>(query->integer(2)),
-                                      static_cast<std::uint64_t>(query->integer(3))};
+    return PlayerRecord::CareerCounts{
+        static_cast<std::uint64_t>(query->integer(0)), static_cast<std::uint64_t>(query->integer(1)),
+        static_cast<std::uint64_t>(query->integer(2)), static_cast<std::uint64_t>(query->integer(3))};
 }
 
 std::expected<std::vector<StoredBattle>, sqlite::Error> BattleHistory::battles_of(Publisher publisher) {
@@ -446,12 +455,13 @@ with_history(const std::filesystem::path& path,
         return {};
     }
     if (!done.error().unusable_file()) {
-        return std::unexpected("the battle history " + quoted_path(path) + " was not updated: " +
-                               done.error().message);
+        return std::unexpected("the battle history " + quoted_path(path) +
+                               " was not updated: " + done.error().message);
     }
     // the journal files belong to the file set aside: a fresh history must not replay them
     const auto bad = with_suffix(path, ".bad");
-    const bool moved = move_replacing(path, bad) && move_replacing(with_suffix(path, "-wal"), with_suffix(bad, "-wal")) &&
+    const bool moved = move_replacing(path, bad) &&
+                       move_replacing(with_suffix(path, "-wal"), with_suffix(bad, "-wal")) &&
                        move_replacing(with_suffix(path, "-shm"), with_suffix(bad, "-shm"));
     if (!moved) {
         return std::unexpected("the battle history " + quoted_path(path) + " cannot be used (" +
@@ -461,8 +471,8 @@ with_history(const std::filesystem::path& path,
          "): kept as " + quoted_path(bad) + ", a new one is started");
     done = attempt();
     if (!done) {
-        return std::unexpected("the new battle history " + quoted_path(path) + " was not updated either: " +
-                               done.error().message);
+        return std::unexpected("the new battle history " + quoted_path(path) +
+                               " was not updated either: " + done.error().message);
     }
     return {};
 }

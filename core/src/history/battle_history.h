@@ -81,9 +81,10 @@ private:
 // Opens the history at `path` for one piece of work and runs it. A file that cannot serve is moved
 // aside once as "<name>.bad" (with its journal files), a fresh history is started and the work runs
 // on it; `tell` hears one line about that. Other failures (a full disk, no access) are returned.
-std::expected<void, std::string> with_history(const std::filesystem::path& path,
-                                              const std::function<std::expected<void, sqlite::Error>(BattleHistory&)>& work,
-                                              const std::function<void(const std::string&)>& tell);
+std::expected<void, std::string>
+with_history(const std::filesystem::path& path,
+             const std::function<std::expected<void, sqlite::Error>(BattleHistory&)>& work,
+             const std::function<void(const std::string&)>& tell);
 
 // The current time as ISO-8601 UTC, to the second.
 std::string utc_timestamp_now();

@@ -36,7 +36,8 @@ struct HistoryTarget {
 std::expected<void, Failure> export_players_to_history(const std::filesystem::path& recording_path,
                                                        const std::filesystem::path& players_path,
                                                        Publisher publisher, const HistoryTarget& target,
-                                                       HistoryOutcome& outcome, FetchObserver* observer = nullptr);
+                                                       HistoryOutcome& outcome,
+                                                       FetchObserver* observer = nullptr);
 
 // After the tank pass: writes the players file's tank figures into the battle exported to it.
 HistoryOutcome record_tank_figures(const std::filesystem::path& history_path,

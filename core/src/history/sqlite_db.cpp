@@ -1,7 +1,6 @@
 #include "history/sqlite_db.h"
 
 #include <sqlite3.h>
-
 #include <utility>
 
 namespace kestrova::core::sqlite {
@@ -63,7 +62,8 @@ std::expected<void, Error> Database::exec(std::string_view sql) {
 
 std::expected<Statement, Error> Database::prepare(std::string_view sql) {
     sqlite3_stmt* handle = nullptr;
-    if (sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &handle, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &handle, nullptr) !=
+        SQLITE_OK) {
         return std::unexpected(error());
     }
     return Statement(handle_, handle);

@@ -421,8 +421,8 @@ void apply_statistics_document(const StatisticsAnswer& answer, std::vector<Playe
         }
         if (account.all) {
             apply_account(*account.all, record);
-            record.career = PlayerRecord::CareerCounts{account.all->battles, account.all->wins, account.all->losses,
-                                                       account.all->damage_dealt};
+            record.career = PlayerRecord::CareerCounts{account.all->battles, account.all->wins,
+                                                       account.all->losses, account.all->damage_dealt};
         }
         if (service.fills_nicknames && !record.nickname && account.nickname) {
             record.nickname = *account.nickname;

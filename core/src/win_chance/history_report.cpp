@@ -30,7 +30,8 @@ struct Scores {
     double log_loss = 0;
 };
 
-template <typename Forecast> Scores score(std::span<const ScoredBattle> battles, Forecast forecast) {
+template <typename Forecast>
+Scores score(std::span<const ScoredBattle> battles, Forecast forecast) {
     Scores s;
     for (const auto& battle : battles) {
         const double p = forecast(battle);
@@ -48,7 +49,8 @@ std::string format_history_report(std::span<const ScoredBattle> battles) {
     const FittedK fitted = fit_k(battles);
     std::string out = "Battles with a known outcome: " + std::to_string(battles.size()) + "\n";
     out += "k in use: " + (fitted.battles > 0 ? four(fitted.k) : std::string("1")) + " (" +
-           (fitted.battles > 0 ? "fitted on " + std::to_string(fitted.battles) + " battles" : std::string("default")) +
+           (fitted.battles > 0 ? "fitted on " + std::to_string(fitted.battles) + " battles"
+                               : std::string("default")) +
            ")\n";
     if (battles.empty()) {
         out += "No battle to score: the history holds no win or loss with both rosters.\n";
@@ -86,8 +88,8 @@ std::string format_history_report(std::span<const ScoredBattle> battles) {
         wins[bin] += battle.won ? 1 : 0;
         ++count[bin];
     }
-    out += "Reliability (predicted mean, observed win share, battles; * under " + std::to_string(few_battles) +
-           " battles):\n";
+    out += "Reliability (predicted mean, observed win share, battles; * under " +
+           std::to_string(few_battles) + " battles):\n";
     for (std::size_t bin = 0; bin < bins; ++bin) {
         char range[32];
         std::snprintf(range, sizeof range, "%3zu-%zu %%", bin * 10, bin * 10 + 10);
@@ -106,21 +108,21 @@ std::string format_history_report(std::span<const ScoredBattle> battles) {
     return out;
 }
 
-std::expected<std::vector<ScoredBattle>, std::string> read_scored_battles(const std::filesystem::path& history,
-                                                                         Publisher publisher) {
+std::expected<std::vector<ScoredBattle>, std::string>
+read_scored_battles(const std::filesystem::path& history, Publisher publisher) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(history, ec)) {
         return std::unexpected("no battle history at " + quoted_path(history));
     }
     auto opened = BattleHistory::open(history);
     if (!opened) {
-        return std::unexpected("the battle history " + quoted_path(history) + " cannot be read: " +
-                               opened.error().message);
+        return std::unexpected("the battle history " + quoted_path(history) +
+                               " cannot be read: " + opened.error().message);
     }
     auto battles = opened->battles_of(publisher);
     if (!battles) {
-        return std::unexpected("the battle history " + quoted_path(history) + " cannot be read: " +
-                               battles.error().message);
+        return std::unexpected("the battle history " + quoted_path(history) +
+                               " cannot be read: " + battles.error().message);
     }
     return scored_battles(*battles);
 }

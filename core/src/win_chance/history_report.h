@@ -14,7 +14,7 @@ namespace kestrova::core {
 std::string format_history_report(std::span<const ScoredBattle> battles);
 
 // The publisher's scored battles of a history file, read without changing the file.
-std::expected<std::vector<ScoredBattle>, std::string> read_scored_battles(const std::filesystem::path& history,
-                                                                         Publisher publisher);
+std::expected<std::vector<ScoredBattle>, std::string>
+read_scored_battles(const std::filesystem::path& history, Publisher publisher);
 
 } // namespace kestrova::core

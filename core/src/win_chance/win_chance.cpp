@@ -83,7 +83,8 @@ std::vector<ScoredBattle> scored_battles(const std::vector<StoredBattle>& battle
             if (!player.team_number || (*player.team_number != 1 && *player.team_number != 2)) {
                 continue;
             }
-            const double rate = player.win_rate && player.battles && *player.battles > 0 ? *player.win_rate : 50.0;
+            const double rate =
+                player.win_rate && player.battles && *player.battles > 0 ? *player.win_rate : 50.0;
             if (*player.team_number == own) {
                 own_sum += rate;
                 ++own_count;
@@ -95,9 +96,10 @@ std::vector<ScoredBattle> scored_battles(const std::vector<StoredBattle>& battle
         if (own_count == 0 || other_count == 0) {
             continue; // one roster only: nothing to compare
         }
-        scored.push_back({strength_difference(battle.players, own),
-                          own_sum / static_cast<double>(own_count) - other_sum / static_cast<double>(other_count),
-                          *battle.outcome == Outcome::win});
+        scored.push_back(
+            {strength_difference(battle.players, own),
+             own_sum / static_cast<double>(own_count) - other_sum / static_cast<double>(other_count),
+             *battle.outcome == Outcome::win});
     }
     return scored;
 }

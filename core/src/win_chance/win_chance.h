@@ -36,8 +36,8 @@ double shown_percent(double probability);
 
 // One battle as the fit and the report use it: L from the author's side and whether they won.
 struct ScoredBattle {
-    double difference = 0;      // L of the author's team
-    double mean_rate_gap = 0;   // mean win rate of the author's team minus the other's, in points
+    double difference = 0;    // L of the author's team
+    double mean_rate_gap = 0; // mean win rate of the author's team minus the other's, in points
     bool won = false;
 };
 
@@ -46,7 +46,7 @@ std::vector<ScoredBattle> scored_battles(const std::vector<StoredBattle>& battle
 
 struct FittedK {
     double k = default_k;
-    std::size_t battles = 0;            // how many it was fitted on; 0: the default
+    std::size_t battles = 0;              // how many it was fitted on; 0: the default
     std::optional<double> standard_error; // from the curvature of the likelihood, when fitted
 };
 

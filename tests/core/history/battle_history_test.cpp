@@ -1,9 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -52,8 +50,9 @@ std::vector<PlayerRecord> roster(const std::vector<std::uint32_t>& others) {
 std::int64_t count_rows(const fs::path& file, const std::string& sql) {
     sqlite3* db = nullptr;
     const auto name = file.u8string();
-    EXPECT_EQ(sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
     std::int64_t value = -1;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
@@ -71,7 +70,8 @@ class History : public ::testing::Test {
 protected:
     // Records one battle the way an export does and returns the records as they went into the file.
     std::vector<PlayerRecord> record(const std::string& key, std::vector<PlayerRecord> records,
-                                     Publisher publisher = Publisher::Wargaming, const std::string& file = "p.json") {
+                                     Publisher publisher = Publisher::Wargaming,
+                                     const std::string& file = "p.json") {
         const BattleEntry entry{key, utc_timestamp_now(), publisher, "eu", file, &records};
         std::vector<std::string> told;
         const auto done = with_history(
@@ -99,7 +99,8 @@ protected:
         return std::nullopt;
     }
 
-    const TempFolder dir_{std::string("history-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const TempFolder dir_{std::string("history-") +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     const fs::path path_ = dir_ / "history.sqlite";
     std::int64_t last_id_ = 0;
     std::vector<std::string> notices_;
@@ -116,7 +117,9 @@ TEST_F(History, OneBattleIsOneRowHoweverOftenItIsExported) {
     record("wg/eu/arena:8", roster({31, 32}));
     EXPECT_NE(last_id_, first);
     EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles"), 2);
-    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battle_players WHERE battle_id = " + std::to_string(first)), 6);
+    EXPECT_EQ(
+        count_rows(path_, "SELECT count(*) FROM battle_players WHERE battle_id = " + std::to_string(first)),
+        6);
     EXPECT_EQ(count_rows(path_, "SELECT battles FROM battle_players WHERE account_id = 11"), 5555);
     EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles WHERE players_file = 'p2.json' AND "
                                 "author_account_id = 1 AND author_losses = 470 AND publisher = 'wg'"),
@@ -151,13 +154,17 @@ TEST_F(History, AFileThatCannotServeIsSetAsideOnceAndANewOneStarted) {
         const char* name;
         void (*spoil)(const fs::path&);
     } cases[] = {
-        {"not a database", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << std::string(8192, 'x'); }},
+        {"not a database",
+         [](const fs::path& p) {
+             std::ofstream(p, std::ios::binary) << std::string(8192, 'x');
+         }},
         {"newer layout",
          [](const fs::path& p) {
              sqlite3* db = nullptr;
              const auto name = p.u8string();
              sqlite3_open(reinterpret_cast<const char*>(name.c_str()), &db);
-             sqlite3_exec(db, "PRAGMA user_version = 99; CREATE TABLE battles (x);", nullptr, nullptr, nullptr);
+             sqlite3_exec(db, "PRAGMA user_version = 99; CREATE TABLE battles (x);", nullptr, nullptr,
+                          nullptr);
              sqlite3_close(db);
          }},
         {"header damaged",
@@ -218,8 +225,10 @@ TEST(HistoryRules, TheBattleKeyPrefersTheArenaNumber) {
     const auto records = roster({12, 11});
     const auto region = std::string("eu");
     EXPECT_EQ(battle_key(Publisher::Wargaming, region, {42, "me"}, "folder@1", records), "wg/eu/arena:42");
-    EXPECT_EQ(battle_key(Publisher::Lesta, "ru", {std::nullopt, "me"}, "folder@1", records), "lesta/ru/caller:folder@1");
-    EXPECT_EQ(battle_key(Publisher::Wargaming, region, {std::nullopt, "me"}, "", records), "wg/eu/roster:me,1,11,12");
+    EXPECT_EQ(battle_key(Publisher::Lesta, "ru", {std::nullopt, "me"}, "folder@1", records),
+              "lesta/ru/caller:folder@1");
+    EXPECT_EQ(battle_key(Publisher::Wargaming, region, {std::nullopt, "me"}, "", records),
+              "wg/eu/roster:me,1,11,12");
 }
 
 #ifndef _WIN32
@@ -236,7 +245,8 @@ TEST_F(History, AWriterKilledMidWriteLosesAtMostThatBattle) {
         }
         for (int battle = 0;; ++battle) {
             auto records = roster(others);
-            const BattleEntry entry{"k" + std::to_string(battle), "t", Publisher::Wargaming, "eu", "f", &records};
+            const BattleEntry entry{
+                "k" + std::to_string(battle), "t", Publisher::Wargaming, "eu", "f", &records};
             auto history = BattleHistory::open(path_);
             if (history) {
                 static_cast<void>(history->record_battle(entry, records));
@@ -248,11 +258,13 @@ TEST_F(History, AWriterKilledMidWriteLosesAtMostThatBattle) {
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
+              0);
     const auto battles = count_rows(path_, "SELECT count(*) FROM battles");
     EXPECT_GT(battles, 2) << "the writer did not get going";
-    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles b WHERE (SELECT count(*) FROM battle_players p "
-                                "WHERE p.battle_id = b.id) <> CASE b.battle_key WHEN 'before' THEN 3 ELSE 14 END"),
+    EXPECT_EQ(count_rows(path_,
+                         "SELECT count(*) FROM battles b WHERE (SELECT count(*) FROM battle_players p "
+                         "WHERE p.battle_id = b.id) <> CASE b.battle_key WHEN 'before' THEN 3 ELSE 14 END"),
               0);
     // and the next export goes on with it
     record("after", roster({11}));

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <kestrova/core.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include <kestrova/core.h>
 
 #include "stats_server.h"
 #include "test_env.h"
@@ -26,7 +25,9 @@ fs::path fixture(const std::string& name) {
 }
 
 json career(std::uint64_t battles, std::uint64_t wins, std::uint64_t losses, std::uint64_t damage) {
-    return {{"statistics", {{"all", {{"battles", battles}, {"wins", wins}, {"losses", losses}, {"damage_dealt", damage}}}}}};
+    return {
+        {"statistics",
+         {{"all", {{"battles", battles}, {"wins", wins}, {"losses", losses}, {"damage_dealt", damage}}}}}};
 }
 
 // Every account of the session's recordings with figures; the author's career after `played` of them.
@@ -52,8 +53,8 @@ protected:
         const auto out = text(players);
         core_export_cause cause{};
         core_history_result result{};
-        EXPECT_EQ(core_export_players_to_history(recording.c_str(), out.c_str(), 0, history_.c_str(), nullptr, &cause,
-                                                 &result),
+        EXPECT_EQ(core_export_players_to_history(recording.c_str(), out.c_str(), 0, history_.c_str(), nullptr,
+                                                 &cause, &result),
                   0);
         return result;
     }
@@ -71,9 +72,10 @@ protected:
     const ScopedEnv local_app_data_{"LOCALAPPDATA", dir_.path().string()};
     const std::u16string history_ = (dir_ / "history.sqlite").u16string();
     const TempFolder server_dir_{"history-entry-server"};
-    const StatsServer server_{server_dir_,
-                              json{{"paths", {{"/wotb/account/info/", {{{"times", 2}, {"accounts", accounts(0)}},
-                                                                       {{"accounts", accounts(1)}}}}}}}};
+    const StatsServer server_{
+        server_dir_, json{{"paths",
+                           {{"/wotb/account/info/",
+                             {{{"times", 2}, {"accounts", accounts(0)}}, {{"accounts", accounts(1)}}}}}}}};
     const ScopedEnv wg_host_{"KESTROVA_WG_API_HOST_EU", server_.base_url()};
     const ScopedEnv region_{"KESTROVA_WG_REGION", "eu"};
     const ScopedEnv wg_ids_{"KESTROVA_WG_APPLICATION_IDS", std::string(32, 'a')};
@@ -109,7 +111,8 @@ TEST_F(HistoryEntryPoints, ABattleIsRecordedOnceAndItsPlayersAreMetAgainLater) {
     EXPECT_EQ(session.wins, 1u);
     EXPECT_DOUBLE_EQ(session.avg_damage, 2000.0);
     const core_career unchanged = at_start;
-    EXPECT_EQ(core_settle_battle(history_.c_str(), second.battle_id, &unchanged, &unchanged), CORE_OUTCOME_UNKNOWN);
+    EXPECT_EQ(core_settle_battle(history_.c_str(), second.battle_id, &unchanged, &unchanged),
+              CORE_OUTCOME_UNKNOWN);
     EXPECT_EQ(core_session_figures(&at_start, &unchanged, &session), 1);
 
     // the career request asks for the four counts only

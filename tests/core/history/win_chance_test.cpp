@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
@@ -27,12 +26,13 @@ TEST(WinChance, StrengthShrinksTheWinRateBySampleSize) {
         PlayerRecord record;
         double r;
     } cases[] = {
-        {stats(100, 60.0f), 55.0},                  // n = 100: half the way back to 50
-        {stats(900, 40.0f), 41.0},                  // 50 - 10 * 900 / 1000
-        {stats(1000, 60.0f, 50, 70.0f), 50.0 + (0.6 * 70 + 0.4 * 60 - 50) * 50.0 / 150.0}, // tank counts from 50
+        {stats(100, 60.0f), 55.0}, // n = 100: half the way back to 50
+        {stats(900, 40.0f), 41.0}, // 50 - 10 * 900 / 1000
+        {stats(1000, 60.0f, 50, 70.0f),
+         50.0 + (0.6 * 70 + 0.4 * 60 - 50) * 50.0 / 150.0},             // tank counts from 50
         {stats(1000, 60.0f, 49, 70.0f), 50.0 + 10.0 * 1000.0 / 1100.0}, // 49 in the tank: the career
-        {stats(0, std::nullopt), 50.0},             // no battles
-        {stats(std::nullopt, std::nullopt), 50.0},  // hidden account
+        {stats(0, std::nullopt), 50.0},                                 // no battles
+        {stats(std::nullopt, std::nullopt), 50.0},                      // hidden account
         {stats(1000, std::nullopt, 200, 80.0f), 50.0}, // tank figures without a career win rate
     };
     for (const auto& c : cases) {
