@@ -18,6 +18,29 @@ void note(HistoryOutcome& outcome, const std::string& line) {
     outcome.notice = line;
 }
 
+// Runs `work`, which gives the battle's row, on the history; `outcome` hears what became of it.
+template <class Work> bool run_on_history(const std::filesystem::path& path, HistoryOutcome& outcome, Work work) {
+    const auto done = with_history(
+        path,
+        [&](BattleHistory& history) -> std::expected<void, sqlite::Error> {
+            auto id = work(history);
+            if (!id) {
+                return std::unexpected(std::move(id.error()));
+            }
+            outcome.battle_id = *id;
+            return {};
+        },
+        [&](const std::string& line) {
+            outcome.set_aside = true;
+            note(outcome, line);
+        });
+    if (!done) {
+        outcome.battle_id.reset();
+        note(outcome, done.error());
+    }
+    return done.has_value();
+}
+
 } // namespace
 
 std::string region_text(Publisher publisher) {
@@ -72,28 +95,13 @@ std::expected<void, Failure> export_players_to_history(const std::filesystem::pa
                                 path_text(players_path),
                                 &records};
         // the records gain met_before only when the whole battle went in
-        std::vector<PlayerRecord> copy = records;
-        const auto done = with_history(
-            target.path,
-            [&](BattleHistory& history) -> std::expected<void, sqlite::Error> {
+        std::vector<PlayerRecord> copy;
+        if (run_on_history(target.path, outcome, [&](BattleHistory& history) {
                 copy = records;
-                auto id = history.record_battle(entry, copy);
-                if (!id) {
-                    return std::unexpected(std::move(id.error()));
-                }
-                outcome.battle_id = *id;
-                return {};
-            },
-            [&](const std::string& line) {
-                outcome.set_aside = true;
-                note(outcome, line);
-            });
-        if (!done) {
-            outcome.battle_id.reset();
-            note(outcome, done.error());
-            return;
+                return history.record_battle(entry, copy);
+            })) {
+            records = std::move(copy);
         }
-        records = std::move(copy);
     };
     return export_players(recording_path, players_path, publisher, observer, record);
 }
@@ -106,23 +114,9 @@ HistoryOutcome record_tank_figures(const std::filesystem::path& history_path,
         note(outcome, "the battle history keeps no tank figures: " + records.error());
         return outcome;
     }
-    const auto done = with_history(
-        history_path,
-        [&](BattleHistory& history) -> std::expected<void, sqlite::Error> {
-            auto id = history.update_tank_figures(path_text(players_path), *records);
-            if (!id) {
-                return std::unexpected(std::move(id.error()));
-            }
-            outcome.battle_id = *id;
-            return {};
-        },
-        [&](const std::string& line) {
-            outcome.set_aside = true;
-            note(outcome, line);
-        });
-    if (!done) {
-        note(outcome, done.error());
-    }
+    run_on_history(history_path, outcome, [&](BattleHistory& history) {
+        return history.update_tank_figures(path_text(players_path), *records);
+    });
     return outcome;
 }
 

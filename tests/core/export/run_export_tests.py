@@ -8,7 +8,6 @@ retries_lesta, cli, tanks), so that ctest can run the groups in parallel. With -
 program runs under Wine, and paths are handed to it on Wine's Z: drive.
 """
 
-import argparse
 import io
 import json
 import os
@@ -642,18 +641,5 @@ GROUPS = ["roster", "encyclopedia", "inputs", "batches", "lesta", "service", "re
           "tanks"]
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--emulator")
-    parser.add_argument("group", choices=GROUPS)
-    args, rest = parser.parse_known_args()
-    h.EXE = os.path.abspath(args.exe)
-    h.EMULATOR = [args.emulator] if args.emulator else None
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[args.group])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(h.run_group(globals(), GROUPS))

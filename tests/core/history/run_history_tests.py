@@ -8,7 +8,6 @@ GROUP: export (--history on recordings made here) or report (--history-report on
 histories). With --emulator the Windows program runs under Wine.
 """
 
-import argparse
 import json
 import math
 import os
@@ -308,18 +307,5 @@ class report(HistoryCase):
 GROUPS = ["export", "report"]
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--emulator")
-    parser.add_argument("group", choices=GROUPS)
-    args, rest = parser.parse_known_args()
-    h.EXE = os.path.abspath(args.exe)
-    h.EMULATOR = [args.emulator] if args.emulator else None
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[args.group])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(h.run_group(globals(), GROUPS))
