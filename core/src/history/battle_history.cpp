@@ -89,6 +89,19 @@ std::optional<std::int64_t> career_count(const PlayerRecord* author,
     return static_cast<std::int64_t>((*author->career).*count);
 }
 
+// The first column of the first row of a query that always gives one.
+std::expected<std::int64_t, sqlite::Error> single_integer(sqlite::Database& db, std::string_view sql) {
+    auto query = db.prepare(sql);
+    if (!query) {
+        return failed(std::move(query.error()));
+    }
+    auto row = query->step();
+    if (!row) {
+        return failed(std::move(row.error()));
+    }
+    return *row ? query->integer(0) : 0;
+}
+
 std::optional<float> as_float(const std::optional<double>& value) {
     return value ? std::optional<float>(static_cast<float>(*value)) : std::nullopt;
 }
@@ -131,19 +144,14 @@ std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::files
         return failed(std::move(db.error()));
     }
     // reading the version reads the file's first page: a file that is no database fails here
-    auto version = db->prepare("PRAGMA user_version");
+    const auto version = single_integer(*db, "PRAGMA user_version");
     if (!version) {
-        return failed(std::move(version.error()));
+        return failed(version.error());
     }
-    auto row = version->step();
-    if (!row) {
-        return failed(std::move(row.error()));
-    }
-    const std::int64_t found = *row ? version->integer(0) : 0;
-    version = std::unexpected(sqlite::Error{});
+    const std::int64_t found = *version;
     if (found > schema_version) {
-        return failed(sqlite::Error{26 /* SQLITE_NOTADB */,
-                                    "written by a newer Kestrova (layout " + std::to_string(found) + ")"});
+        return failed(sqlite::Error::not_a_database("written by a newer Kestrova (layout " +
+                                                    std::to_string(found) + ")"));
     }
     // WAL: a write cut short by a crash is rolled back at the next open, and readers never wait
     for (std::string_view pragma :
@@ -168,14 +176,14 @@ std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::files
         }
     }
     // a file that says it is ours but lacks its tables is as damaged as one that does not open
-    auto tables = db->prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                              "('battles', 'battle_players')");
+    const auto tables =
+        single_integer(*db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                            "('battles', 'battle_players')");
     if (!tables) {
-        return failed(std::move(tables.error()));
+        return failed(tables.error());
     }
-    if (auto counted = tables->step(); !counted || !*counted || tables->integer(0) != 2) {
-        return failed(counted ? sqlite::Error{11 /* SQLITE_CORRUPT */, "its tables are missing"}
-                              : std::move(counted.error()));
+    if (*tables != 2) {
+        return failed(sqlite::Error::damaged("its tables are missing"));
     }
     return BattleHistory(std::move(*db));
 }
@@ -217,7 +225,7 @@ std::expected<std::int64_t, sqlite::Error> BattleHistory::record_battle(const Ba
         return failed(std::move(row.error()));
     }
     const std::int64_t battle_id = upsert->integer(0);
-    upsert = std::unexpected(sqlite::Error{});
+    upsert->reset(); // a statement still stepping would keep the transaction from committing
 
     std::vector<std::uint32_t> others;
     for (const auto& record : records) {

@@ -19,7 +19,8 @@ void note(HistoryOutcome& outcome, const std::string& line) {
 }
 
 // Runs `work`, which gives the battle's row, on the history; `outcome` hears what became of it.
-template <class Work> bool run_on_history(const std::filesystem::path& path, HistoryOutcome& outcome, Work work) {
+template <class Work>
+bool run_on_history(const std::filesystem::path& path, HistoryOutcome& outcome, Work work) {
     const auto done = with_history(
         path,
         [&](BattleHistory& history) -> std::expected<void, sqlite::Error> {

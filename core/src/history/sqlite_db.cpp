@@ -17,6 +17,14 @@ bool Error::unusable_file() const {
     }
 }
 
+Error Error::not_a_database(std::string message) {
+    return Error{SQLITE_NOTADB, std::move(message)};
+}
+
+Error Error::damaged(std::string message) {
+    return Error{SQLITE_CORRUPT, std::move(message)};
+}
+
 std::expected<Database, Error> Database::open(const std::filesystem::path& path, int busy_ms) {
     sqlite3* handle = nullptr;
     // UTF-8 of the path: SQLite's Windows layer turns it back into UTF-16 for CreateFileW

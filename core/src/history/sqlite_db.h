@@ -21,6 +21,9 @@ struct Error {
     std::string message;
     // the file is not a database, is damaged, or another program keeps its lock past the timeout
     bool unusable_file() const;
+    // what a file that opens but is not what it should be counts as
+    static Error not_a_database(std::string message);
+    static Error damaged(std::string message);
 };
 
 class Statement;
