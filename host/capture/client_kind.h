@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "settings/publishers.h"
 
 namespace kestrova {
 
@@ -11,5 +14,21 @@ enum class ClientKind : std::int32_t {
     microsoft_store = 2,
     lesta = 3,
 };
+
+// The publisher whose services serve the client, by its tag in the core's publisher list.
+constexpr std::string_view publisher_tag(ClientKind kind) {
+    switch (kind) {
+    case ClientKind::steam_or_wargaming:
+    case ClientKind::microsoft_store:
+        break;
+    case ClientKind::lesta:
+        return "lesta";
+    }
+    return "wg";
+}
+
+inline const PublisherEntry& publisher_of(ClientKind kind) {
+    return publisher_entry(publisher_tag(kind));
+}
 
 } // namespace kestrova

@@ -23,9 +23,6 @@ enum class TextKey : std::uint16_t {
     enter_123,
     invalid_input_try_again,
     choose_region,
-    region_eu,
-    region_na,
-    region_asia,
 
     // Replays folder setup and the Run report
     search_replays,

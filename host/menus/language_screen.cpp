@@ -24,19 +24,19 @@ void language_screen() {
     show_header();
 }
 
-void region_screen() {
+void region_screen(const PublisherEntry& publisher) {
     menus::prompt(key::choose_region);
-    print_tag_line(L"[1]", tr(key::region_eu));
-    print_tag_line(L"[2]", tr(key::region_na));
-    print_tag_line(L"[3]", tr(key::region_asia));
+    for (std::size_t i = 0; i < publisher.regions.size(); ++i) {
+        print_tag_line(L"[" + std::to_wstring(i + 1) + L"]", publisher.regions[i].label);
+    }
 
     std::optional<std::string_view> code;
     while (!code) {
         menus::prompt(key::enter_123);
-        code = menus::region_choice(read_line());
+        code = menus::region_choice(read_line(), publisher);
     }
-    write_config_string(config_keys::wg_region, *code);
-    export_region(*code);
+    write_config_string(publisher.region_config_key, *code);
+    export_region(publisher, *code);
     show_header();
 }
 

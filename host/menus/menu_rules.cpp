@@ -22,10 +22,10 @@ std::optional<Language> language_choice(std::wstring_view line) {
     return n ? std::optional<Language>(languages[*n - 1]) : std::nullopt;
 }
 
-std::optional<std::string_view> region_choice(std::wstring_view line) {
-    constexpr std::array<std::string_view, 3> regions{"eu", "na", "asia"};
-    const auto n = numbered_choice(line, static_cast<int>(regions.size()));
-    return n ? std::optional<std::string_view>(regions[*n - 1]) : std::nullopt;
+std::optional<std::string_view> region_choice(std::wstring_view line, const PublisherEntry& publisher) {
+    const auto n = numbered_choice(line, static_cast<int>(publisher.regions.size()));
+    return n ? std::optional<std::string_view>(publisher.regions[static_cast<std::size_t>(*n - 1)].code)
+             : std::nullopt;
 }
 
 std::optional<int> nick_length_from_input(std::wstring_view line) {

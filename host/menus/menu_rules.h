@@ -12,6 +12,7 @@
 
 #include "l10n/localization.h"
 #include "overlay/overlay_messages.h"
+#include "settings/publishers.h"
 #include "settings/setting_rules.h"
 
 namespace kestrova::menus {
@@ -22,8 +23,8 @@ std::optional<int> numbered_choice(std::wstring_view line, int count);
 // "1" English, "2" Russian, "3" Ukrainian.
 std::optional<Language> language_choice(std::wstring_view line);
 
-// "1" "eu", "2" "na", "3" "asia".
-std::optional<std::string_view> region_choice(std::wstring_view line);
+// "1" the publisher's first region's code, "2" its second, and so on.
+std::optional<std::string_view> region_choice(std::wstring_view line, const PublisherEntry& publisher);
 
 // The nickname length to store for a typed line: its leading base-10 integer clamped to 3..24;
 // nothing when the line holds no integer or one outside the 32-bit range.

@@ -7,13 +7,14 @@
 
 #include "overlay/overlay_thread.h"
 #include "pipeline/pipeline_context.h"
+#include "settings/publishers.h"
 
 namespace kestrova {
 
 // Asks for the language, switches to it and stores it; used on first run and from the settings.
 void language_screen();
-// Asks for the Wargaming region, stores it and exports it for the core.
-void region_screen();
+// Asks for the publisher's region, stores it and exports it for the core.
+void region_screen(const PublisherEntry& publisher);
 // What Run's set-up came to.
 enum class RunSetup {
     ready,             // the context is filled: the hotkey loop may start
@@ -24,7 +25,7 @@ enum class RunSetup {
 // hotkey help; fills the context.
 RunSetup run_setup(PipelineContext& context, overlay::OverlayThread& overlay);
 
-// Asks for the publisher's application id (0 Wargaming, 1 Lesta) until the service accepts one or
+// Asks for the publisher's application id (the core's publisher byte) until the service accepts one or
 // cannot be asked; stores it for this run and later ones. False when the player leaves with an empty
 // line.
 bool application_id_screen(std::uint8_t publisher);

@@ -62,17 +62,17 @@ RunSetup run_setup(PipelineContext& context, overlay::OverlayThread& overlay) {
     const ClientKind kind = ask_client_kind();
     show_header();
 
-    if (kind != ClientKind::lesta) {
-        if (usable_region(read_config_string(config_keys::wg_region))) {
-            apply_stored_region();
+    const PublisherEntry& publisher = publisher_of(kind);
+    if (publisher.chooses_region()) {
+        if (const std::optional<std::string> region = stored_region(publisher)) {
+            export_region(publisher, *region);
         } else {
-            region_screen();
+            region_screen(publisher);
         }
     }
 
     // asked here, once the publisher (and its region's service) is known, so the check reaches it
-    const std::uint8_t publisher = kind == ClientKind::lesta ? lesta_publisher : wargaming_publisher;
-    if (core_has_application_ids(publisher) == 0 && !application_id_screen(publisher)) {
+    if (core_has_application_ids(publisher.byte) == 0 && !application_id_screen(publisher.byte)) {
         return RunSetup::back_to_menu;
     }
 

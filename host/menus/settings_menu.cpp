@@ -17,7 +17,11 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
         switch (menus::ask_numbered_menu(key::settings_title, items, key::enter_choice).value_or(0)) {
         case 1:
             clear_screen();
-            region_screen();
+            for (const PublisherEntry& publisher : publishers()) {
+                if (publisher.chooses_region()) {
+                    region_screen(publisher);
+                }
+            }
             break;
         case 2:
             clear_screen();

@@ -29,10 +29,6 @@ const char16_t* as_utf16(const std::wstring& text) {
     return reinterpret_cast<const char16_t*>(text.c_str());
 }
 
-std::uint8_t publisher_of(ClientKind client_kind) {
-    return client_kind == ClientKind::lesta ? 1 : 0;
-}
-
 } // namespace
 
 WatchedFolder resolve_watched_folder(const fs::path& monitored_folder) {
@@ -60,8 +56,8 @@ ExportOutcome export_recording(const std::wstring& copy, const std::wstring& pla
     if (copy.empty() || players_file.empty()) {
         return {};
     }
-    const std::uint8_t publisher = publisher_of(client_kind);
-    core_set_tank_db_realm(publisher);
+    // the export names vehicles from its publisher's tank list
+    const std::uint8_t publisher = publisher_of(client_kind).byte;
     core_export_cause cause{};
     const std::int32_t result =
         core_export_players_with_cause(as_utf16(copy), as_utf16(players_file), publisher, &cause);
@@ -90,7 +86,7 @@ FailureAdvice failure_advice(const ExportOutcome& outcome) {
 }
 
 void add_tank_statistics(const std::wstring& players_file, ClientKind client_kind) {
-    static_cast<void>(core_add_tank_statistics(as_utf16(players_file), publisher_of(client_kind)));
+    static_cast<void>(core_add_tank_statistics(as_utf16(players_file), publisher_of(client_kind).byte));
 }
 
 bool has_statistics(std::string_view players_json) {

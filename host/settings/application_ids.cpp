@@ -4,25 +4,18 @@
 
 #include <algorithm>
 
+#include <kestrova/text/application_id_list.h>
+
 #include "log/host_log.h"
+#include "settings/publishers.h"
 #include "settings/settings.h"
 #include "win32/file_system.h"
 
 namespace kestrova {
 namespace {
 
-bool is_application_id(std::string_view id) {
-    return id.size() == 32 &&
-           std::ranges::all_of(id, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+bool is_blank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 std::wstring_view trimmed_wide(std::wstring_view text) {
@@ -38,74 +31,44 @@ bool environment_sets(const wchar_t* name) {
     return win32::environment_value(name).has_value();
 }
 
-struct IdList {
-    std::string_view key;
-    const wchar_t* variable;
-    const wchar_t* publisher;
-};
-
-constexpr IdList wargaming_list{config_keys::wg_application_ids, L"KESTROVA_WG_APPLICATION_IDS",
-                                L"Wargaming"};
-constexpr IdList lesta_list{config_keys::lesta_application_ids, L"KESTROVA_LESTA_APPLICATION_IDS", L"Lesta"};
-
-const IdList& list_of(std::uint8_t publisher) {
-    return publisher == lesta_publisher ? lesta_list : wargaming_list;
+void set_environment(const PublisherEntry& publisher, std::string_view ids) {
+    win32::set_environment_value(publisher.ids_variable.c_str(), from_utf8(ids));
 }
 
-void set_environment(const IdList& list, std::string_view ids) {
-    win32::set_environment_value(list.variable, from_utf8(ids));
-}
-
-void apply(const IdList& list) {
-    const std::optional<std::string> configured = read_config_string(list.key);
-    if (!configured || trimmed(*configured).empty()) {
+void apply(const PublisherEntry& publisher) {
+    const std::optional<std::string> configured = read_config_string(publisher.ids_config_key);
+    if (!configured || is_blank(*configured)) {
         return;
     }
-    const std::wstring key = from_utf8(list.key);
-    if (environment_sets(list.variable)) {
-        log_to_file(L"config.json " + key + L" not used: " + list.variable + L" is set");
+    const std::wstring key = from_utf8(publisher.ids_config_key);
+    if (environment_sets(publisher.ids_variable.c_str())) {
+        log_to_file(L"config.json " + key + L" not used: " + publisher.ids_variable + L" is set");
         return;
     }
     const auto ids = normalized_application_ids(*configured);
     if (!ids) {
         log_to_file(L"config.json " + key + L" not used: " +
-                    (ids.error() == 0 ? std::wstring(L"it holds no ids")
-                                      : L"entry " + std::to_wstring(ids.error()) +
-                                            L" is not 32 lowercase hexadecimal digits"));
+                    (ids.error() == 0
+                         ? std::wstring(L"it holds no ids")
+                         : L"entry " + std::to_wstring(ids.error()) + L" is not 32 hexadecimal digits"));
         return;
     }
-    set_environment(list, *ids);
-    log_to_file(std::wstring(list.publisher) + L" application ids from config.json: " +
-                masked_application_ids(*ids));
+    set_environment(publisher, *ids);
+    log_to_file(publisher.name + L" application ids from config.json: " + masked_application_ids(*ids));
 }
 
 } // namespace
 
 std::expected<std::string, std::size_t> normalized_application_ids(std::string_view text) {
-    std::string ids;
-    std::size_t position = 0;
-    for (;;) {
-        const auto comma = text.find(',');
-        const std::string_view entry = trimmed(text.substr(0, comma));
-        ++position;
-        if (!entry.empty()) {
-            if (!is_application_id(entry)) {
-                return std::unexpected(position);
-            }
-            if (!ids.empty()) {
-                ids += ',';
-            }
-            ids += entry;
-        }
-        if (comma == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(comma + 1);
+    const auto ids = text::parse_application_id_list(text);
+    if (!ids) {
+        return std::unexpected(ids.error());
     }
-    if (ids.empty()) {
-        return std::unexpected(std::size_t{0});
+    std::string joined;
+    for (const std::string& id : *ids) {
+        joined += (joined.empty() ? "" : ",") + id;
     }
-    return ids;
+    return joined;
 }
 
 std::wstring masked_application_ids(std::string_view ids) {
@@ -125,8 +88,9 @@ std::wstring masked_application_ids(std::string_view ids) {
 }
 
 void apply_configured_application_ids() {
-    apply(wargaming_list);
-    apply(lesta_list);
+    for (const PublisherEntry& publisher : publishers()) {
+        apply(publisher);
+    }
 }
 
 std::optional<std::string> typed_application_id(std::wstring_view line) {
@@ -146,26 +110,26 @@ std::optional<std::string> typed_application_id(std::wstring_view line) {
             return std::nullopt;
         }
     }
-    return is_application_id(id) ? std::optional(std::move(id)) : std::nullopt;
+    return text::is_application_id(id) ? std::optional(std::move(id)) : std::nullopt;
 }
 
 void store_application_id(std::uint8_t publisher, std::string_view id) {
-    const IdList& list = list_of(publisher);
-    write_config_string(list.key, id);
-    set_environment(list, id);
-    log_to_file(std::wstring(list.publisher) + L" application id set by the player: " +
-                masked_application_ids(id));
+    const PublisherEntry& entry = publisher_entry(publisher);
+    write_config_string(entry.ids_config_key, id);
+    set_environment(entry, id);
+    log_to_file(entry.name + L" application id set by the player: " + masked_application_ids(id));
 }
 
 void clear_application_ids(std::uint8_t publisher) {
-    const IdList& list = list_of(publisher);
-    write_config_string(list.key, "");
-    set_environment(list, "");
-    log_to_file(std::wstring(list.publisher) + L" application ids cleared by the player");
+    const PublisherEntry& entry = publisher_entry(publisher);
+    write_config_string(entry.ids_config_key, "");
+    set_environment(entry, "");
+    log_to_file(entry.name + L" application ids cleared by the player");
 }
 
 std::wstring application_ids_in_use(std::uint8_t publisher) {
-    const std::optional<std::wstring> value = win32::environment_value(list_of(publisher).variable);
+    const std::optional<std::wstring> value =
+        win32::environment_value(publisher_entry(publisher).ids_variable.c_str());
     if (!value) {
         return {};
     }

@@ -12,14 +12,11 @@
 
 namespace kestrova {
 
-namespace config_keys {
-inline constexpr std::string_view wg_application_ids = "wg_application_ids";
-inline constexpr std::string_view lesta_application_ids = "lesta_application_ids";
-} // namespace config_keys
+// Each publisher's list lives in config.json under its key of the core's publisher list.
 
-// The list as the core reads it (ids joined by commas alone) from a player's comma-separated text,
-// where blanks around an entry and empty entries are forgiven. A list without ids is an error with
-// index 0; otherwise the error is the 1-based position of the first entry that is not 32 lowercase
+// The list as the core reads it (lower-case ids joined by commas alone) from a player's comma-separated
+// text, by the core's own rule (kestrova/text/application_id_list.h). A list without ids is an error
+// with index 0; otherwise the error is the 1-based position of the first entry that is not 32
 // hexadecimal digits.
 std::expected<std::string, std::size_t> normalized_application_ids(std::string_view text);
 
@@ -30,16 +27,13 @@ std::wstring masked_application_ids(std::string_view ids);
 // sets a non-empty value, and logs which ids are used, masked.
 void apply_configured_application_ids();
 
-// The publisher byte of the core's entry points: 0 Wargaming, 1 Lesta.
-inline constexpr std::uint8_t wargaming_publisher = 0;
-inline constexpr std::uint8_t lesta_publisher = 1;
-
 // One id as a player types or pastes it: blanks around it are dropped and capitals lowered; nothing
 // unless 32 hexadecimal digits remain.
 std::optional<std::string> typed_application_id(std::wstring_view line);
 
 // The player's id replaces the publisher's list in config.json and in the environment, so that the
 // core uses it from the next export on: the player's own choice wins over a variable set before.
+// `publisher` is the core's publisher byte.
 void store_application_id(std::uint8_t publisher, std::string_view id);
 // Removes the publisher's list from config.json and the environment.
 void clear_application_ids(std::uint8_t publisher);

@@ -63,13 +63,6 @@ int overlay_nick_chars(const std::optional<std::string>& stored) noexcept {
     return usable_nick_chars(stored).value_or(max_nick_chars);
 }
 
-std::optional<std::string> usable_region(const std::optional<std::string>& stored) {
-    if (stored && (*stored == "eu" || *stored == "na" || *stored == "asia")) {
-        return stored;
-    }
-    return std::nullopt;
-}
-
 DisplayFields display_fields_from(const std::optional<std::string>& stored, DisplayFields unset) noexcept {
     DisplayFields fields = unset;
     if (!stored) {

@@ -41,9 +41,6 @@ int overlay_nick_chars(const std::optional<std::string>& stored) noexcept;
 // End of the replays setup: nothing when unusable, otherwise clamped to 3..24.
 std::optional<int> usable_nick_chars(const std::optional<std::string>& stored) noexcept;
 
-// Exactly "eu", "na" or "asia".
-std::optional<std::string> usable_region(const std::optional<std::string>& stored);
-
 // In the order of the stored characters: tank statistics came last, after smart display.
 enum class DisplayField : std::size_t {
     nickname,

@@ -28,13 +28,22 @@ bool has_stored_language() {
 }
 
 void apply_stored_region() {
-    if (const std::optional<std::string> region = usable_region(read_config_string(config_keys::wg_region))) {
-        export_region(*region);
+    for (const PublisherEntry& publisher : publishers()) {
+        if (const std::optional<std::string> region = stored_region(publisher)) {
+            export_region(publisher, *region);
+        }
     }
 }
 
-void export_region(std::string_view code) {
-    win32::set_environment_value(region_environment_variable, from_utf8(code));
+std::optional<std::string> stored_region(const PublisherEntry& publisher) {
+    if (!publisher.chooses_region()) {
+        return std::nullopt;
+    }
+    return usable_region(publisher, read_config_string(publisher.region_config_key));
+}
+
+void export_region(const PublisherEntry& publisher, std::string_view code) {
+    win32::set_environment_value(publisher.region_variable.c_str(), from_utf8(code));
 }
 
 DisplayFields load_display_fields() {

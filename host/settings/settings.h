@@ -15,21 +15,18 @@
 #include <string_view>
 
 #include "json/minjson.h"
+#include "settings/publishers.h"
 #include "settings/setting_rules.h"
 
 namespace kestrova {
 
 namespace config_keys {
 inline constexpr std::string_view lang = "lang";
-inline constexpr std::string_view wg_region = "wg_region";
 inline constexpr std::string_view sort_mode = "sort_mode";
 inline constexpr std::string_view max_nick_chars = "max_nick_chars";
 inline constexpr std::string_view display_fields = "display_fields";
 inline constexpr std::string_view overlay_positions = "overlay_positions";
 } // namespace config_keys
-
-// Set by the host from "wg_region", read by the core.
-inline constexpr wchar_t region_environment_variable[] = L"KESTROVA_WG_REGION";
 
 // How a retry waits before its next attempt. The product sleeps; tests hand in their own, to let a
 // holder go at a chosen attempt or to add up the waits without sleeping.
@@ -99,11 +96,14 @@ void write_config_string(std::string_view key, std::string_view value);
 // "lang" holds a string (any string): false marks the first run.
 bool has_stored_language();
 
-// Exports a usable "wg_region" as KESTROVA_WG_REGION for the core; otherwise leaves the
-// environment alone (an inherited value stays).
+// For each publisher that has regions to choose: exports its usable stored region ("wg_region") as the
+// core's variable (KESTROVA_WG_REGION); otherwise leaves the environment alone (an inherited value
+// stays).
 void apply_stored_region();
-// Sets KESTROVA_WG_REGION to code, as apply_stored_region does for the stored one.
-void export_region(std::string_view code);
+// The publisher's usable stored region, if any.
+std::optional<std::string> stored_region(const PublisherEntry& publisher);
+// Sets the publisher's region variable to code, as apply_stored_region does for the stored one.
+void export_region(const PublisherEntry& publisher, std::string_view code);
 
 DisplayFields load_display_fields();
 void save_display_fields(const DisplayFields& fields);

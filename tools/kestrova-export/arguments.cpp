@@ -2,6 +2,8 @@
 
 #include <kestrova/text/utf16.h>
 
+#include "config/publishers.h"
+
 namespace kestrova::tools {
 namespace {
 
@@ -18,6 +20,26 @@ std::string ascii_or_placeholder(std::u16string_view arg) {
         out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
     }
     return out;
+}
+
+// "wg or lesta", from the publisher table
+std::string publisher_tags() {
+    const auto rows = core::publishers();
+    std::string tags;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        tags += i == 0 ? "" : i + 1 == rows.size() ? " or " : ", ";
+        tags += rows[i].tag;
+    }
+    return tags;
+}
+
+const core::PublisherInfo* publisher_named(std::u16string_view value) {
+    for (const core::PublisherInfo& row : core::publishers()) {
+        if (is_ascii(value, row.tag)) {
+            return &row;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -37,17 +59,15 @@ std::expected<ExportArguments, std::string> parse_arguments(const std::vector<st
             parsed.career_only = true;
         } else if (is_ascii(arg, "--publisher")) {
             if (i + 1 == args.size()) {
-                return std::unexpected("--publisher needs a value: wg or lesta");
+                return std::unexpected("--publisher needs a value: " + publisher_tags());
             }
             const std::u16string& value = args[++i];
-            if (is_ascii(value, "wg")) {
-                parsed.publisher = 0;
-            } else if (is_ascii(value, "lesta")) {
-                parsed.publisher = 1;
-            } else {
-                return std::unexpected("unknown publisher '" + ascii_or_placeholder(value) +
-                                       "': use wg or lesta");
+            const core::PublisherInfo* publisher = publisher_named(value);
+            if (publisher == nullptr) {
+                return std::unexpected("unknown publisher '" + ascii_or_placeholder(value) + "': use " +
+                                       publisher_tags());
             }
+            parsed.publisher = static_cast<std::uint8_t>(publisher->publisher);
         } else if (is_ascii(arg, "--history") || is_ascii(arg, "--history-report")) {
             if (i + 1 == args.size()) {
                 return std::unexpected(ascii_or_placeholder(arg) + " needs a file");

@@ -12,7 +12,7 @@ namespace kestrova::tools {
 struct ExportArguments {
     std::u16string recording;
     std::u16string players;
-    std::uint8_t publisher = 0; // 0 Wargaming, 1 Lesta
+    std::uint8_t publisher = 0; // the publisher byte of core.h: 0 Wargaming
     bool quiet = false;
     bool career_only = false; // no tank statistics pass
     bool help = false;

@@ -132,7 +132,6 @@ int run(const std::vector<std::u16string>& args) {
         return report(*parsed->history_report, parsed->publisher);
     }
     core_init_tank_databases();
-    core_set_tank_db_realm(parsed->publisher);
     using namespace kestrova::core;
     const auto recording = native_path_from_utf16(parsed->recording);
     const auto players = native_path_from_utf16(parsed->players);

@@ -6,12 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "config/publishers.h"
+
 namespace kestrova::core {
 
-enum class WgRegion { eu, na, asia };
-
-// Exactly "na" and "asia" select their realms; anything else, or no value, selects eu.
-WgRegion wg_region_from(const std::optional<std::string>& value) noexcept;
+// Exactly one of the publisher's region codes selects that region; anything else, or no value,
+// selects the first.
+const ServiceRegion& region_from(const PublisherInfo& publisher,
+                                 const std::optional<std::string>& value) noexcept;
 
 // The override when it is set and not empty, otherwise the compiled default.
 std::string setting_or_default(const std::optional<std::string>& override_value, std::string_view fallback);
@@ -20,18 +22,15 @@ std::string setting_or_default(const std::optional<std::string>& override_value,
 // position of the first bad item, never an id, since the ids are credentials.
 using ApplicationIds = std::expected<std::vector<std::string>, std::string>;
 
-// A comma-separated list of application ids, 32 hexadecimal digits each in either case (returned in
-// lower case, the services' form). Spaces around an item and empty items are ignored, as people write
-// such lists by hand; anything else refuses the list, since a client built from it could not
-// authenticate.
+// A comma-separated list of application ids, read by the rule the host reads config.json by
+// (kestrova/text/application_id_list.h); anything it refuses refuses the list, since a client built
+// from it could not authenticate.
 ApplicationIds parse_application_ids(std::string_view csv, std::string_view source);
 
 // Settings read from the environment at every call, falling back to the compiled defaults.
-WgRegion current_wg_region();
-std::string wg_api_host(WgRegion region);
-std::string lesta_api_host();
-ApplicationIds wg_application_ids();
-ApplicationIds lesta_application_ids();
+const ServiceRegion& current_region(const PublisherInfo& publisher);
+std::string api_host(const ServiceRegion& region);
+ApplicationIds application_ids(const PublisherInfo& publisher);
 // KESTROVA_TANKS_DB_BASE is used unchanged whenever it is set and valid Unicode, even when empty.
 std::string tank_db_base();
 

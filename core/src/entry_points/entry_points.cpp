@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include <kestrova/core.h>
 
+#include "config/publishers.h"
 #include "config/service_settings.h"
 #include "entry_points/export_cause.h"
 #include "entry_points/native_path.h"
@@ -43,6 +45,34 @@ core_export_cause cause_of(const Failure& failure) {
 
 } // namespace kestrova::core
 
+namespace {
+
+// Cut to fit with its terminator; the table's texts are far shorter than the fields.
+template <std::size_t N>
+void copy_text(char (&field)[N], std::string_view text) {
+    const std::size_t n = std::min(text.size(), N - 1);
+    std::copy_n(text.begin(), n, field);
+    field[n] = '\0';
+}
+
+int32_t export_with(const char16_t* recording_path, const char16_t* players_path, uint8_t publisher,
+                    std::optional<kestrova::core::Publisher> tank_list, core_export_cause* cause) {
+    using namespace kestrova::core;
+    if (recording_path == nullptr || players_path == nullptr) {
+        return -1;
+    }
+    const auto exported = export_players(native_path_from_utf16(std::u16string_view(recording_path)),
+                                         native_path_from_utf16(std::u16string_view(players_path)),
+                                         publisher_from_byte(publisher), nullptr, tank_list);
+    // the message stays in the core: the host learns what it can act on, the cause
+    if (cause != nullptr) {
+        *cause = exported ? core_export_cause{CORE_EXPORT_OK, {}} : cause_of(exported.error());
+    }
+    return exported ? 0 : 1;
+}
+
+} // namespace
+
 extern "C" {
 
 void core_init_tank_databases(void) noexcept {
@@ -55,23 +85,13 @@ void core_set_tank_db_realm(int32_t realm) noexcept {
 
 int32_t core_export_players(const char16_t* recording_path, const char16_t* players_path,
                             uint8_t publisher) noexcept {
-    return core_export_players_with_cause(recording_path, players_path, publisher, nullptr);
+    return export_with(recording_path, players_path, publisher, kestrova::core::selected_tank_list(),
+                       nullptr);
 }
 
 int32_t core_export_players_with_cause(const char16_t* recording_path, const char16_t* players_path,
                                        uint8_t publisher, core_export_cause* cause) noexcept {
-    using namespace kestrova::core;
-    if (recording_path == nullptr || players_path == nullptr) {
-        return -1;
-    }
-    const auto exported = export_players(native_path_from_utf16(std::u16string_view(recording_path)),
-                                         native_path_from_utf16(std::u16string_view(players_path)),
-                                         publisher_from_byte(publisher));
-    // the message stays in the core: the host learns what it can act on, the cause
-    if (cause != nullptr) {
-        *cause = exported ? core_export_cause{CORE_EXPORT_OK, {}} : cause_of(exported.error());
-    }
-    return exported ? 0 : 1;
+    return export_with(recording_path, players_path, publisher, std::nullopt, cause);
 }
 
 int32_t core_add_tank_statistics(const char16_t* players_path, uint8_t publisher) noexcept {
@@ -111,6 +131,43 @@ int32_t core_check_application_id(const char16_t* application_id, uint8_t publis
         break;
     }
     return 2;
+}
+
+int32_t core_publisher_count(void) noexcept {
+    return static_cast<int32_t>(kestrova::core::publishers().size());
+}
+
+int32_t core_publisher_at(int32_t index, core_publisher_info* info) noexcept {
+    const auto rows = kestrova::core::publishers();
+    if (info == nullptr || index < 0 || static_cast<std::size_t>(index) >= rows.size()) {
+        return -1;
+    }
+    const kestrova::core::PublisherInfo& row = rows[static_cast<std::size_t>(index)];
+    *info = core_publisher_info{};
+    info->publisher = static_cast<uint8_t>(row.publisher);
+    copy_text(info->tag, row.tag);
+    copy_text(info->name, row.name);
+    copy_text(info->ids_variable, row.ids_variable);
+    copy_text(info->ids_config_key, row.ids_config_key);
+    copy_text(info->region_variable, row.region_variable);
+    copy_text(info->region_config_key, row.region_config_key);
+    info->region_count = static_cast<int32_t>(row.regions.size());
+    return 0;
+}
+
+int32_t core_region_at(uint8_t publisher, int32_t index, core_region_info* info) noexcept {
+    const auto rows = kestrova::core::publishers();
+    if (info == nullptr || publisher >= rows.size()) {
+        return -1;
+    }
+    const auto regions = rows[publisher].regions;
+    if (index < 0 || static_cast<std::size_t>(index) >= regions.size()) {
+        return -1;
+    }
+    *info = core_region_info{};
+    copy_text(info->code, regions[static_cast<std::size_t>(index)].code);
+    copy_text(info->label, regions[static_cast<std::size_t>(index)].label);
+    return 0;
 }
 
 } // extern "C"

@@ -104,7 +104,8 @@ private:
 
 std::expected<void, Failure> export_players(const std::filesystem::path& recording_path,
                                             const std::filesystem::path& players_path, Publisher publisher,
-                                            FetchObserver* observer, const BeforeWrite& before_write) {
+                                            FetchObserver* observer, std::optional<Publisher> tank_list,
+                                            const BeforeWrite& before_write) {
     auto roster = read_roster(recording_path);
     if (!roster) {
         return std::unexpected(Failure(std::move(roster.error())));
@@ -113,7 +114,9 @@ std::expected<void, Failure> export_players(const std::filesystem::path& recordi
     // background and serves later exports
     refresh_encyclopedia_when_due(publisher);
     const ExportedBattle battle{roster->arena_id, roster->author_nickname};
-    std::vector<PlayerRecord> records = build_player_records(std::move(*roster), lookup_tank);
+    const Publisher tanks = tank_list.value_or(publisher);
+    std::vector<PlayerRecord> records = build_player_records(
+        std::move(*roster), [tanks](std::uint16_t tank_id) { return lookup_tank(tanks, tank_id); });
     // made before the requests, so that an output that cannot exist costs no request
     CreatedFolders folders;
     if (auto created = folders.create(players_path.parent_path()); !created) {

@@ -27,10 +27,13 @@ using BeforeWrite = std::function<void(const ExportedBattle&, std::vector<Player
 
 // Reads the roster of one recording, fetches every account's statistics from the publisher's
 // service and writes the players file. The file is written only once every request succeeded.
-// `observer`, when given, is told of every statistics request.
+// `observer`, when given, is told of every statistics request. Vehicles are named from the publisher's
+// tank list, or from `tank_list` when an old caller chose another one. `before_write`, when given,
+// sees the records before the file is written.
 std::expected<void, Failure> export_players(const std::filesystem::path& recording_path,
                                             const std::filesystem::path& players_path, Publisher publisher,
                                             FetchObserver* observer = nullptr,
+                                            std::optional<Publisher> tank_list = std::nullopt,
                                             const BeforeWrite& before_write = {});
 
 } // namespace kestrova::core

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "config/publishers.h"
 #include "text/path_text.h"
 
 namespace kestrova::core {
@@ -20,7 +21,7 @@ CREATE TABLE IF NOT EXISTS battles (
   id INTEGER PRIMARY KEY,
   battle_key TEXT NOT NULL UNIQUE,
   captured_at TEXT NOT NULL,
-  publisher TEXT NOT NULL CHECK (publisher IN ('wg', 'lesta')),
+  publisher TEXT NOT NULL,
   region TEXT,
   author_account_id INTEGER,
   outcome TEXT CHECK (outcome IS NULL OR outcome IN ('win', 'loss', 'draw')),
@@ -55,7 +56,7 @@ std::unexpected<sqlite::Error> failed(sqlite::Error error) {
 }
 
 std::string_view publisher_text(Publisher publisher) {
-    return publisher == Publisher::Lesta ? "lesta" : "wg";
+    return publisher_info(publisher).tag;
 }
 
 template <typename T>
@@ -213,7 +214,7 @@ std::expected<std::int64_t, sqlite::Error> BattleHistory::record_battle(const Ba
     upsert->bind(1, std::optional<std::string_view>(entry.battle_key))
         .bind(2, std::optional<std::string_view>(entry.captured_at))
         .bind(3, std::optional<std::string_view>(publisher_text(entry.publisher)))
-        .bind(4, std::optional<std::string_view>(entry.region))
+        .bind(4, entry.region.empty() ? std::nullopt : std::optional<std::string_view>(entry.region))
         .bind(5, author != nullptr ? std::optional<std::int64_t>(author->account_id) : std::nullopt)
         .bind(6, std::optional<std::string_view>(entry.players_file))
         .bind(7, career_count(author, &PlayerRecord::CareerCounts::battles))

@@ -45,26 +45,15 @@ bool run_on_history(const std::filesystem::path& path, HistoryOutcome& outcome, 
 } // namespace
 
 std::string region_text(Publisher publisher) {
-    if (publisher == Publisher::Lesta) {
-        return "ru";
-    }
-    switch (current_wg_region()) {
-    case WgRegion::na:
-        return "na";
-    case WgRegion::asia:
-        return "asia";
-    case WgRegion::eu:
-        break;
-    }
-    return "eu";
+    return std::string(current_region(publisher_info(publisher)).code);
 }
 
 std::string battle_key(Publisher publisher, std::string_view region, const ExportedBattle& battle,
                        std::string_view caller_key, const std::vector<PlayerRecord>& records) {
     // arena numbers are the publisher's and the realm's own: the same number elsewhere is another battle.
     // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict overlap for "literal" + string.
-    std::string key(publisher == Publisher::Lesta ? "lesta/" : "wg/");
-    key.append(region).append("/");
+    std::string key(publisher_info(publisher).tag);
+    key.append("/").append(region).append("/");
     if (battle.arena_id) {
         return key.append("arena:").append(std::to_string(*battle.arena_id));
     }
@@ -104,7 +93,7 @@ std::expected<void, Failure> export_players_to_history(const std::filesystem::pa
             records = std::move(copy);
         }
     };
-    return export_players(recording_path, players_path, publisher, observer, record);
+    return export_players(recording_path, players_path, publisher, observer, std::nullopt, record);
 }
 
 HistoryOutcome record_tank_figures(const std::filesystem::path& history_path,

@@ -43,7 +43,7 @@ std::expected<void, Failure> export_players_to_history(const std::filesystem::pa
 HistoryOutcome record_tank_figures(const std::filesystem::path& history_path,
                                    const std::filesystem::path& players_path);
 
-// The region text stored with a battle: the Wargaming realm, or "ru" for Lesta.
+// The region stored with a battle: the code of the publisher's current region, empty for a lone one.
 std::string region_text(Publisher publisher);
 
 } // namespace kestrova::core

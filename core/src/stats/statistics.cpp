@@ -43,12 +43,12 @@ std::optional<HttpClient> statistics_client(std::size_t body_limit) {
 }
 
 std::expected<Endpoint, Failure> endpoint_for(Publisher publisher) {
-    auto ids = publisher == Publisher::Lesta ? lesta_application_ids() : wg_application_ids();
+    const PublisherInfo& info = publisher_info(publisher);
+    auto ids = application_ids(info);
     if (!ids) {
         return std::unexpected(Failure(std::move(ids.error()), FailureCause::application_id_missing));
     }
-    return Endpoint{publisher == Publisher::Lesta ? lesta_api_host() : wg_api_host(current_wg_region()),
-                    std::move(*ids)};
+    return Endpoint{api_host(current_region(info)), std::move(*ids)};
 }
 
 std::expected<void, Failure> fetch_statistics(std::vector<PlayerRecord>& records, Publisher publisher,
@@ -101,8 +101,7 @@ std::expected<void, Failure> fetch_statistics(std::vector<PlayerRecord>& records
 
 IdCheck check_application_id(std::string_view application_id, Publisher publisher) {
     const StatisticsService& service = statistics_service(publisher);
-    const std::string base =
-        publisher == Publisher::Lesta ? lesta_api_host() : wg_api_host(current_wg_region());
+    const std::string base = api_host(current_region(publisher_info(publisher)));
     const std::uint32_t account = 1;
     const std::string shown = request_url(base, "***", std::span(&account, 1));
     core_log(std::string(service.log_tag) + "checking application id ***" + id_tail(application_id) +

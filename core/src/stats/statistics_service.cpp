@@ -1,5 +1,7 @@
 #include "stats/statistics_service.h"
 
+#include "config/publishers.h"
+
 namespace kestrova::core {
 
 namespace {
@@ -8,39 +10,30 @@ const std::string* string_of(const std::optional<AnswerText>& text) {
     return text && text->string ? &*text->string : nullptr;
 }
 
+} // namespace
+
 // A missing or non-string status is accepted; only an explicit refusal is an error.
-std::optional<std::string> wg_document_error(const AnswerHeader& answer) {
+std::optional<std::string> refused_by_status_text(std::string_view api_name, const AnswerHeader& answer) {
     const std::string* status = string_of(answer.status);
     if (status == nullptr || *status == "ok") {
         return std::nullopt;
     }
     const std::string* code = string_of(answer.error_code);
     const std::string* message = string_of(answer.error_message);
-    return "wg api error: " + (code != nullptr ? *code : std::string("?")) + " - " +
+    return std::string(api_name) + " error: " + (code != nullptr ? *code : std::string("?")) + " - " +
            (message != nullptr ? *message : std::string());
 }
 
-std::optional<std::string> lesta_document_error(const AnswerHeader& answer) {
+std::optional<std::string> refused_unless_status_ok(std::string_view api_name, const AnswerHeader& answer) {
     const std::string* status = string_of(answer.status);
     if (status != nullptr && *status == "ok") {
         return std::nullopt;
     }
-    return std::string("lesta api status not ok");
+    return std::string(api_name) + " status not ok";
 }
 
-constexpr StatisticsService wargaming{
-    "[wg] ", "wg api", "wg api client builder failed", "wg api retries exhausted", &wg_document_error, false};
-constexpr StatisticsService lesta{"[lesta] ",
-                                  "lesta api",
-                                  "lesta api client builder failed",
-                                  "lesta api retries exhausted",
-                                  &lesta_document_error,
-                                  true};
-
-} // namespace
-
 const StatisticsService& statistics_service(Publisher publisher) noexcept {
-    return publisher == Publisher::Lesta ? lesta : wargaming;
+    return publisher_info(publisher).service;
 }
 
 } // namespace kestrova::core

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "stats/service_request.h"
@@ -61,12 +62,9 @@ void clear_tank_figures(PlayerRecord& record) {
     record.tank_avg_damage.reset();
 }
 
-} // namespace
-
-std::expected<TankPassCount, std::string> fetch_tank_statistics(std::vector<PlayerRecord>& records,
-                                                                Publisher publisher, const RetryPause& pause,
-                                                                std::chrono::milliseconds budget) {
-    const StatisticsService& service = statistics_service(publisher);
+// The records a pass asks about; every record's tank figures are cleared first, so that none keeps
+// figures of an earlier pass.
+std::vector<PlayerRecord*> records_with_tank(std::vector<PlayerRecord>& records) {
     std::vector<PlayerRecord*> wanted;
     for (PlayerRecord& record : records) {
         clear_tank_figures(record);
@@ -74,80 +72,127 @@ std::expected<TankPassCount, std::string> fetch_tank_statistics(std::vector<Play
             wanted.push_back(&record);
         }
     }
-    TankPassCount count{wanted.size(), 0};
-    if (wanted.empty()) {
-        return count;
-    }
-    const auto endpoint = endpoint_for(publisher);
-    if (!endpoint) {
-        return std::unexpected(endpoint.error().message);
-    }
-    // one client per thread: a client serves one thread at a time
+    return wanted;
+}
+
+// One client per thread: a client serves one thread at a time.
+std::expected<std::vector<HttpClient>, std::string> pass_clients(std::size_t wanted,
+                                                                 const StatisticsService& service) {
     std::vector<HttpClient> clients;
-    for (std::size_t i = 0; i < std::min(max_in_flight, wanted.size()); ++i) {
+    for (std::size_t i = 0; i < std::min(max_in_flight, wanted); ++i) {
         auto client = statistics_client(tank_body_limit);
         if (!client) {
             return std::unexpected(std::string(service.builder_failed));
         }
         clients.push_back(std::move(*client));
     }
+    return clients;
+}
 
-    IdPacer pacer(endpoint->application_ids.size());
-    const auto deadline = Clock::now() + budget;
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> answered{0};
-    std::atomic<bool> refused{false};
-    std::mutex refusal_mutex;
-    std::string refusal;
-    const auto work = [&](HttpClient& client) {
+// What the threads of one pass share: the next record to ask about, the answers so far and the first
+// refusal, which stops every thread.
+class TankPass {
+public:
+    TankPass(std::span<PlayerRecord* const> wanted, const Endpoint& endpoint,
+             const StatisticsService& service, const RetryPause& pause, std::chrono::milliseconds budget)
+        : wanted_(wanted), endpoint_(endpoint), service_(service), pause_(pause),
+          pacer_(endpoint.application_ids.size()), deadline_(Clock::now() + budget) {}
+
+    // The work of one thread.
+    void run(HttpClient& client) {
         // each thread learns for itself which ids the service refuses
-        IdRotation ids(endpoint->application_ids);
-        for (std::size_t i = next++; i < wanted.size() && !refused; i = next++) {
-            PlayerRecord& record = *wanted[i];
-            StatisticsAnswer answer;
-            const ServiceRequest request{
-                [&](std::string_view id) { return tank_request_url(endpoint->base_url, id, record); },
-                [&](std::string_view body) -> std::optional<AnswerHeader> {
-                    auto read = parse_tank_statistics_body(body, record.account_id, *record.tank_id);
-                    if (!read) {
-                        return std::nullopt;
-                    }
-                    answer = std::move(*read);
-                    return static_cast<const AnswerHeader&>(answer);
-                },
-                tank_attempts,
-                [&pacer, deadline](std::size_t id) {
-                    pacer.wait_turn(id);
-                    return Clock::now() < deadline;
-                }};
-            const FetchStep step{i + 1, wanted.size(), 1, 0, tank_attempts};
-            const auto sent = send_with_rotation(client, service, ids, i, request, step, nullptr, pause);
-            if (sent) {
-                apply_tank_statistics(answer, record);
-                ++answered;
-            } else if (sent.error().cause != FailureCause::service_unavailable) {
-                // refused ids, or another error of the service: more requests cannot help
-                const std::lock_guard lock(refusal_mutex);
-                if (!refused.exchange(true)) {
-                    refusal = sent.error().message;
+        IdRotation ids(endpoint_.application_ids);
+        for (std::size_t i = next_++; i < wanted_.size() && !refused_; i = next_++) {
+            ask(client, ids, i);
+        }
+    }
+
+    std::expected<std::size_t, std::string> answered() const {
+        if (refused_) {
+            return std::unexpected(refusal_);
+        }
+        if (answered_ == 0) {
+            return std::unexpected(std::string(service_.retries_exhausted));
+        }
+        return answered_.load();
+    }
+
+private:
+    void ask(HttpClient& client, IdRotation& ids, std::size_t i) {
+        PlayerRecord& record = *wanted_[i];
+        StatisticsAnswer answer;
+        const ServiceRequest request{
+            [&](std::string_view id) { return tank_request_url(endpoint_.base_url, id, record); },
+            [&](std::string_view body) -> std::optional<AnswerHeader> {
+                auto read = parse_tank_statistics_body(body, record.account_id, *record.tank_id);
+                if (!read) {
+                    return std::nullopt;
                 }
+                answer = std::move(*read);
+                return static_cast<const AnswerHeader&>(answer);
+            },
+            tank_attempts,
+            [this](std::size_t id) {
+                pacer_.wait_turn(id);
+                return Clock::now() < deadline_;
+            }};
+        const FetchStep step{i + 1, wanted_.size(), 1, 0, tank_attempts};
+        const auto sent = send_with_rotation(client, service_, ids, i, request, step, nullptr, pause_);
+        if (sent) {
+            apply_tank_statistics(answer, record);
+            ++answered_;
+        } else if (sent.error().cause != FailureCause::service_unavailable) {
+            // refused ids, or another error of the service: more requests cannot help
+            const std::lock_guard lock(refusal_mutex_);
+            if (!refused_.exchange(true)) {
+                refusal_ = sent.error().message;
             }
         }
-    };
+    }
+
+    std::span<PlayerRecord* const> wanted_;
+    const Endpoint& endpoint_;
+    const StatisticsService& service_;
+    const RetryPause& pause_;
+    IdPacer pacer_;
+    const Clock::time_point deadline_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<std::size_t> answered_{0};
+    std::atomic<bool> refused_{false};
+    std::mutex refusal_mutex_;
+    std::string refusal_;
+};
+
+} // namespace
+
+std::expected<TankPassCount, std::string> fetch_tank_statistics(std::vector<PlayerRecord>& records,
+                                                                Publisher publisher, const RetryPause& pause,
+                                                                std::chrono::milliseconds budget) {
+    const StatisticsService& service = statistics_service(publisher);
+    const std::vector<PlayerRecord*> wanted = records_with_tank(records);
+    if (wanted.empty()) {
+        return TankPassCount{0, 0};
+    }
+    const auto endpoint = endpoint_for(publisher);
+    if (!endpoint) {
+        return std::unexpected(endpoint.error().message);
+    }
+    auto clients = pass_clients(wanted.size(), service);
+    if (!clients) {
+        return std::unexpected(std::move(clients.error()));
+    }
+    TankPass pass(wanted, *endpoint, service, pause, budget);
     {
         std::vector<std::jthread> threads;
-        for (HttpClient& client : clients) {
-            threads.emplace_back(work, std::ref(client));
+        for (HttpClient& client : *clients) {
+            threads.emplace_back([&pass, &client] { pass.run(client); });
         }
     }
-    if (refused) {
-        return std::unexpected(refusal);
+    const auto answered = pass.answered();
+    if (!answered) {
+        return std::unexpected(answered.error());
     }
-    count.answered = answered;
-    if (count.answered == 0) {
-        return std::unexpected(std::string(service.retries_exhausted));
-    }
-    return count;
+    return TankPassCount{wanted.size(), *answered};
 }
 
 } // namespace kestrova::core

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 #include <span>
-
-#include "publisher.h"
+#include <string_view>
 
 namespace kestrova::core {
 
@@ -14,11 +13,7 @@ struct BuiltinTank {
     const char* short_name;
 };
 
-std::span<const BuiltinTank> builtin_wargaming_tanks() noexcept;
-std::span<const BuiltinTank> builtin_lesta_tanks() noexcept;
-
-inline std::span<const BuiltinTank> builtin_tanks(Publisher publisher) noexcept {
-    return publisher == Publisher::Lesta ? builtin_lesta_tanks() : builtin_wargaming_tanks();
-}
+// The list built in from data/<list_file> ("tanks_wargaming.json"); empty when there is none.
+std::span<const BuiltinTank> builtin_tanks(std::string_view list_file) noexcept;
 
 } // namespace kestrova::core

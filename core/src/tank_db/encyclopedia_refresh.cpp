@@ -1,5 +1,6 @@
 #include "tank_db/encyclopedia_refresh.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "config/data_folder.h"
+#include "config/publishers.h"
 #include "http/http_client.h"
 #include "log/core_log.h"
 #include "stats/statistics.h"
@@ -40,13 +42,13 @@ public:
     Refreshes& operator=(const Refreshes&) = delete;
     ~Refreshes() { join(); }
 
-    RefreshState& of(Publisher publisher) { return publisher == Publisher::Lesta ? lesta_ : wargaming_; }
+    RefreshState& of(Publisher publisher) { return states_[static_cast<std::size_t>(publisher)]; }
     void join() {
-        for (RefreshState* state : {&wargaming_, &lesta_}) {
+        for (RefreshState& state : states_) {
             std::thread worker;
             {
-                const std::scoped_lock lock(state->lock);
-                worker = std::move(state->worker);
+                const std::scoped_lock lock(state.lock);
+                worker = std::move(state.worker);
             }
             if (worker.joinable()) {
                 worker.join();
@@ -55,8 +57,7 @@ public:
     }
 
 private:
-    RefreshState wargaming_;
-    RefreshState lesta_;
+    std::array<RefreshState, publisher_count> states_;
 };
 
 Refreshes& refreshes() {
@@ -68,20 +69,11 @@ Refreshes& refreshes() {
     return instance;
 }
 
-std::string list_name(Publisher publisher) {
-    return publisher == Publisher::Lesta ? "Lesta" : "WG";
-}
-
-fs::path cache_file(const fs::path& folder, Publisher publisher) {
-    return folder /
-           (publisher == Publisher::Lesta ? "encyclopedia_lesta.json" : "encyclopedia_wargaming.json");
-}
-
 void adopt(Publisher publisher, TankDatabase vehicles, std::string_view origin) {
     const std::size_t count = vehicles.size();
     set_encyclopedia_vehicles(publisher, std::make_shared<const TankDatabase>(std::move(vehicles)));
     core_log("[tank_db] encyclopedia " + std::string(origin) + ": " + std::to_string(count) + " " +
-             list_name(publisher) + " vehicles serve the ids the list lacks");
+             std::string(publisher_info(publisher).list_name) + " vehicles serve the ids the list lacks");
 }
 
 // The cached vehicles, and whether they are recent enough to make a request needless.
@@ -181,7 +173,7 @@ void refresh_encyclopedia_when_due(Publisher publisher) {
     if (!folder) {
         return; // without a data folder there is nowhere to keep the answer, so nothing limits the asking
     }
-    const fs::path file = cache_file(*folder, publisher);
+    const fs::path file = *folder / publisher_info(publisher).encyclopedia_cache;
     RefreshState& state = refreshes().of(publisher);
     const std::scoped_lock lock(state.lock);
     if (state.asked) {

@@ -1,8 +1,10 @@
 #include "tank_db/tank_database.h"
 
+#include <array>
 #include <atomic>
 #include <mutex>
 
+#include "config/publishers.h"
 #include "config/service_settings.h"
 #include "log/core_log.h"
 #include "tank_db/builtin_tanks.h"
@@ -25,17 +27,17 @@ struct DatabaseInstance {
 };
 
 DatabaseInstance& instance(Publisher publisher) {
-    static DatabaseInstance wargaming;
-    static DatabaseInstance lesta;
-    return publisher == Publisher::Lesta ? lesta : wargaming;
+    static std::array<DatabaseInstance, publisher_count> instances;
+    return instances[static_cast<std::size_t>(publisher)];
 }
 
-// Written by the host right before each export; every writer stores the same value, so relaxed is enough.
+// Written by old callers right before each export; every writer stores the same value, so relaxed is
+// enough.
 std::atomic<std::uint8_t> selector{0};
 
 TankDatabase builtin_database(Publisher publisher) {
     TankDatabase database;
-    for (const BuiltinTank& tank : builtin_tanks(publisher)) {
+    for (const BuiltinTank& tank : builtin_tanks(publisher_info(publisher).tank_list)) {
         database.insert_or_assign(tank.id, TankInfoOwned{tank.level, tank.short_name});
     }
     return database;
@@ -44,7 +46,7 @@ TankDatabase builtin_database(Publisher publisher) {
 void ensure_loaded(Publisher publisher) {
     DatabaseInstance& db = instance(publisher);
     std::call_once(db.once, [&] {
-        const std::string name = publisher == Publisher::Lesta ? "Lesta" : "WG";
+        const std::string name(publisher_info(publisher).list_name);
         const std::string base = tank_db_base();
         if (base.empty()) {
             db.entries = builtin_database(publisher);
@@ -65,8 +67,9 @@ void ensure_loaded(Publisher publisher) {
 
 void init_tank_databases() {
     core_log("[tank_db] initializing all databases at startup");
-    ensure_loaded(Publisher::Wargaming);
-    ensure_loaded(Publisher::Lesta);
+    for (const PublisherInfo& publisher : publishers()) {
+        ensure_loaded(publisher.publisher);
+    }
     core_log("[tank_db] initialization complete");
 }
 
@@ -80,9 +83,15 @@ void set_encyclopedia_vehicles(Publisher publisher, Vehicles vehicles) {
     db.encyclopedia = std::move(vehicles);
 }
 
+Publisher selected_tank_list() noexcept {
+    return publisher_from_realm(selector.load(std::memory_order_relaxed));
+}
+
 std::optional<TankInfoOwned> lookup_tank(std::uint16_t tank_id) {
-    const auto publisher =
-        selector.load(std::memory_order_relaxed) == 1 ? Publisher::Lesta : Publisher::Wargaming;
+    return lookup_tank(selected_tank_list(), tank_id);
+}
+
+std::optional<TankInfoOwned> lookup_tank(Publisher publisher, std::uint16_t tank_id) {
     DatabaseInstance& db = instance(publisher);
     if (!db.loaded.load(std::memory_order_acquire)) {
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "config/publishers.h"
 #include "http/http_client.h"
 #include "log/core_log.h"
 
@@ -14,14 +15,10 @@ using namespace std::chrono_literals;
 constexpr std::string_view user_agent = "Kestrova/1.0 tank_db fetch";
 constexpr auto request_timeout = 6s;
 
-std::string_view file_name(Publisher publisher) {
-    return publisher == Publisher::Lesta ? "/tanks_lesta.json" : "/tanks_wargaming.json";
-}
-
 } // namespace
 
 std::optional<TankDatabase> load_tank_database(Publisher publisher, const std::string& base) {
-    const std::string url = base + std::string(file_name(publisher));
+    const std::string url = base + "/" + std::string(publisher_info(publisher).tank_list);
     core_log("[tank_db] fetch " + url);
     auto client = HttpClient::create(std::string(user_agent), request_timeout);
     if (!client) {

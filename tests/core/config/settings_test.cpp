@@ -12,19 +12,24 @@ using test::ScopedEnv;
 constexpr std::string_view id_a = "0123456789abcdef0123456789abcdef";
 constexpr std::string_view id_b = "fedcba9876543210fedcba9876543210";
 
+const PublisherInfo& wargaming_row = publisher_info(Publisher::Wargaming);
+const PublisherInfo& lesta_row = publisher_info(Publisher::Lesta);
+
 TEST(Settings, RegionIsChosenByExactValue) {
     const struct {
         std::optional<std::string> value;
-        WgRegion region;
+        std::string_view region;
     } cases[] = {
-        {std::nullopt, WgRegion::eu}, {"na", WgRegion::na},  {"asia", WgRegion::asia}, {"eu", WgRegion::eu},
-        {"NA", WgRegion::eu},         {" na", WgRegion::eu}, {"na ", WgRegion::eu},    {"", WgRegion::eu},
-        {"Asia", WgRegion::eu},       {"ru", WgRegion::eu},
+        {std::nullopt, "eu"}, {"na", "na"},  {"asia", "asia"}, {"eu", "eu"},   {"NA", "eu"},
+        {" na", "eu"},        {"na ", "eu"}, {"", "eu"},       {"Asia", "eu"}, {"ru", "eu"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(wg_region_from(c.value), c.region) << (c.value ? "\"" + *c.value + "\"" : "unset");
+        EXPECT_EQ(region_from(wargaming_row, c.value).code, c.region)
+            << (c.value ? "\"" + *c.value + "\"" : "unset");
         const ScopedEnv region("KESTROVA_WG_REGION", c.value);
-        EXPECT_EQ(current_wg_region(), c.region) << (c.value ? *c.value : "unset");
+        EXPECT_EQ(current_region(wargaming_row).code, c.region) << (c.value ? *c.value : "unset");
+        // a publisher with one service has nothing to choose
+        EXPECT_EQ(&current_region(lesta_row), &lesta_row.regions.front());
     }
 }
 
@@ -40,6 +45,7 @@ TEST(Settings, ApplicationIdListsToleratePunctuationButNothingElse) {
         {a + "," + b + "," + a, std::vector{a, b, a}},
         {a + ", " + b, std::vector{a, b}},
         {"  " + a + "\t,\t" + b + "  ", std::vector{a, b}},
+        {a + "\r\n, " + b + "\n", std::vector{a, b}}, // a list pasted from a file, as config.json may hold it
         {a + ",", std::vector{a}},
         {"," + a + ",, ," + b + ",", std::vector{a, b}},
         {upper_b, std::vector{b}}, // the services' form is lower case
@@ -61,20 +67,20 @@ TEST(Settings, ApplicationIdListsToleratePunctuationButNothingElse) {
 TEST(Settings, EnvironmentOverridesCompiledDefaults) {
     {
         const ScopedEnv unset("KESTROVA_WG_API_HOST_NA", std::nullopt);
-        EXPECT_EQ(wg_api_host(WgRegion::na), KESTROVA_WG_API_HOST_NA);
+        EXPECT_EQ(api_host(region_from(wargaming_row, "na")), KESTROVA_WG_API_HOST_NA);
     }
     {
         const ScopedEnv empty("KESTROVA_WG_API_HOST_NA", "");
-        EXPECT_EQ(wg_api_host(WgRegion::na), KESTROVA_WG_API_HOST_NA);
+        EXPECT_EQ(api_host(region_from(wargaming_row, "na")), KESTROVA_WG_API_HOST_NA);
     }
     const ScopedEnv eu("KESTROVA_WG_API_HOST_EU", "http://127.0.0.1:1/eu");
     const ScopedEnv na("KESTROVA_WG_API_HOST_NA", "http://127.0.0.1:1/na");
     const ScopedEnv asia("KESTROVA_WG_API_HOST_ASIA", "http://127.0.0.1:1/asia");
     const ScopedEnv lesta("KESTROVA_LESTA_API_HOST", "http://127.0.0.1:1/lesta");
-    EXPECT_EQ(wg_api_host(WgRegion::eu), "http://127.0.0.1:1/eu");
-    EXPECT_EQ(wg_api_host(WgRegion::na), "http://127.0.0.1:1/na");
-    EXPECT_EQ(wg_api_host(WgRegion::asia), "http://127.0.0.1:1/asia");
-    EXPECT_EQ(lesta_api_host(), "http://127.0.0.1:1/lesta");
+    EXPECT_EQ(api_host(region_from(wargaming_row, "eu")), "http://127.0.0.1:1/eu");
+    EXPECT_EQ(api_host(region_from(wargaming_row, "na")), "http://127.0.0.1:1/na");
+    EXPECT_EQ(api_host(region_from(wargaming_row, "asia")), "http://127.0.0.1:1/asia");
+    EXPECT_EQ(api_host(current_region(lesta_row)), "http://127.0.0.1:1/lesta");
 }
 
 TEST(Settings, ApplicationIdsFromEnvironmentOrDefaults) {
@@ -82,19 +88,20 @@ TEST(Settings, ApplicationIdsFromEnvironmentOrDefaults) {
         // the build's list (empty unless the builder gave ids), whatever its length
         const ScopedEnv wg("KESTROVA_WG_APPLICATION_IDS", std::nullopt);
         const ScopedEnv lesta("KESTROVA_LESTA_APPLICATION_IDS", "");
-        EXPECT_EQ(wg_application_ids(),
+        EXPECT_EQ(application_ids(wargaming_row),
                   parse_application_ids(KESTROVA_WG_APPLICATION_IDS_CSV,
                                         "the compiled-in default of KESTROVA_WG_APPLICATION_IDS"));
         if (std::string_view(KESTROVA_WG_APPLICATION_IDS_CSV).empty()) {
-            EXPECT_EQ(wg_application_ids().error(),
+            EXPECT_EQ(application_ids(wargaming_row).error(),
                       "the compiled-in default of KESTROVA_WG_APPLICATION_IDS: no application id");
         }
     }
     const ScopedEnv wg("KESTROVA_WG_APPLICATION_IDS", std::string(id_a) + "," + std::string(id_b));
     const ScopedEnv lesta("KESTROVA_LESTA_APPLICATION_IDS", "not-an-id");
-    EXPECT_EQ(wg_application_ids(), (std::vector<std::string>{std::string(id_a), std::string(id_b)}));
+    EXPECT_EQ(application_ids(wargaming_row),
+              (std::vector<std::string>{std::string(id_a), std::string(id_b)}));
     EXPECT_EQ(
-        lesta_application_ids(),
+        application_ids(lesta_row),
         ApplicationIds(std::unexpected(
             "KESTROVA_LESTA_APPLICATION_IDS: item 1 is not an application id (32 hexadecimal digits)")));
 }
@@ -123,7 +130,7 @@ TEST(Settings, ValueThatIsNotUnicodeCountsAsUnset) {
     const ScopedEnv region("KESTROVA_WG_REGION", "na\xff");
     const ScopedEnv base("KESTROVA_TANKS_DB_BASE", "http://x/\xc3");
 #endif
-    EXPECT_EQ(current_wg_region(), WgRegion::eu);
+    EXPECT_EQ(current_region(wargaming_row).code, "eu");
     EXPECT_EQ(tank_db_base(), KESTROVA_DEFAULT_TANK_DB_BASE);
 }
 

@@ -123,20 +123,61 @@ TEST_F(TankDatabases, OnlyTheLowByteOfTheRealmSelectsLesta) {
         int32_t realm;
         uint8_t publisher;
         const char* tank;
+        bool with_cause = false;
     };
-    // the publisher byte picks the statistics service only; the tank names follow the realm
-    const Case cases[] = {
-        {257, 0, "IS lesta"}, {2, 1, "IS wg"}, {1, 0, "IS lesta"}, {-255, 1, "IS lesta"}, {0, 1, "IS wg"}};
+    // core_export_players: the publisher byte picks the statistics service only; the tank names follow
+    // the realm. The host's export, which carries its cause, names them from its publisher's own list,
+    // whatever realm an old caller left.
+    const Case cases[] = {{257, 0, "IS lesta"},     {2, 1, "IS wg"},         {1, 0, "IS lesta"},
+                          {-255, 1, "IS lesta"},    {0, 1, "IS wg"},         {1, 0, "IS wg", true},
+                          {0, 1, "IS lesta", true}, {1, 1, "IS lesta", true}};
     for (const Case& c : cases) {
-        const fs::path out = folder_ / ("players_" + std::to_string(c.realm) + ".json");
+        const fs::path out =
+            folder_ / ("players_" + std::to_string(c.realm) + "_" + std::to_string(c.with_cause) + ".json");
         const std::u16string players = utf16(out);
         core_set_tank_db_realm(c.realm);
-        ASSERT_EQ(core_export_players(recording.c_str(), players.c_str(), c.publisher), 0) << c.realm;
+        core_export_cause cause{};
+        ASSERT_EQ(c.with_cause ? core_export_players_with_cause(recording.c_str(), players.c_str(),
+                                                                c.publisher, &cause)
+                               : core_export_players(recording.c_str(), players.c_str(), c.publisher),
+                  0)
+            << c.realm;
         const std::string text = read_file(out);
         EXPECT_NE(text.find(std::string("\"tank_short\": \"") + c.tank + "\""), std::string::npos)
             << c.realm << "\n"
             << text;
     }
+}
+
+// The host lists publishers and regions through these; a position outside the lists fills nothing.
+TEST(PublisherList, NamesEachPublisherAndRegionByPosition) {
+    ASSERT_EQ(core_publisher_count(), 2);
+    core_publisher_info info{};
+    ASSERT_EQ(core_publisher_at(1, &info), 0);
+    EXPECT_EQ(info.publisher, 1);
+    EXPECT_STREQ(info.tag, "lesta");
+    EXPECT_STREQ(info.region_variable, "");
+    EXPECT_EQ(info.region_count, 1);
+    ASSERT_EQ(core_publisher_at(0, &info), 0);
+    EXPECT_STREQ(info.tag, "wg");
+    EXPECT_STREQ(info.name, "Wargaming");
+    EXPECT_STREQ(info.ids_variable, "KESTROVA_WG_APPLICATION_IDS");
+    EXPECT_STREQ(info.ids_config_key, "wg_application_ids");
+    EXPECT_STREQ(info.region_variable, "KESTROVA_WG_REGION");
+    EXPECT_STREQ(info.region_config_key, "wg_region");
+    EXPECT_EQ(info.region_count, 3);
+    core_region_info region{};
+    ASSERT_EQ(core_region_at(0, 2, &region), 0);
+    EXPECT_STREQ(region.code, "asia");
+    EXPECT_STREQ(region.label, "ASIA");
+
+    for (const int32_t index : {-1, 2}) {
+        EXPECT_EQ(core_publisher_at(index, &info), -1) << index;
+    }
+    EXPECT_EQ(core_publisher_at(0, nullptr), -1);
+    EXPECT_EQ(core_region_at(0, 3, &region), -1);
+    EXPECT_EQ(core_region_at(2, 0, &region), -1);
+    EXPECT_EQ(core_region_at(1, 0, nullptr), -1);
 }
 
 TEST_F(EntryPoints, UnpairedSurrogatesInPathsReachTheFileSystemUnchanged) {

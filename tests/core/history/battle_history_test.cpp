@@ -225,8 +225,8 @@ TEST(HistoryRules, TheBattleKeyPrefersTheArenaNumber) {
     const auto records = roster({12, 11});
     const auto region = std::string("eu");
     EXPECT_EQ(battle_key(Publisher::Wargaming, region, {42, "me"}, "folder@1", records), "wg/eu/arena:42");
-    EXPECT_EQ(battle_key(Publisher::Lesta, "ru", {std::nullopt, "me"}, "folder@1", records),
-              "lesta/ru/caller:folder@1");
+    EXPECT_EQ(battle_key(Publisher::Lesta, "", {std::nullopt, "me"}, "folder@1", records),
+              "lesta//caller:folder@1");
     EXPECT_EQ(battle_key(Publisher::Wargaming, region, {std::nullopt, "me"}, "", records),
               "wg/eu/roster:me,1,11,12");
 }

@@ -146,9 +146,6 @@ const FixedRow fixed_rows[] = {
      {N, N, N}},
     {key::menu_run, L"Запустить Кестрова", L"Запустити Кестрова", {N, N, N}},
     {key::sort_mode_client, L"  [1] Как в игре", L"  [1] Як у грі", {N, N, N}},
-    {key::region_eu, L"EU", L"EU", {N, N, N}},
-    {key::region_na, L"NA", L"NA", {N, N, N}},
-    {key::region_asia, L"ASIA", L"ASIA", {N, N, N}},
     {key::display_field_enabled, L"ВКЛ", L"УВІМК", {N, N, N}},
     {key::display_field_disabled, L"ВЫКЛ", L"ВИМК", {N, N, N}},
 };

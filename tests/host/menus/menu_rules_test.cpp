@@ -35,10 +35,12 @@ TEST(MenuChoice, MapsLanguageAndRegionItems) {
     EXPECT_EQ(language_choice(L"2"), Language::russian);
     EXPECT_EQ(language_choice(L"3"), Language::ukrainian);
     EXPECT_EQ(language_choice(L"4"), std::nullopt);
-    EXPECT_EQ(region_choice(L"1"), "eu");
-    EXPECT_EQ(region_choice(L"2"), "na");
-    EXPECT_EQ(region_choice(L"3"), "asia");
-    EXPECT_EQ(region_choice(L"1 "), std::nullopt);
+    const kestrova::PublisherEntry& wg = kestrova::publisher_entry("wg");
+    EXPECT_EQ(region_choice(L"1", wg), "eu");
+    EXPECT_EQ(region_choice(L"2", wg), "na");
+    EXPECT_EQ(region_choice(L"3", wg), "asia");
+    EXPECT_EQ(region_choice(L"4", wg), std::nullopt);
+    EXPECT_EQ(region_choice(L"1 ", wg), std::nullopt);
 }
 
 TEST(NickLength, StoresTheLeadingIntegerClampedToThreeToTwentyFour) {

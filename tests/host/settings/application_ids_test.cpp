@@ -10,6 +10,7 @@
 #include <kestrova/core.h>
 
 #include "settings/application_ids.h"
+#include "settings/publishers.h"
 #include "stats_server.h"
 #include "test_data_folder.h"
 #include "test_env.h"
@@ -36,7 +37,8 @@ TEST(ApplicationIds, NormalizesWhatAPlayerTypes) {
         {id_1 + ",," + id_2, id_1 + "," + id_2},
         {"", std::unexpected(0u)},
         {" , ", std::unexpected(0u)},
-        {id_1 + "," + upper, std::unexpected(2u)},
+        {id_1 + "," + upper, id_1 + "," + id_1}, // the core reads either case
+        {id_1 + "\r\n," + id_2 + "\n", id_1 + "," + id_2},
         {id_1 + ";" + id_2, std::unexpected(1u)}, // a CMake list pasted as it is
         {id_1 + "0", std::unexpected(1u)},
         {id_1 + "," + id_2.substr(1), std::unexpected(2u)},
@@ -74,13 +76,14 @@ TEST(ApplicationIds, OneTypedIdIsTrimmedAndLowered) {
 
 // A replaced id is the core's from the next export on; a cleared list leaves none.
 TEST(ApplicationIds, StoredIdsReachTheCoreAndClearedOnesLeave) {
-    const ScopedEnv wg("KESTROVA_WG_APPLICATION_IDS", id_env);
-    kestrova::store_application_id(kestrova::wargaming_publisher, id_2);
-    EXPECT_EQ(kestrova::application_ids_in_use(kestrova::wargaming_publisher), L"***30d2");
-    EXPECT_EQ(core_has_application_ids(kestrova::wargaming_publisher), 1);
-    kestrova::clear_application_ids(kestrova::wargaming_publisher);
-    EXPECT_EQ(kestrova::application_ids_in_use(kestrova::wargaming_publisher), L"");
-    EXPECT_EQ(core_has_application_ids(kestrova::wargaming_publisher), 0);
+    const ScopedEnv variable("KESTROVA_WG_APPLICATION_IDS", id_env);
+    const std::uint8_t wg = kestrova::publisher_entry("wg").byte;
+    kestrova::store_application_id(wg, id_2);
+    EXPECT_EQ(kestrova::application_ids_in_use(wg), L"***30d2");
+    EXPECT_EQ(core_has_application_ids(wg), 1);
+    kestrova::clear_application_ids(wg);
+    EXPECT_EQ(kestrova::application_ids_in_use(wg), L"");
+    EXPECT_EQ(core_has_application_ids(wg), 0);
 }
 
 // Start-up's hand-over seen from the other side: the core's exports ask the statistics service with
@@ -157,8 +160,7 @@ TEST_F(ConfiguredApplicationIds, EnvironmentWinsAndAMalformedListIsLeftOut) {
     EXPECT_NE(text.find("config.json wg_application_ids not used: KESTROVA_WG_APPLICATION_IDS is set"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("config.json lesta_application_ids not used: entry 1 is not 32 lowercase hexadecimal "
-                        "digits"),
+    EXPECT_NE(text.find("config.json lesta_application_ids not used: entry 1 is not 32 hexadecimal digits"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find(id_3.substr(0, 28)), std::string::npos) << "log.txt shows the malformed entry";

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "settings/publishers.h"
 #include "settings/setting_rules.h"
 
 namespace {
@@ -60,13 +61,16 @@ TEST(SettingRules, ClampsOrDefaultsEachNumericKey) {
 }
 
 TEST(SettingRules, AcceptsOnlyTheExactRegionCodes) {
-    EXPECT_EQ(kestrova::usable_region("eu"), "eu");
-    EXPECT_EQ(kestrova::usable_region("na"), "na");
-    EXPECT_EQ(kestrova::usable_region("asia"), "asia");
+    const kestrova::PublisherEntry& wg = kestrova::publisher_entry("wg");
+    EXPECT_EQ(kestrova::usable_region(wg, "eu"), "eu");
+    EXPECT_EQ(kestrova::usable_region(wg, "na"), "na");
+    EXPECT_EQ(kestrova::usable_region(wg, "asia"), "asia");
     for (const char* unusable : {"EU", "eu ", "ru", ""}) {
-        EXPECT_EQ(kestrova::usable_region(unusable), std::nullopt) << unusable;
+        EXPECT_EQ(kestrova::usable_region(wg, unusable), std::nullopt) << unusable;
     }
-    EXPECT_EQ(kestrova::usable_region(std::nullopt), std::nullopt);
+    EXPECT_EQ(kestrova::usable_region(wg, std::nullopt), std::nullopt);
+    // a publisher with one service has no region to store
+    EXPECT_EQ(kestrova::usable_region(kestrova::publisher_entry("lesta"), ""), std::nullopt);
 }
 
 TEST(SettingRules, ReadsDisplayFields) {

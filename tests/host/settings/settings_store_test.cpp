@@ -62,7 +62,8 @@ TEST_F(SettingsStore, DisplayFieldsRoundTripThroughTheFile) {
 }
 
 TEST_F(SettingsStore, ExportsOnlyAUsableRegion) {
-    const wchar_t* variable = kestrova::region_environment_variable;
+    const wchar_t* variable = kestrova::publisher_entry("wg").region_variable.c_str();
+    ASSERT_STREQ(variable, L"KESTROVA_WG_REGION");
     ::SetEnvironmentVariableW(variable, L"inherited");
 
     kestrova::write_config_string("wg_region", "EU");
