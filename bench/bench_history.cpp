@@ -43,12 +43,8 @@ BattleHistory filled(const fs::path& path, int battles, std::mt19937& random) {
     }
     for (int b = 0; b < battles; ++b) {
         auto records = battle_roster(random);
-        const BattleEntry entry{"wg/eu/arena:" + std::to_string(b),
-                                "2026-01-01T00:00:00Z",
-                                Publisher::Wargaming,
-                                "eu",
-                                "players.json",
-                                &records};
+        const BattleEntry entry{"wg/eu/arena:" + std::to_string(b), "2026-01-01T00:00:00Z",
+                                Publisher::Wargaming, "eu", &records};
         if (!history->record_battle(entry, records)) {
             std::printf("FAILED: battle %d was not written\n", b);
             std::exit(1);
@@ -110,12 +106,8 @@ int main() {
     int b = 10000;
     const double write_us = median_us(50, [&] {
         auto records = battle_roster(random);
-        const BattleEntry entry{"wg/eu/arena:" + std::to_string(b++),
-                                "2026-01-01T00:00:00Z",
-                                Publisher::Wargaming,
-                                "eu",
-                                "players.json",
-                                &records};
+        const BattleEntry entry{"wg/eu/arena:" + std::to_string(b++), "2026-01-01T00:00:00Z",
+                                Publisher::Wargaming, "eu", &records};
         static_cast<void>(large.record_battle(entry, records));
     });
     std::printf("one battle recorded with its lookup on 10,000 battles: %.1f us (median of 50)\n", write_us);

@@ -137,14 +137,14 @@ int run(const std::vector<std::u16string>& args) {
     const auto players = native_path_from_utf16(parsed->players);
     kestrova::tools::ProgressOnStderr progress;
     std::expected<void, Failure> exported;
+    HistoryOutcome recorded;
     try {
         if (parsed->history) {
-            HistoryOutcome outcome;
             exported = export_players_to_history(recording, players, publisher_from_byte(parsed->publisher),
                                                  HistoryTarget{native_path_from_utf16(*parsed->history), {}},
-                                                 outcome, parsed->quiet ? nullptr : &progress);
-            if (exported && !outcome.notice.empty()) {
-                tell(outcome.notice);
+                                                 recorded, parsed->quiet ? nullptr : &progress);
+            if (exported && !recorded.notice.empty()) {
+                tell(recorded.notice);
             }
         } else {
             exported = export_players(recording, players, publisher_from_byte(parsed->publisher),
@@ -168,8 +168,9 @@ int run(const std::vector<std::u16string>& args) {
         if (!added && !parsed->quiet) {
             tell("the players file keeps the career statistics only: " + added.error());
         }
-        if (added && parsed->history) {
-            const auto outcome = record_tank_figures(native_path_from_utf16(*parsed->history), players);
+        if (added && recorded.battle_id) {
+            const auto outcome =
+                record_tank_figures(native_path_from_utf16(*parsed->history), *recorded.battle_id, players);
             if (!outcome.notice.empty()) {
                 tell(outcome.notice);
             }

@@ -115,10 +115,11 @@ int32_t core_export_players_to_history(const char16_t* recording_path, const cha
                                        const char16_t* battle_key, core_export_cause* cause,
                                        core_history_result* result) KESTROVA_NOEXCEPT;
 
-// core_add_tank_statistics, then the tank figures written into the history's battle that was last
-// exported to this players file. Returns as core_add_tank_statistics; `result` may be null.
+// core_add_tank_statistics, then the file's tank figures written into the history's battle
+// `battle_id` (as its export's result gave it). Returns as core_add_tank_statistics; `result` may be
+// null.
 int32_t core_add_tank_statistics_to_history(const char16_t* players_path, uint8_t publisher,
-                                            const char16_t* history_path,
+                                            const char16_t* history_path, int64_t battle_id,
                                             core_history_result* result) KESTROVA_NOEXCEPT;
 
 // An account's career counts as the account service gives them.

@@ -75,11 +75,11 @@ int32_t core_export_players_to_history(const char16_t* recording_path, const cha
 }
 
 int32_t core_add_tank_statistics_to_history(const char16_t* players_path, uint8_t publisher,
-                                            const char16_t* history_path,
+                                            const char16_t* history_path, int64_t battle_id,
                                             core_history_result* result) noexcept {
     const int32_t added = core_add_tank_statistics(players_path, publisher);
     if (added == 0 && history_path != nullptr) {
-        fill_result(result, record_tank_figures(path_of(history_path), path_of(players_path)));
+        fill_result(result, record_tank_figures(path_of(history_path), battle_id, path_of(players_path)));
     } else {
         fill_result(result, HistoryOutcome{});
     }

@@ -25,7 +25,6 @@ CREATE TABLE IF NOT EXISTS battles (
   region TEXT,
   author_account_id INTEGER,
   outcome TEXT CHECK (outcome IS NULL OR outcome IN ('win', 'loss', 'draw')),
-  players_file TEXT,
   author_battles INTEGER,
   author_wins INTEGER,
   author_losses INTEGER,
@@ -48,7 +47,6 @@ CREATE TABLE IF NOT EXISTS battle_players (
   PRIMARY KEY (battle_id, account_id)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS battle_players_account ON battle_players(account_id);
-CREATE INDEX IF NOT EXISTS battles_players_file ON battles(players_file);
 )sql";
 
 std::unexpected<sqlite::Error> failed(sqlite::Error error) {
@@ -198,13 +196,11 @@ std::expected<std::int64_t, sqlite::Error> BattleHistory::record_battle(const Ba
     const PlayerRecord* author = author_of(records);
     // the first capture's time stays: a later export of the same battle only brings newer figures
     auto upsert = db_.prepare(
-        "INSERT INTO battles (battle_key, captured_at, publisher, region, author_account_id, players_file, "
-        "author_battles, author_wins, author_losses, author_damage_dealt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
-        "?7, "
-        "?8, ?9, ?10) ON CONFLICT (battle_key) DO UPDATE SET region = excluded.region, "
+        "INSERT INTO battles (battle_key, captured_at, publisher, region, author_account_id, author_battles, "
+        "author_wins, author_losses, author_damage_dealt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+        "ON CONFLICT (battle_key) DO UPDATE SET region = excluded.region, "
         "author_account_id = coalesce(excluded.author_account_id, author_account_id), "
-        "players_file = excluded.players_file, author_battles = coalesce(excluded.author_battles, "
-        "author_battles), "
+        "author_battles = coalesce(excluded.author_battles, author_battles), "
         "author_wins = coalesce(excluded.author_wins, author_wins), "
         "author_losses = coalesce(excluded.author_losses, author_losses), "
         "author_damage_dealt = coalesce(excluded.author_damage_dealt, author_damage_dealt) RETURNING id");
@@ -216,11 +212,10 @@ std::expected<std::int64_t, sqlite::Error> BattleHistory::record_battle(const Ba
         .bind(3, std::optional<std::string_view>(publisher_text(entry.publisher)))
         .bind(4, entry.region.empty() ? std::nullopt : std::optional<std::string_view>(entry.region))
         .bind(5, author != nullptr ? std::optional<std::int64_t>(author->account_id) : std::nullopt)
-        .bind(6, std::optional<std::string_view>(entry.players_file))
-        .bind(7, career_count(author, &PlayerRecord::CareerCounts::battles))
-        .bind(8, career_count(author, &PlayerRecord::CareerCounts::wins))
-        .bind(9, career_count(author, &PlayerRecord::CareerCounts::losses))
-        .bind(10, career_count(author, &PlayerRecord::CareerCounts::damage_dealt));
+        .bind(6, career_count(author, &PlayerRecord::CareerCounts::battles))
+        .bind(7, career_count(author, &PlayerRecord::CareerCounts::wins))
+        .bind(8, career_count(author, &PlayerRecord::CareerCounts::losses))
+        .bind(9, career_count(author, &PlayerRecord::CareerCounts::damage_dealt));
     auto row = upsert->step();
     if (!row) {
         return failed(std::move(row.error()));
@@ -282,24 +277,23 @@ std::expected<std::int64_t, sqlite::Error> BattleHistory::record_battle(const Ba
 }
 
 std::expected<std::optional<std::int64_t>, sqlite::Error>
-BattleHistory::update_tank_figures(const std::string& players_file,
-                                   const std::vector<PlayerRecord>& records) {
+BattleHistory::update_tank_figures(std::int64_t battle_id, const std::vector<PlayerRecord>& records) {
     auto transaction = sqlite::Transaction::begin(db_);
     if (!transaction) {
         return failed(std::move(transaction.error()));
     }
-    auto find = db_.prepare("SELECT id FROM battles WHERE players_file = ?1 ORDER BY id DESC LIMIT 1");
+    auto find = db_.prepare("SELECT count(*) FROM battles WHERE id = ?1");
     if (!find) {
         return failed(std::move(find.error()));
     }
-    auto row = find->bind(1, std::optional<std::string_view>(players_file)).step();
+    auto row = find->bind(1, std::optional<std::int64_t>(battle_id)).step();
     if (!row) {
         return failed(std::move(row.error()));
     }
-    if (!*row) {
+    if (!*row || find->integer(0) == 0) {
         return std::optional<std::int64_t>();
     }
-    const std::int64_t battle_id = find->integer(0);
+    find->reset();
     auto update = db_.prepare("UPDATE battle_players SET tank_battles = ?3, tank_win_rate = ?4, "
                               "tank_avg_damage = ?5 WHERE battle_id = ?1 AND account_id = ?2");
     if (!update) {

@@ -29,7 +29,6 @@ struct BattleEntry {
     std::string captured_at; // ISO-8601 UTC
     Publisher publisher = Publisher::Wargaming;
     std::string region;
-    std::string players_file; // where the export wrote it, so that the tank pass finds the battle
     const std::vector<PlayerRecord>* players = nullptr;
 };
 
@@ -54,10 +53,9 @@ public:
     std::expected<std::int64_t, sqlite::Error> record_battle(const BattleEntry& entry,
                                                              std::vector<PlayerRecord>& records);
 
-    // Updates the tank figures of the battle last exported to `players_file`. Nothing when no battle
-    // was exported there.
+    // Updates the tank figures of a recorded battle's players. Nothing when there is no such battle.
     std::expected<std::optional<std::int64_t>, sqlite::Error>
-    update_tank_figures(const std::string& players_file, const std::vector<PlayerRecord>& records);
+    update_tank_figures(std::int64_t battle_id, const std::vector<PlayerRecord>& records);
 
     std::expected<void, sqlite::Error> set_outcome(std::int64_t battle_id, std::optional<Outcome> outcome);
 

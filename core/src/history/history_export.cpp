@@ -79,11 +79,7 @@ std::expected<void, Failure> export_players_to_history(const std::filesystem::pa
     const BeforeWrite record = [&](const ExportedBattle& battle, std::vector<PlayerRecord>& records) {
         const std::string region = region_text(publisher);
         const BattleEntry entry{battle_key(publisher, region, battle, target.caller_key, records),
-                                utc_timestamp_now(),
-                                publisher,
-                                region,
-                                path_text(players_path),
-                                &records};
+                                utc_timestamp_now(), publisher, region, &records};
         // the records gain met_before only when the whole battle went in
         std::vector<PlayerRecord> copy;
         if (run_on_history(target.path, outcome, [&](BattleHistory& history) {
@@ -96,7 +92,7 @@ std::expected<void, Failure> export_players_to_history(const std::filesystem::pa
     return export_players(recording_path, players_path, publisher, observer, std::nullopt, record);
 }
 
-HistoryOutcome record_tank_figures(const std::filesystem::path& history_path,
+HistoryOutcome record_tank_figures(const std::filesystem::path& history_path, std::int64_t battle_id,
                                    const std::filesystem::path& players_path) {
     HistoryOutcome outcome;
     auto records = read_players_file(players_path);
@@ -104,9 +100,8 @@ HistoryOutcome record_tank_figures(const std::filesystem::path& history_path,
         note(outcome, "the battle history keeps no tank figures: " + records.error());
         return outcome;
     }
-    run_on_history(history_path, outcome, [&](BattleHistory& history) {
-        return history.update_tank_figures(path_text(players_path), *records);
-    });
+    run_on_history(history_path, outcome,
+                   [&](BattleHistory& history) { return history.update_tank_figures(battle_id, *records); });
     return outcome;
 }
 

@@ -39,8 +39,9 @@ std::expected<void, Failure> export_players_to_history(const std::filesystem::pa
                                                        HistoryOutcome& outcome,
                                                        FetchObserver* observer = nullptr);
 
-// After the tank pass: writes the players file's tank figures into the battle exported to it.
-HistoryOutcome record_tank_figures(const std::filesystem::path& history_path,
+// After the tank pass: writes the players file's tank figures into the battle's rows (the battle id
+// its export gave: a roster retry writes another file, which the host then moves into place).
+HistoryOutcome record_tank_figures(const std::filesystem::path& history_path, std::int64_t battle_id,
                                    const std::filesystem::path& players_path);
 
 // The region stored with a battle: the code of the publisher's current region, empty for a lone one.

@@ -71,9 +71,8 @@ protected:
     // Records one battle the way an export does and returns the records as they went into the file.
     std::vector<PlayerRecord> record(const std::string& key, std::vector<PlayerRecord> records,
                                      Publisher publisher = Publisher::Wargaming,
-                                     const std::string& file = "p.json") {
-        const BattleEntry entry{key, utc_timestamp_now(), publisher, "eu", file, &records};
-        std::vector<std::string> told;
+                                     const std::string& region = "eu") {
+        const BattleEntry entry{key, utc_timestamp_now(), publisher, region, &records};
         const auto done = with_history(
             path_,
             [&](BattleHistory& history) -> std::expected<void, sqlite::Error> {
@@ -112,7 +111,7 @@ TEST_F(History, OneBattleIsOneRowHoweverOftenItIsExported) {
     // the roster retry sees one more player and newer figures: the same battle, its rows replaced
     auto again = roster({11, 12, 13, 21, 22});
     again[1].battles = 5555;
-    record("wg/eu/arena:7", again, Publisher::Wargaming, "p2.json");
+    record("wg/eu/arena:7", again, Publisher::Wargaming, "na");
     EXPECT_EQ(last_id_, first);
     record("wg/eu/arena:8", roster({31, 32}));
     EXPECT_NE(last_id_, first);
@@ -121,7 +120,7 @@ TEST_F(History, OneBattleIsOneRowHoweverOftenItIsExported) {
         count_rows(path_, "SELECT count(*) FROM battle_players WHERE battle_id = " + std::to_string(first)),
         6);
     EXPECT_EQ(count_rows(path_, "SELECT battles FROM battle_players WHERE account_id = 11"), 5555);
-    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles WHERE players_file = 'p2.json' AND "
+    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles WHERE region = 'na' AND "
                                 "author_account_id = 1 AND author_losses = 470 AND publisher = 'wg'"),
               1);
     // what every reader relies on: WAL, and the index by account
@@ -245,8 +244,7 @@ TEST_F(History, AWriterKilledMidWriteLosesAtMostThatBattle) {
         }
         for (int battle = 0;; ++battle) {
             auto records = roster(others);
-            const BattleEntry entry{
-                "k" + std::to_string(battle), "t", Publisher::Wargaming, "eu", "f", &records};
+            const BattleEntry entry{"k" + std::to_string(battle), "t", Publisher::Wargaming, "eu", &records};
             auto history = BattleHistory::open(path_);
             if (history) {
                 static_cast<void>(history->record_battle(entry, records));

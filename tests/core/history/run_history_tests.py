@@ -203,14 +203,13 @@ class export(HistoryCase):
 
 SCHEMA = """
 CREATE TABLE battles (id INTEGER PRIMARY KEY, battle_key TEXT NOT NULL UNIQUE, captured_at TEXT NOT NULL,
-  publisher TEXT NOT NULL, region TEXT, author_account_id INTEGER, outcome TEXT, players_file TEXT,
+  publisher TEXT NOT NULL, region TEXT, author_account_id INTEGER, outcome TEXT,
   author_battles INTEGER, author_wins INTEGER, author_losses INTEGER, author_damage_dealt INTEGER);
 CREATE TABLE battle_players (battle_id INTEGER NOT NULL, account_id INTEGER NOT NULL, nickname TEXT,
   clan_tag TEXT, team_number INTEGER, tank_id INTEGER, battles INTEGER, win_rate REAL, avg_damage REAL,
   tank_battles INTEGER, tank_win_rate REAL, tank_avg_damage REAL, is_author INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (battle_id, account_id)) WITHOUT ROWID;
 CREATE INDEX battle_players_account ON battle_players(account_id);
-CREATE INDEX battles_players_file ON battles(players_file);
 PRAGMA user_version = 1;
 """
 
