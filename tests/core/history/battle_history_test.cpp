@@ -1,19 +1,27 @@
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <string>
+#include <thread>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <csignal>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+extern char** environ;
 #endif
 
 #include "history/author_career.h"
 #include "history/battle_history.h"
 #include "history/history_export.h"
+#include "scoped_env.h"
 #include "temp_folder.h"
 
 namespace {
@@ -51,8 +59,10 @@ std::int64_t count_rows(const fs::path& file, const std::string& sql) {
     sqlite3* db = nullptr;
     const auto name = file.u8string();
     EXPECT_EQ(
-        sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db, SQLITE_OPEN_READONLY, nullptr),
+        sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db, SQLITE_OPEN_READWRITE, nullptr),
         SQLITE_OK);
+    // a writer closing its connection checkpoints the journal, which holds others off for a moment
+    sqlite3_busy_timeout(db, 5000);
     sqlite3_stmt* statement = nullptr;
     std::int64_t value = -1;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
@@ -230,32 +240,98 @@ TEST(HistoryRules, TheBattleKeyPrefersTheArenaNumber) {
               "wg/eu/roster:me,1,11,12");
 }
 
-#ifndef _WIN32
+constexpr const char* writer_variable = "KESTROVA_TEST_HISTORY_WRITER";
+
+// This program started again with writer_variable naming a history: it writes battles of 14 players
+// into it until it is killed, before any test runs.
+const bool started_as_writer = [] {
+    const char* path = std::getenv(writer_variable);
+    if (path == nullptr) {
+        return false;
+    }
+    std::vector<std::uint32_t> others;
+    for (std::uint32_t i = 0; i < 13; ++i) {
+        others.push_back(100 + i);
+    }
+    for (int battle = 0;; ++battle) {
+        auto records = roster(others);
+        const BattleEntry entry{"k" + std::to_string(battle), "t", Publisher::Wargaming, "eu", &records};
+        if (auto history = BattleHistory::open(path)) {
+            static_cast<void>(history->record_battle(entry, records));
+        }
+    }
+}();
+
+// The writer as a process of its own, killed without warning: what a power cut or the end of a
+// Kestrova closed mid-write leaves.
+class WriterProcess {
+public:
+    explicit WriterProcess(const fs::path& history) {
+        const kestrova::test::ScopedEnv target(writer_variable, history.string());
+#ifdef _WIN32
+        wchar_t self[MAX_PATH];
+        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_list_tests";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        started_ = ::CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                                    nullptr, &startup, &process_) != FALSE;
+        if (started_) {
+            ::CloseHandle(process_.hThread);
+        }
+#else
+        char name[] = "writer";
+        char list[] = "--gtest_list_tests";
+        char* argv[] = {name, list, nullptr};
+        started_ = posix_spawn(&pid_, "/proc/self/exe", nullptr, nullptr, argv, environ) == 0;
+#endif
+    }
+    WriterProcess(const WriterProcess&) = delete;
+    WriterProcess& operator=(const WriterProcess&) = delete;
+    ~WriterProcess() {
+        kill();
+    }
+
+    bool started() const {
+        return started_;
+    }
+    void kill() {
+        if (!started_) {
+            return;
+        }
+        started_ = false;
+#ifdef _WIN32
+        ::TerminateProcess(process_.hProcess, 9);
+        ::WaitForSingleObject(process_.hProcess, INFINITE);
+        ::CloseHandle(process_.hProcess);
+#else
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+#endif
+    }
+
+private:
+    bool started_ = false;
+#ifdef _WIN32
+    PROCESS_INFORMATION process_{};
+#else
+    pid_t pid_ = 0;
+#endif
+};
+
 // A writer killed at any moment leaves a whole file in which every battle is either all there or
 // not there at all.
 TEST_F(History, AWriterKilledMidWriteLosesAtMostThatBattle) {
     record("before", roster({11, 12}));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::vector<std::uint32_t> others;
-        for (std::uint32_t i = 0; i < 13; ++i) {
-            others.push_back(100 + i);
-        }
-        for (int battle = 0;; ++battle) {
-            auto records = roster(others);
-            const BattleEntry entry{"k" + std::to_string(battle), "t", Publisher::Wargaming, "eu", &records};
-            auto history = BattleHistory::open(path_);
-            if (history) {
-                static_cast<void>(history->record_battle(entry, records));
-            }
-        }
+    WriterProcess writer(path_);
+    ASSERT_TRUE(writer.started());
+    // until the writer has written a few battles (a slow start under an emulator), then at once
+    for (int i = 0; i < 200 && count_rows(path_, "SELECT count(*) FROM battles") < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    usleep(300 * 1000);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status));
+    std::this_thread::sleep_for(std::chrono::milliseconds(37));
+    writer.kill();
     EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
               0);
     const auto battles = count_rows(path_, "SELECT count(*) FROM battles");
@@ -269,6 +345,5 @@ TEST_F(History, AWriterKilledMidWriteLosesAtMostThatBattle) {
     EXPECT_TRUE(notices_.empty());
     EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles"), battles + 1);
 }
-#endif
 
 } // namespace
