@@ -10,7 +10,9 @@ set(_host ${PROJECT_SOURCE_DIR}/host)
 kestrova_fuzzer(NAME fuzz_host_json
   SOURCES host/fuzz_host_json.cpp ${_host}/json/minjson_reader.cpp ${_host}/json/minjson_writer.cpp
     ${_host}/overlay/player_row.cpp)
-kestrova_host_sees(fuzz_host_json json overlay)
+# the players-file reader reads the figures its columns name (overlay/columns.h, header-only over
+# l10n's text keys and settings' item list)
+kestrova_host_sees(fuzz_host_json json overlay l10n settings)
 unset(_host)
 
 foreach(target fuzz_archive_scan fuzz_host_json)

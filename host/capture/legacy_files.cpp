@@ -1,7 +1,12 @@
 #include "capture/legacy_files.h"
 
 #include <fstream>
+#include <string>
 #include <system_error>
+
+#include "capture/replays_candidates.h"
+#include "capture/replays_folder.h"
+#include "log/data_folder.h"
 
 namespace kestrova {
 namespace {
@@ -56,6 +61,19 @@ void move_legacy_files(const fs::path& data_folder, const std::vector<fs::path>&
             break;
         }
     }
+}
+
+void migrate_legacy_files(const std::wstring& data_folder) {
+    const ReplaysSearchPlaces places = system_search_places();
+    std::vector<std::filesystem::path> legacy{get_exe_folder()};
+    // whatever client the user has now, an earlier version may have lived next to any of them
+    for (const ClientKind kind :
+         {ClientKind::steam_or_wargaming, ClientKind::microsoft_store, ClientKind::lesta}) {
+        if (auto folder = first_existing_directory(replays_candidates(kind, places)); !folder.empty()) {
+            legacy.push_back(std::move(folder));
+        }
+    }
+    move_legacy_files(data_folder, legacy);
 }
 
 } // namespace kestrova

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace kestrova {
@@ -10,5 +11,9 @@ namespace kestrova {
 // nothing is logged: this runs while the log's data folder is being resolved.
 void move_legacy_files(const std::filesystem::path& data_folder,
                        const std::vector<std::filesystem::path>& legacy_folders);
+
+// Moves config.json and log.txt of earlier versions (beside the program or in any client's replays
+// folder) into the data folder. Never logs.
+void migrate_legacy_files(const std::wstring& data_folder);
 
 } // namespace kestrova

@@ -10,6 +10,7 @@
 #include "capture/recording_folder.h"
 #include "l10n/localization.h"
 #include "log/host_log.h"
+#include "win32/error_text.h"
 #include "win32/file_system.h"
 #include "win32/privileges.h"
 

@@ -3,7 +3,6 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include "capture/legacy_files.h"
 #include "capture/recording_folder.h"
 #include "capture/replays_candidates.h"
 #include "l10n/localization.h"
@@ -31,6 +30,8 @@ std::optional<std::filesystem::path> documents_folder() {
     return std::filesystem::path(path.get());
 }
 
+} // namespace
+
 ReplaysSearchPlaces system_search_places() {
     ReplaysSearchPlaces places;
     places.user_name = user_name();
@@ -39,23 +40,8 @@ ReplaysSearchPlaces system_search_places() {
     return places;
 }
 
-} // namespace
-
 std::filesystem::path find_replays_folder(ClientKind client_kind) {
     return first_existing_directory(replays_candidates(client_kind, system_search_places()));
-}
-
-void migrate_legacy_files(const std::wstring& data_folder) {
-    const ReplaysSearchPlaces places = system_search_places();
-    std::vector<std::filesystem::path> legacy{get_exe_folder()};
-    // whatever client the user has now, an earlier version may have lived next to any of them
-    for (const ClientKind kind :
-         {ClientKind::steam_or_wargaming, ClientKind::microsoft_store, ClientKind::lesta}) {
-        if (auto folder = first_existing_directory(replays_candidates(kind, places)); !folder.empty()) {
-            legacy.push_back(std::move(folder));
-        }
-    }
-    move_legacy_files(data_folder, legacy);
 }
 
 std::filesystem::path locate_replays_folder(ClientKind client_kind) {

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
-#include <string>
 
 #include "capture/client_kind.h"
-#include "capture/recording_folder.h"
+#include "capture/replays_candidates.h"
 
 namespace kestrova {
+
+// Where this system's user keeps things: the user name, the environment and the Documents folder.
+ReplaysSearchPlaces system_search_places();
 
 // The game's replays folder for a client kind; empty when no candidate exists.
 std::filesystem::path find_replays_folder(ClientKind client_kind);
@@ -18,8 +19,5 @@ std::filesystem::path locate_replays_folder(ClientKind client_kind);
 // The folder to monitor in a replays folder: its active recording folder or, when there is none,
 // the replays folder itself; logs which.
 std::filesystem::path folder_to_monitor(const std::filesystem::path& replays_folder);
-
-// Moves config.json and log.txt of earlier versions into the data folder. Never logs.
-void migrate_legacy_files(const std::wstring& data_folder);
 
 } // namespace kestrova

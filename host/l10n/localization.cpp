@@ -49,6 +49,35 @@ const std::wstring& tr(TextKey key) {
     return index < text_key_count ? table()[index] : empty_text;
 }
 
+namespace {
+
+void fill(std::wstring& text, std::wstring_view placeholder, std::wstring_view value) {
+    if (const std::size_t at = text.find(placeholder); at != std::wstring::npos) {
+        text.replace(at, placeholder.size(), value);
+    }
+}
+
+std::wstring listed(int count) {
+    std::wstring list;
+    for (int n = 1; n <= count; ++n) {
+        if (n > 1) {
+            list += n == count ? tr(key::choice_or) : std::wstring(L", ");
+        }
+        list += std::to_wstring(n);
+    }
+    return list;
+}
+
+} // namespace
+
+std::wstring tr_numbered(TextKey key, int count) {
+    std::wstring text = tr(key);
+    fill(text, L"{n}", std::to_wstring(count));
+    fill(text, L"{back}", std::to_wstring(count + 1));
+    fill(text, L"{list}", listed(count));
+    return text;
+}
+
 void build_text_table(Language language) {
     auto& texts = table();
     for (const TextRow& row : text_rows()) {

@@ -21,6 +21,11 @@ enum class Language : int {
 // build_text_table.
 const std::wstring& tr(TextKey key);
 
+// The text of a prompt for `count` numbered items, its placeholders filled in: {n} the count,
+// {back} the number after it (the Back item's), {list} every number, as "1, 2 or 3" in the current
+// language.
+std::wstring tr_numbered(TextKey key, int count);
+
 // Throws the current table away and fills it with the texts of language; an index outside the three
 // languages builds the Russian table.
 void build_text_table(Language language);

@@ -56,14 +56,14 @@ std::wstring shown_ids(std::uint8_t publisher) {
 
 } // namespace
 
-bool application_id_screen(std::uint8_t publisher) {
+bool application_id_screen(std::uint8_t publisher, TextKey enter_prompt) {
     const PublisherTexts& texts = texts_of(publisher);
     show_header();
     for (const TextKey key : {texts.needed, key::app_id_what_for, texts.where}) {
         menus::prompt(key);
     }
     for (;;) {
-        menus::prompt(key::app_id_enter);
+        menus::prompt(enter_prompt);
         const std::wstring line = read_line();
         if (line.find_first_not_of(L" \t\r\n") == std::wstring::npos) {
             return false;
@@ -102,7 +102,11 @@ void application_ids_screen() {
         items.push_back(texts_of(publisher.byte).clear);
     }
     items.push_back(key::settings_back);
-    const int count = static_cast<int>(all.size());
+    // the screen is drawn afresh after each step: a step's result stays until the next key
+    const auto until_enter = [] {
+        menus::prompt(key::press_enter);
+        read_line();
+    };
     for (;;) {
         show_header();
         menus::prompt(key::app_ids_title);
@@ -110,19 +114,21 @@ void application_ids_screen() {
             log_message(tr(texts_of(publisher.byte).label) + L" " + shown_ids(publisher.byte));
         }
         log_message(L"");
-        const ConsoleContext console = read_console_context();
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            print_menu_item(console, static_cast<int>(i + 1), tr(items[i]));
-        }
-        menus::prompt(key::enter_choice_1_5);
-        const int choice = menus::numbered_choice(read_line(), static_cast<int>(items.size())).value_or(0);
-        if (choice == 2 * count + 1) {
+        const std::optional<TextKey> choice = menus::choose_item(items, key::enter_range);
+        if (choice == key::settings_back) {
             return;
         }
-        if (choice >= 1 && choice <= count) {
-            application_id_screen(all[static_cast<std::size_t>(choice - 1)].byte);
-        } else if (choice > count && choice <= 2 * count) {
-            clear_application_ids(all[static_cast<std::size_t>(choice - count - 1)].byte);
+        for (const PublisherEntry& publisher : all) {
+            const PublisherTexts& texts = texts_of(publisher.byte);
+            if (choice == texts.replace) {
+                if (application_id_screen(publisher.byte, key::app_id_enter_settings)) {
+                    until_enter();
+                }
+            } else if (choice == texts.clear) {
+                clear_application_ids(publisher.byte);
+                menus::prompt(key::app_ids_cleared);
+                until_enter();
+            }
         }
     }
 }

@@ -7,8 +7,8 @@ namespace kestrova {
 void main_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
     constexpr TextKey items[] = {key::menu_run, key::menu_settings, key::menu_about, key::menu_exit};
     for (;;) {
-        switch (menus::ask_numbered_menu(key::main_menu_title, items, key::enter_choice_main).value_or(0)) {
-        case 1:
+        switch (menus::ask_numbered_menu(key::main_menu_title, items, key::enter_listed)) {
+        case key::menu_run:
             show_header();
             switch (run_setup(context, overlay)) {
             case RunSetup::ready:
@@ -22,13 +22,13 @@ void main_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
             menus::prompt(key::press_enter);
             read_line();
             break;
-        case 2:
+        case key::menu_settings:
             settings_menu(context, overlay);
             break;
-        case 3:
+        case key::menu_about:
             about_screen();
             break;
-        case 4:
+        case key::menu_exit:
             exit_program();
         default:
             break;

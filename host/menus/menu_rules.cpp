@@ -9,23 +9,41 @@
 namespace kestrova::menus {
 
 std::optional<int> numbered_choice(std::wstring_view line, int count) {
-    if (line.size() != 1 || line[0] < L'1' || line[0] > L'9') {
+    // a number of more digits than a menu can have items is not one of them (and cannot overflow)
+    constexpr std::size_t longest = 4;
+    if (line.empty() || line.size() > longest || line[0] == L'0') {
         return std::nullopt;
     }
-    const int n = line[0] - L'0';
+    int n = 0;
+    for (const wchar_t digit : line) {
+        if (digit < L'0' || digit > L'9') {
+            return std::nullopt;
+        }
+        n = n * 10 + (digit - L'0');
+    }
     return n <= count ? std::optional<int>(n) : std::nullopt;
 }
 
+std::optional<TextKey> chosen_item(std::wstring_view line, std::span<const TextKey> items) {
+    const auto n = numbered_choice(line, static_cast<int>(items.size()));
+    return n ? std::optional<TextKey>(items[static_cast<std::size_t>(*n - 1)]) : std::nullopt;
+}
+
 std::optional<Language> language_choice(std::wstring_view line) {
-    constexpr std::array languages{Language::english, Language::russian, Language::ukrainian};
-    const auto n = numbered_choice(line, static_cast<int>(languages.size()));
-    return n ? std::optional<Language>(languages[*n - 1]) : std::nullopt;
+    const auto n = numbered_choice(line, static_cast<int>(language_items.size()));
+    return n ? std::optional<Language>(language_items[static_cast<std::size_t>(*n - 1)].language)
+             : std::nullopt;
 }
 
 std::optional<std::string_view> region_choice(std::wstring_view line, const PublisherEntry& publisher) {
     const auto n = numbered_choice(line, static_cast<int>(publisher.regions.size()));
     return n ? std::optional<std::string_view>(publisher.regions[static_cast<std::size_t>(*n - 1)].code)
              : std::nullopt;
+}
+
+std::optional<ClientKind> client_choice(std::wstring_view line) {
+    const auto n = numbered_choice(line, static_cast<int>(client_items.size()));
+    return n ? std::optional<ClientKind>(client_items[static_cast<std::size_t>(*n - 1)].kind) : std::nullopt;
 }
 
 std::optional<int> nick_length_from_input(std::wstring_view line) {
@@ -50,7 +68,7 @@ DisplayFieldsStep apply_display_fields_choice(const DisplayFields& fields, std::
         step.back = true;
         return step;
     }
-    const DisplayField field = display_field_items[static_cast<std::size_t>(*n - 1)];
+    const DisplayField field = display_field_items[static_cast<std::size_t>(*n - 1)].field;
     if ((field == DisplayField::nickname || field == DisplayField::tank) &&
         !nickname_and_tank_offered(fields)) {
         return step;
@@ -67,10 +85,11 @@ unsigned column_mask(const DisplayFields& fields) {
 std::vector<OverlayPost> display_fields_posts(std::wstring_view line, const DisplayFields& after) {
     const OverlayPost smart = overlay::set_smart_display(after[DisplayField::smart_display]);
     std::vector<OverlayPost> posts;
-    if (line == L"8") {
+    const auto n = numbered_choice(line, display_fields_back);
+    if (n == display_fields_back) {
         return posts;
     }
-    if (line == L"7") {
+    if (n && display_field_items[static_cast<std::size_t>(*n - 1)].field == DisplayField::smart_display) {
         posts.push_back(smart);
     }
     posts.push_back(overlay::set_columns(columns_of(after)));

@@ -7,9 +7,11 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "capture/client_kind.h"
 #include "l10n/localization.h"
 #include "overlay/overlay_messages.h"
 #include "settings/publishers.h"
@@ -17,14 +19,36 @@
 
 namespace kestrova::menus {
 
-// A choice is the whole typed line: exactly "1" .. "count" gives 1 .. count; "01", " 1" or "1 " do not.
+// A choice is the whole typed line: exactly "1" .. "count" gives 1 .. count, in as many digits as
+// the number has; "01", " 1", "1 " or "+1" do not.
 std::optional<int> numbered_choice(std::wstring_view line, int count);
 
+// The item whose number the line is (numbered_choice over the items).
+std::optional<TextKey> chosen_item(std::wstring_view line, std::span<const TextKey> items);
+
+// The language screen's items: each name in its own language, so that anyone finds their own (the
+// leading space is part of how the screen has always drawn them).
+struct LanguageItem {
+    Language language;
+    std::wstring_view name;
+};
+inline constexpr std::array<LanguageItem, 3> language_items{{{Language::english, L" English"},
+                                                             {Language::russian, L" Русский"},
+                                                             {Language::ukrainian, L" Українська"}}};
 // "1" English, "2" Russian, "3" Ukrainian.
 std::optional<Language> language_choice(std::wstring_view line);
 
 // "1" the publisher's first region's code, "2" its second, and so on.
 std::optional<std::string_view> region_choice(std::wstring_view line, const PublisherEntry& publisher);
+
+struct ClientItem {
+    TextKey name;
+    ClientKind kind;
+};
+inline constexpr std::array<ClientItem, 3> client_items{{{key::client1, ClientKind::steam_or_wargaming},
+                                                         {key::client2, ClientKind::microsoft_store},
+                                                         {key::client3, ClientKind::lesta}}};
+std::optional<ClientKind> client_choice(std::wstring_view line);
 
 // The nickname length to store for a typed line: its leading base-10 integer clamped to 3..24;
 // nothing when the line holds no integer or one outside the 32-bit range.
@@ -33,19 +57,24 @@ std::optional<int> nick_length_from_input(std::wstring_view line);
 // Whether items 1 and 2 (nickname, tank) are offered: smart display chooses them itself.
 bool nickname_and_tank_offered(const DisplayFields& fields);
 
-// The display fields screen's items 1..7 in the order shown: the columns, then smart display;
-// item 8 goes back.
-inline constexpr std::array<DisplayField, 7> display_field_items{
-    DisplayField::nickname,     DisplayField::tank,           DisplayField::battles,
-    DisplayField::win_rate,     DisplayField::average_damage, DisplayField::tank_statistics,
-    DisplayField::smart_display};
-inline constexpr int display_fields_back = 8;
+// The display fields screen's items, numbered from 1 in the order shown; the number after the
+// last goes back.
+struct DisplayFieldItem {
+    DisplayField field;
+    TextKey label;
+};
+inline constexpr std::array display_field_items{
+#define KESTROVA_ITEM_LABEL(name, kind, stored, on, label) DisplayFieldItem{DisplayField::name, key::label},
+    KESTROVA_DISPLAY_ITEMS(KESTROVA_ITEM_LABEL)
+#undef KESTROVA_ITEM_LABEL
+};
+inline constexpr int display_fields_back = static_cast<int>(display_field_items.size()) + 1;
 
 // What one line typed on the display fields screen does.
 struct DisplayFieldsStep {
     DisplayFields fields; // after the line
     bool save = false;    // a flag changed
-    bool back = false;    // "8"
+    bool back = false;    // the back number
 };
 DisplayFieldsStep apply_display_fields_choice(const DisplayFields& fields, std::wstring_view line);
 

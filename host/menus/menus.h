@@ -27,8 +27,8 @@ RunSetup run_setup(PipelineContext& context, overlay::OverlayThread& overlay);
 
 // Asks for the publisher's application id (the core's publisher byte) until the service accepts one or
 // cannot be asked; stores it for this run and later ones. False when the player leaves with an empty
-// line.
-bool application_id_screen(std::uint8_t publisher);
+// line. `enter_prompt` asks for the id and says where an empty line goes.
+bool application_id_screen(std::uint8_t publisher, TextKey enter_prompt);
 // Settings: the ids in use by their last four characters; replace or clear them.
 void application_ids_screen();
 // Returns only after a successful Run; Exit ends the process with code 0.

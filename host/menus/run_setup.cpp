@@ -3,6 +3,7 @@
 
 #include <kestrova/core.h>
 
+#include "capture/recording_folder.h"
 #include "capture/replays_folder.h"
 #include "console/console.h"
 #include "log/host_log.h"
@@ -20,14 +21,13 @@ namespace {
 ClientKind ask_client_kind() {
     menus::prompt(key::choose_client);
     const ConsoleContext console = read_console_context();
-    constexpr std::array<TextKey, 3> names{key::client1, key::client2, key::client3};
-    for (int n = 1; n <= 3; ++n) {
-        print_menu_item(console, n, tr(names[n - 1]));
+    for (std::size_t i = 0; i < menus::client_items.size(); ++i) {
+        print_menu_item(console, static_cast<int>(i) + 1, tr(menus::client_items[i].name));
     }
     for (;;) {
-        menus::prompt(key::enter_123);
-        if (const auto kind = menus::numbered_choice(read_line(), 3)) {
-            return static_cast<ClientKind>(*kind);
+        menus::prompt_numbered(key::enter_listed, static_cast<int>(menus::client_items.size()));
+        if (const auto kind = menus::client_choice(read_line())) {
+            return *kind;
         }
         menus::prompt(key::invalid_input_try_again);
     }
@@ -72,7 +72,8 @@ RunSetup run_setup(PipelineContext& context, overlay::OverlayThread& overlay) {
     }
 
     // asked here, once the publisher (and its region's service) is known, so the check reaches it
-    if (core_has_application_ids(publisher.byte) == 0 && !application_id_screen(publisher.byte)) {
+    if (core_has_application_ids(publisher.byte) == 0 &&
+        !application_id_screen(publisher.byte, key::app_id_enter)) {
         return RunSetup::back_to_menu;
     }
 

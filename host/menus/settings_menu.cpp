@@ -14,8 +14,8 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
         key::settings_nick_length,   key::settings_display_fields,  key::settings_application_ids,
         key::settings_back};
     for (;;) {
-        switch (menus::ask_numbered_menu(key::settings_title, items, key::enter_choice).value_or(0)) {
-        case 1:
+        switch (menus::ask_numbered_menu(key::settings_title, items, key::enter_choice)) {
+        case key::settings_change_region:
             clear_screen();
             for (const PublisherEntry& publisher : publishers()) {
                 if (publisher.chooses_region()) {
@@ -23,24 +23,24 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
                 }
             }
             break;
-        case 2:
+        case key::settings_change_language:
             clear_screen();
             language_screen();
             break;
-        case 3:
+        case key::settings_change_sort_mode:
             sort_mode_screen(context, overlay);
             break;
-        case 4:
+        case key::settings_nick_length:
             nick_length_screen(overlay);
             break;
-        case 5:
+        case key::settings_display_fields:
             clear_screen();
             display_fields_screen(overlay);
             break;
-        case 6:
+        case key::settings_application_ids:
             application_ids_screen();
             break;
-        case 7:
+        case key::settings_back:
             return;
         default:
             break;
@@ -57,7 +57,7 @@ void sort_mode_screen(PipelineContext& context, overlay::OverlayThread& overlay)
     for (int n = 1; n <= sort_mode_count; ++n) {
         print_choice_item(console, n, tr(options[n - 1]), sort_mode_number(context.sort_mode));
     }
-    menus::prompt(key::enter_choice_1_4);
+    menus::prompt_numbered(key::enter_choice, sort_mode_count);
 
     const auto number = menus::numbered_choice(read_line(), sort_mode_count);
     if (!number) {

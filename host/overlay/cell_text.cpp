@@ -14,13 +14,21 @@ bool is_high_surrogate(wchar_t unit) noexcept {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
-std::wstring cut(std::wstring text, std::size_t limit) {
-    if (text.size() > limit) {
-        // half a surrogate pair would draw as a box: cut before the pair
-        text.resize(limit > 0 && is_high_surrogate(text[limit - 1]) ? limit - 1 : limit);
-        text += L"...";
+constexpr std::wstring_view ellipsis = L"...";
+
+// The first `length` code units and "...": never half a surrogate pair (it would draw as a box),
+// and no spaces before the dots.
+std::wstring shortened(std::wstring_view text, std::size_t length) {
+    if (length > 0 && is_high_surrogate(text[length - 1])) {
+        --length;
     }
-    return text;
+    std::wstring start(text.substr(0, length));
+    start.erase(start.find_last_not_of(L' ') + 1);
+    return start + std::wstring(ellipsis);
+}
+
+std::wstring cut(std::wstring text, std::size_t limit) {
+    return text.size() > limit ? shortened(text, limit) : text;
 }
 
 template <typename... Args>
@@ -53,35 +61,82 @@ std::wstring tank_cell(const PlayerRow& row, bool tank_only) {
     return cut(std::move(text), has_gun_marks(row) ? 7 : 10);
 }
 
-std::wstring battles_cell(const PlayerRow& row) {
-    return printed(L"%u", static_cast<unsigned>(row.battles.value_or(0)));
+namespace {
+
+std::wstring figure_text(CellFormat format, double value) {
+    switch (format) {
+    case CellFormat::count:
+        return printed(L"%u", static_cast<unsigned>(value));
+    case CellFormat::percent:
+        return printed(L"%.2f%%", value);
+    case CellFormat::whole:
+    case CellFormat::nickname:
+    case CellFormat::tank:
+        break;
+    }
+    return printed(L"%.0f", value);
 }
 
-std::wstring win_rate_cell(const PlayerRow& row) {
-    return printed(L"%.2f%%", static_cast<double>(row.win_rate.value_or(0.0F)));
+} // namespace
+
+std::wstring cell_text(Column column, const PlayerRow& row, const CellOptions& options) {
+    const ColumnSpec& spec = spec_of(column);
+    switch (spec.text) {
+    case CellFormat::nickname:
+        return nickname_cell(row, options.nick_length);
+    case CellFormat::tank:
+        return tank_cell(row, options.tank_only);
+    case CellFormat::count:
+    case CellFormat::percent:
+    case CellFormat::whole:
+        break;
+    }
+    if (const std::optional<double> figure = spec.figure(row)) {
+        return figure_text(spec.text, *figure);
+    }
+    return spec.missing == WhenMissing::zero ? figure_text(spec.text, 0.0) : tr(key::not_available);
 }
 
-std::wstring avg_damage_cell(const PlayerRow& row) {
-    return row.avg_damage ? printed(L"%.0f", static_cast<double>(*row.avg_damage)) : tr(key::not_available);
+std::wstring mean_text(Column column, const std::optional<double>& mean) {
+    const Average average = spec_of(column).average;
+    if (average == Average::none) {
+        return {};
+    }
+    if (!mean) {
+        return tr(key::not_available);
+    }
+    return average == Average::percent ? figure_text(CellFormat::percent, *mean)
+                                       : figure_text(CellFormat::whole, *mean);
 }
 
-std::wstring tank_battles_cell(const PlayerRow& row) {
-    return row.tank_battles ? printed(L"%u", static_cast<unsigned>(*row.tank_battles))
-                            : tr(key::not_available);
+PerColumn<std::wstring> averages_cells(const Averages& averages) {
+    PerColumn<std::wstring> cells;
+    for (const ColumnSpec& spec : column_specs) {
+        cells[spec.column] = mean_text(spec.column, averages[spec.column]);
+    }
+    return cells;
 }
 
-std::wstring tank_win_rate_cell(const PlayerRow& row) {
-    return row.tank_win_rate ? printed(L"%.2f%%", static_cast<double>(*row.tank_win_rate))
-                             : tr(key::not_available);
-}
-
-AveragesCells averages_cells(const Averages& averages) {
-    const auto or_missing = [](const std::optional<double>& mean, const wchar_t* format) {
-        return mean ? printed(format, *mean) : tr(key::not_available);
-    };
-    return {or_missing(averages.battles, L"%.0f"), or_missing(averages.win_rate, L"%.2f%%"),
-            or_missing(averages.avg_damage, L"%.0f"), or_missing(averages.tank_battles, L"%.0f"),
-            or_missing(averages.tank_win_rate, L"%.2f%%")};
+std::wstring fitted_text(std::wstring_view text, int width,
+                         const std::function<int(std::wstring_view)>& measure) {
+    if (measure(text) <= width) {
+        return std::wstring(text);
+    }
+    // undo the cut to a number of characters, so that the text has one "..."
+    if (text.ends_with(ellipsis)) {
+        text.remove_suffix(ellipsis.size());
+    }
+    std::size_t fits = 0; // the longest start that fits with its dots, by bisection
+    std::size_t too_long = text.size() + 1;
+    while (too_long - fits > 1) {
+        const std::size_t middle = fits + (too_long - fits) / 2;
+        if (measure(shortened(text, middle)) <= width) {
+            fits = middle;
+        } else {
+            too_long = middle;
+        }
+    }
+    return shortened(text, fits);
 }
 
 std::wstring left_out_cell(std::size_t count) {

@@ -3,7 +3,9 @@
 // The text of every table cell, as the player reads it. Numbers follow the C formats the tables
 // have always used ("%u", "%.2f%%", "%.0f"); missing values read "n/a" in the current language.
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "overlay/player_row.h"
 #include "overlay/table_model.h"
@@ -20,21 +22,26 @@ std::wstring nickname_cell(const PlayerRow& row, int nick_length);
 // "..." when gun marks need room beside it, else to 10.
 std::wstring tank_cell(const PlayerRow& row, bool tank_only);
 
-std::wstring battles_cell(const PlayerRow& row);
-std::wstring win_rate_cell(const PlayerRow& row);
-std::wstring avg_damage_cell(const PlayerRow& row);
-// "n/a" until the tank statistics have arrived, and the win rate also for a tank never played.
-std::wstring tank_battles_cell(const PlayerRow& row);
-std::wstring tank_win_rate_cell(const PlayerRow& row);
-
-struct AveragesCells {
-    std::wstring battles;
-    std::wstring win_rate;
-    std::wstring avg_damage;
-    std::wstring tank_battles;
-    std::wstring tank_win_rate;
+// What the text columns' cells depend on besides the row.
+struct CellOptions {
+    int nick_length = max_nick_chars;
+    bool tank_only = false;
 };
-AveragesCells averages_cells(const Averages& averages);
+
+// The cell of any column: the nickname and tank cells above, a figure in its column's format, or
+// what its column shows for a row without it (0, or "n/a").
+std::wstring cell_text(Column column, const PlayerRow& row, const CellOptions& options = {});
+
+// The averages row's cell of a column: its mean in the column's format, or "n/a"; empty for a
+// column without a mean.
+std::wstring mean_text(Column column, const std::optional<double>& mean);
+PerColumn<std::wstring> averages_cells(const Averages& averages);
+
+// The text as drawn in `width` pixels (`measure` gives a text's width): whole when it fits, else
+// cut once, the longest start that fits followed by "..." (a cut to a number of characters is
+// undone first, so the dots are never doubled).
+std::wstring fitted_text(std::wstring_view text, int width,
+                         const std::function<int(std::wstring_view)>& measure);
 
 // The last row of a table too tall for the screen: how many players are not shown.
 std::wstring left_out_cell(std::size_t count);

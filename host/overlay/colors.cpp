@@ -47,6 +47,32 @@ Colour battles_color(std::optional<std::uint32_t> battles) noexcept {
     return count <= 50000 ? colours::light_blue : colours::purple;
 }
 
+Colour scale_colour(Scale scale, double value) noexcept {
+    switch (scale) {
+    case Scale::battles:
+        return battles_color(low_32_bits(std::round(value)));
+    case Scale::win_rate:
+        return win_rate_color(static_cast<float>(value));
+    case Scale::damage:
+        return avg_damage_color(static_cast<float>(value));
+    case Scale::none:
+        break;
+    }
+    return colours::white;
+}
+
+Colour figure_colour(Column column, const PlayerRow& row) noexcept {
+    const ColumnSpec& spec = spec_of(column);
+    if (const std::optional<double> figure = spec.figure(row)) {
+        return scale_colour(spec.scale, *figure);
+    }
+    return spec.missing == WhenMissing::zero ? scale_colour(spec.scale, 0.0) : colours::missing_grey;
+}
+
+Colour mean_colour(Column column, const std::optional<double>& mean) noexcept {
+    return mean ? scale_colour(spec_of(column).scale, *mean) : colours::missing_grey;
+}
+
 Colour hsv_to_colorref(float hue, float saturation, float value) noexcept {
     const float c = value * saturation;
     const float h = std::fmod(hue / 60.0F, 6.0F);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "overlay/columns.h"
 #include "overlay/player_row.h"
 
 namespace kestrova::overlay {
@@ -40,6 +41,13 @@ inline constexpr Colour rainbow = 0x01000000;
 Colour win_rate_color(std::optional<float> win_rate) noexcept;
 Colour avg_damage_color(std::optional<float> avg_damage) noexcept;
 Colour battles_color(std::optional<std::uint32_t> battles) noexcept;
+
+// A figure's colour on its column's scale (a count rounded to a whole number first).
+Colour scale_colour(Scale scale, double value) noexcept;
+// A row's figure in its column: grey when the row has none and the column shows "n/a" for it.
+Colour figure_colour(Column column, const PlayerRow& row) noexcept;
+// A mean in the averages row: grey when there is none.
+Colour mean_colour(Column column, const std::optional<double>& mean) noexcept;
 
 // Standard HSV to RGB; hue in degrees, saturation and value in 0..1.
 Colour hsv_to_colorref(float hue, float saturation, float value) noexcept;

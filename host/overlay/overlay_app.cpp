@@ -11,6 +11,7 @@
 #include "overlay/players_watcher.h"
 #include "overlay/render_table.h"
 #include "settings/settings.h"
+#include "win32/error_text.h"
 #include "win32/file_system.h"
 
 namespace kestrova::overlay {

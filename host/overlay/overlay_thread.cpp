@@ -4,6 +4,7 @@
 
 #include "log/host_log.h"
 #include "overlay/overlay_app.h"
+#include "win32/error_text.h"
 
 namespace kestrova::overlay {
 namespace {

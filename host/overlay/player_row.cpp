@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "json/minjson.h"
+#include "overlay/columns.h"
 
 namespace kestrova::overlay {
 namespace {
@@ -47,16 +48,13 @@ PlayerRow row_of(const minjson::Value& object) {
     if (const std::optional<std::uint32_t> team = integer_of(object, "team_number")) {
         row.team_number = static_cast<std::int32_t>(*team);
     }
-    row.battles = integer_of(object, "battles");
-    if (const std::optional<double> rate = number_of(object, "win_rate")) {
-        row.win_rate = static_cast<float>(*rate);
-    }
-    if (const std::optional<double> damage = number_of(object, "avg_damage")) {
-        row.avg_damage = static_cast<float>(*damage);
-    }
-    row.tank_battles = integer_of(object, "tank_battles");
-    if (const std::optional<double> rate = number_of(object, "tank_win_rate")) {
-        row.tank_win_rate = static_cast<float>(*rate);
+    for (const ColumnSpec& spec : column_specs) {
+        if (spec.is_text()) {
+            continue;
+        }
+        if (const std::optional<double> number = number_of(object, spec.file_key)) {
+            spec.store(row, *number);
+        }
     }
     row.tank_level = integer_of(object, "tank_level");
     row.tank_short = string_of(object, "tank_short");

@@ -19,26 +19,34 @@ namespace {
 constexpr UINT left_line = DT_SINGLELINE;
 constexpr UINT centred_line = DT_SINGLELINE | DT_CENTER;
 constexpr UINT right_line = DT_SINGLELINE | DT_RIGHT;
-constexpr UINT shortened_line = DT_SINGLELINE | DT_END_ELLIPSIS;
-
-constexpr std::array<TextKey, column_count> header_keys{
-    key::hdr_nick,       key::hdr_tank,         key::hdr_battles,      key::hdr_win_rate,
-    key::hdr_avg_damage, key::hdr_tank_battles, key::hdr_tank_win_rate};
-
-constexpr std::size_t at(Column column) noexcept {
-    return static_cast<std::size_t>(column);
-}
 
 // One paint's drawing surface: the memory DC with the body font selected for measuring.
 class Canvas {
 public:
-    Canvas(HDC dc, HFONT body_font, std::uint32_t tick) : dc_(dc), body_font_(body_font), tick_(tick) {}
+    Canvas(HDC dc, HFONT body_font, float scale, std::uint32_t tick)
+        : dc_(dc), body_font_(body_font), scale_(scale), tick_(tick) {}
 
+    // in the body font, the author's mark as wide as it is drawn
     [[nodiscard]] int text_width(std::wstring_view text) const {
-        SIZE size{};
-        const win32::SelectionGuard font(dc_, body_font_);
-        ::GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
-        return size.cx;
+        if (text.starts_with(author_prefix)) {
+            return author_mark_room(scale_) + font_width(text.substr(author_prefix.size()));
+        }
+        return font_width(text);
+    }
+
+    // A nickname or tank cell: the author's mark drawn when the text starts with it, the rest cut
+    // once to the width; gives the drawn width.
+    int text_cell(int x, int y, Colour colour, std::wstring_view text, int width) const {
+        int mark_room = 0;
+        if (text.starts_with(author_prefix)) {
+            mark(x, y, colour);
+            mark_room = author_mark_room(scale_);
+            text.remove_prefix(author_prefix.size());
+        }
+        const std::wstring shown =
+            fitted_text(text, width - mark_room, [this](std::wstring_view part) { return font_width(part); });
+        body(x + mark_room, y, colour, shown, width - mark_room, left_line);
+        return mark_room + font_width(shown);
     }
 
     void cell(HFONT font, int x, int y, Colour colour, std::wstring_view text, int width, UINT format) const {
@@ -75,30 +83,48 @@ public:
     [[nodiscard]] const Rect& animated() const noexcept { return animated_; }
 
 private:
+    [[nodiscard]] int font_width(std::wstring_view text) const {
+        SIZE size{};
+        const win32::SelectionGuard font(dc_, body_font_);
+        ::GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
+        return size.cx;
+    }
+
+    void mark(int x, int y, Colour colour) const {
+        const std::array<Point, 10> corners = author_mark_points(x, y, scale_);
+        std::array<POINT, 10> points{};
+        Rect bounds{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            points[i] = {corners[i].x, corners[i].y};
+            bounds = {std::min(bounds.left, corners[i].x), std::min(bounds.top, corners[i].y),
+                      std::max(bounds.right, corners[i].x + 1), std::max(bounds.bottom, corners[i].y + 1)};
+        }
+        if (colour == colours::rainbow) {
+            animated_ = united(animated_, bounds);
+        }
+        const Colour drawn = resolve(colour, tick_);
+        const win32::UniqueBrush brush(::CreateSolidBrush(drawn));
+        const win32::UniquePen pen(::CreatePen(PS_SOLID, 1, drawn));
+        const win32::SelectionGuard with_brush(dc_, brush.get());
+        const win32::SelectionGuard with_pen(dc_, pen.get());
+        ::Polygon(dc_, points.data(), static_cast<int>(points.size()));
+    }
+
     HDC dc_;
     HFONT body_font_;
+    float scale_;
     std::uint32_t tick_;
     mutable Rect animated_;
 };
 
-struct RowTexts {
-    std::wstring nickname;
-    std::wstring tank;
-    std::wstring battles;
-    std::wstring win_rate;
-    std::wstring avg_damage;
-    std::wstring tank_battles;
-    std::wstring tank_win_rate;
-};
+using RowTexts = PerColumn<std::wstring>;
 
-RowTexts texts_of(const PlayerRow& row, int nick_length, bool tank_only) {
-    return {nickname_cell(row, nick_length),
-            tank_cell(row, tank_only),
-            battles_cell(row),
-            win_rate_cell(row),
-            avg_damage_cell(row),
-            tank_battles_cell(row),
-            tank_win_rate_cell(row)};
+RowTexts texts_of(const PlayerRow& row, const CellOptions& options) {
+    RowTexts texts;
+    for (const ColumnSpec& spec : column_specs) {
+        texts[spec.column] = cell_text(spec.column, row, options);
+    }
+    return texts;
 }
 
 // Each text cell as wide as it is drawn, icon and author mark included, so that only its own
@@ -106,8 +132,8 @@ RowTexts texts_of(const PlayerRow& row, int nick_length, bool tank_only) {
 ColumnMeasures measure(const Canvas& canvas, const PlayerRows& rows, const std::vector<RowTexts>& texts,
                        const std::vector<std::optional<int>>& platoons, float scale) {
     ColumnMeasures measures;
-    for (std::size_t i = 0; i < column_count; ++i) {
-        measures.header[i] = canvas.text_width(tr(header_keys[i]));
+    for (const ColumnSpec& spec : column_specs) {
+        measures.header[at(spec.column)] = canvas.text_width(tr(spec.header));
     }
     measures.widest = measures.header;
     measures.averages_label = canvas.text_width(tr(key::averages_label));
@@ -115,17 +141,24 @@ ColumnMeasures measure(const Canvas& canvas, const PlayerRows& rows, const std::
         measures.widest[at(column)] = std::max(measures.widest[at(column)], cell_width);
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        widen(Column::nickname,
-              nickname_cell_width(canvas.text_width(texts[r].nickname), platoons[r].has_value(), scale));
-        if (rows[r].tank_short) {
-            widen(Column::tank, tank_cell_width(canvas.text_width(texts[r].tank),
-                                                rows[r].gun_marks.value_or(0) > 0, scale));
+        for (const ColumnSpec& spec : column_specs) {
+            const int text_width = canvas.text_width(texts[r][spec.column]);
+            switch (spec.text) {
+            case CellFormat::nickname:
+                widen(spec.column, nickname_cell_width(text_width, platoons[r].has_value(), scale));
+                break;
+            case CellFormat::tank:
+                if (rows[r].tank_short) {
+                    widen(spec.column, tank_cell_width(text_width, rows[r].gun_marks.value_or(0) > 0, scale));
+                }
+                break;
+            case CellFormat::count:
+            case CellFormat::percent:
+            case CellFormat::whole:
+                widen(spec.column, text_width);
+                break;
+            }
         }
-        widen(Column::battles, canvas.text_width(texts[r].battles));
-        widen(Column::win_rate, canvas.text_width(texts[r].win_rate));
-        widen(Column::average_damage, canvas.text_width(texts[r].avg_damage));
-        widen(Column::tank_battles, canvas.text_width(texts[r].tank_battles));
-        widen(Column::tank_win_rate, canvas.text_width(texts[r].tank_win_rate));
     }
     return measures;
 }
@@ -150,8 +183,7 @@ void draw_nickname(const TablePaint& p, const PlayerRow& row, const std::wstring
     const int column_x = p.x[at(Column::nickname)];
     const int width = p.widths[at(Column::nickname)];
     const Span span = nickname_text_span(p.table, column_x, width, platoon.has_value(), p.scale);
-    p.canvas.body(span.x, y, nickname_color(row, text, highlight_nickname()), text, span.width,
-                  shortened_line);
+    p.canvas.text_cell(span.x, y, nickname_color(row, text, highlight_nickname()), text, span.width);
     if (!platoon) {
         return;
     }
@@ -169,13 +201,13 @@ void draw_tank(const TablePaint& p, const PlayerRow& row, const std::wstring& te
     const int column_x = p.x[at(Column::tank)];
     const int width = p.widths[at(Column::tank)];
     const Span span = tank_text_span(p.table, column_x, width, marks > 0, p.scale);
-    p.canvas.body(span.x, y, tank_color(row, p.tank_only, highlight_nickname()), text, span.width,
-                  shortened_line);
+    const int text_width =
+        p.canvas.text_cell(span.x, y, tank_color(row, p.tank_only, highlight_nickname()), text, span.width);
     if (marks == 0) {
         return;
     }
     ensure_icons();
-    const Rect icon = gunmark_icon_rect(p.table, column_x, width, p.canvas.text_width(text), y, p.scale);
+    const Rect icon = gunmark_icon_rect(p.table, column_x, width, text_width, y, p.scale);
     if (draw_icon(p.canvas.dc(), gunmark_icon(marks), icon.left, icon.top, icon.width(), icon.height())) {
         p.drawn.gunmark_icon = true;
     }
@@ -189,32 +221,35 @@ void draw_number(const TablePaint& p, Column column, int y, Colour colour, std::
 
 void draw_row(const TablePaint& p, const PlayerRow& row, const RowTexts& texts, std::optional<int> platoon,
               int y) {
-    if (p.has(Column::nickname)) {
-        draw_nickname(p, row, texts.nickname, platoon, y);
-    }
-    if (p.has(Column::tank)) {
-        draw_tank(p, row, texts.tank, y);
-    }
-    draw_number(p, Column::battles, y, battles_color(row.battles), texts.battles);
-    draw_number(p, Column::win_rate, y, win_rate_color(row.win_rate), texts.win_rate);
-    draw_number(p, Column::average_damage, y, avg_damage_color(row.avg_damage), texts.avg_damage);
-    // the same scales as the career figures; grey until the second pass has answered
     if (row.tank_battles && p.has(Column::tank_battles)) {
         p.drawn.tank_statistics = true;
     }
-    draw_number(p, Column::tank_battles, y,
-                row.tank_battles ? battles_color(row.tank_battles) : colours::missing_grey,
-                texts.tank_battles);
-    draw_number(p, Column::tank_win_rate, y,
-                row.tank_win_rate ? win_rate_color(row.tank_win_rate) : colours::missing_grey,
-                texts.tank_win_rate);
+    for (const ColumnSpec& spec : column_specs) {
+        if (!p.has(spec.column)) {
+            continue;
+        }
+        const std::wstring& text = texts[spec.column];
+        switch (spec.text) {
+        case CellFormat::nickname:
+            draw_nickname(p, row, text, platoon, y);
+            break;
+        case CellFormat::tank:
+            draw_tank(p, row, text, y);
+            break;
+        case CellFormat::count:
+        case CellFormat::percent:
+        case CellFormat::whole:
+            draw_number(p, spec.column, y, figure_colour(spec.column, row), text);
+            break;
+        }
+    }
 }
 
 int draw_averages(const TablePaint& p, const PlayerRows& rows, int y, int client_width) {
     p.canvas.line(p.s(10), y + p.s(4), client_width - p.s(10), colours::separator);
     y += p.s(8);
     const Averages averages = compute_averages(rows);
-    const AveragesCells cells = averages_cells(averages);
+    const PerColumn<std::wstring> cells = averages_cells(averages);
     const std::wstring& label = tr(key::averages_label);
     if (p.table == Table::enemies) {
         p.canvas.body(p.s(10), y, colours::header_grey, label, client_width - p.s(20), right_line);
@@ -228,34 +263,76 @@ int draw_averages(const TablePaint& p, const PlayerRows& rows, int y, int client
             }
         }
     }
-    const auto coloured = [](const std::optional<double>& mean, Colour colour) {
-        return mean ? colour : colours::missing_grey;
-    };
-    const auto as_count = [](const std::optional<double>& mean) {
-        return mean ? std::optional(low_32_bits(std::round(*mean))) : std::nullopt;
-    };
-    draw_number(p, Column::battles, y, coloured(averages.battles, battles_color(as_count(averages.battles))),
-                cells.battles);
-    const auto as_float = [](const std::optional<double>& mean) {
-        return mean ? std::optional(static_cast<float>(*mean)) : std::nullopt;
-    };
-    draw_number(p, Column::win_rate, y,
-                coloured(averages.win_rate, win_rate_color(as_float(averages.win_rate))), cells.win_rate);
-    draw_number(p, Column::tank_battles, y,
-                coloured(averages.tank_battles, battles_color(as_count(averages.tank_battles))),
-                cells.tank_battles);
-    draw_number(p, Column::tank_win_rate, y,
-                coloured(averages.tank_win_rate, win_rate_color(as_float(averages.tank_win_rate))),
-                cells.tank_win_rate);
-    draw_number(p, Column::average_damage, y,
-                coloured(averages.avg_damage, avg_damage_color(as_float(averages.avg_damage))),
-                cells.avg_damage);
+    for (const ColumnSpec& spec : column_specs) {
+        if (spec.average != Average::none) {
+            draw_number(p, spec.column, y, mean_colour(spec.column, averages[spec.column]),
+                        cells[spec.column]);
+        }
+    }
     return y + p.s(20);
 }
 
 void draw_left_out(const TablePaint& p, std::size_t count, int y, int client_width) {
     p.canvas.body(p.s(10), y, colours::header_grey, left_out_cell(count), client_width - p.s(20),
                   p.table == Table::allies ? left_line : right_line);
+}
+
+// One table's rows in display order and what is drawn of them.
+struct TableContent {
+    PlayerRows rows;
+    bool other_has_rows = false;
+    std::wstring status_message;
+    ShownColumns shown;
+    std::vector<RowTexts> texts;
+    std::vector<std::optional<int>> platoons;
+};
+
+TableContent table_content(const OverlayDisplay& display, Table table) {
+    RowsSnapshot snapshot = display.snapshot();
+    Teams teams = split_teams(snapshot.rows);
+    TableContent content;
+    content.rows = std::move(table == Table::allies ? teams.allies : teams.enemies);
+    content.other_has_rows = !(table == Table::allies ? teams.enemies : teams.allies).empty();
+    content.status_message = std::move(snapshot.status_message);
+    sort_rows(content.rows, display.sort_mode);
+    content.shown = choose_columns(content.rows, display.columns, display.smart_display);
+    const CellOptions options{display.nick_length, content.shown.tank_only};
+    content.texts.reserve(content.rows.size());
+    for (const PlayerRow& row : content.rows) {
+        content.texts.push_back(texts_of(row, options));
+    }
+    content.platoons = number_platoons(content.rows);
+    if (!shows(content.shown.columns, Column::nickname)) {
+        content.platoons.assign(content.rows.size(), std::nullopt); // the shield goes with the nickname
+    }
+    return content;
+}
+
+void draw_header_row(const TablePaint& p, int y) {
+    for (const ColumnSpec& spec : column_specs) {
+        if (p.has(spec.column)) {
+            p.canvas.body(p.x[at(spec.column)], y, colours::header_grey, tr(spec.header),
+                          p.widths[at(spec.column)], spec.is_text() ? left_line : centred_line);
+        }
+    }
+}
+
+// The header, as many rows as fit (a table taller than the screen keeps its averages row and says
+// what it leaves out) and the averages; returns the bottom of what it drew.
+int draw_players(const TablePaint& p, const TableContent& content, int y, int width, int work_area_height) {
+    draw_header_row(p, y);
+    y = rows_top(p.scale);
+    const RowsShown drawn_rows = rows_shown(content.rows.size(), work_area_height, p.scale);
+    p.drawn.player_rows = drawn_rows.players > 0;
+    for (std::size_t r = 0; r < drawn_rows.players; ++r) {
+        draw_row(p, content.rows[r], content.texts[r], content.platoons[r], y);
+        y += row_height(p.scale);
+    }
+    if (drawn_rows.left_out > 0) {
+        draw_left_out(p, drawn_rows.left_out, y, width);
+        y += row_height(p.scale);
+    }
+    return draw_averages(p, content.rows, y, width);
 }
 
 } // namespace
@@ -270,7 +347,7 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
         return drawn;
     }
     const win32::SelectionGuard selected(memory.get(), bitmap.get());
-    const Canvas canvas(memory.get(), input.body_font, ::GetTickCount());
+    const Canvas canvas(memory.get(), input.body_font, input.scale, ::GetTickCount());
     canvas.fill(0, 0, width, height, colours::background);
 
     const float scale = input.scale;
@@ -281,27 +358,18 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
                 tr(table == Table::allies ? key::allies_title : key::enemies_title), width - s(20),
                 table == Table::allies ? left_line : right_line);
 
-    RowsSnapshot snapshot = input.display.snapshot();
-    Teams teams = split_teams(snapshot.rows);
-    sort_rows(teams.allies, input.display.sort_mode);
-    sort_rows(teams.enemies, input.display.sort_mode);
-    const PlayerRows& rows = table == Table::allies ? teams.allies : teams.enemies;
-    const PlayerRows& other = table == Table::allies ? teams.enemies : teams.allies;
-    const ShownColumns shown = choose_columns(rows, input.display.columns, input.display.smart_display);
-
-    std::vector<RowTexts> texts;
-    texts.reserve(rows.size());
-    for (const PlayerRow& row : rows) {
-        texts.push_back(texts_of(row, input.display.nick_length, shown.tank_only));
-    }
-    std::vector<std::optional<int>> platoons = number_platoons(rows);
-    if (!shows(shown.columns, Column::nickname)) {
-        platoons.assign(rows.size(), std::nullopt); // the shield goes with the nickname
-    }
-    const ColumnWidths widths = column_widths(measure(canvas, rows, texts, platoons, scale), shown.columns,
-                                              scale, input.display.nick_length, input.work_area_width);
-    const TablePaint paint{drawn,         canvas,          table,  scale,
-                           shown.columns, shown.tank_only, widths, column_positions(widths, table, scale)};
+    const TableContent content = table_content(input.display, table);
+    const ColumnWidths widths =
+        column_widths(measure(canvas, content.rows, content.texts, content.platoons, scale),
+                      content.shown.columns, scale, input.display.nick_length, input.work_area_width);
+    const TablePaint paint{drawn,
+                           canvas,
+                           table,
+                           scale,
+                           content.shown.columns,
+                           content.shown.tank_only,
+                           widths,
+                           column_positions(widths, table, scale)};
 
     const int first_line = first_line_y(scale);
     int y = first_line;
@@ -311,33 +379,14 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
                     width - s(20), centred_line);
         y = first_line + s(40);
     };
-    if (!snapshot.status_message.empty()) {
-        status_line(snapshot.status_message);
-    } else if (rows.empty() && !other.empty()) {
+    if (!content.status_message.empty()) {
+        status_line(content.status_message);
+    } else if (content.rows.empty() && content.other_has_rows) {
         // the other window has the battle's players; this side is just empty
-    } else if (rows.empty()) {
+    } else if (content.rows.empty()) {
         status_line(input.display.battle_on() ? tr(key::fetch_failed) : tr(key::not_in_battle));
     } else {
-        for (std::size_t i = 0; i < column_count; ++i) {
-            if (shows(shown.columns, static_cast<Column>(i))) {
-                const bool text_column = i == at(Column::nickname) || i == at(Column::tank);
-                canvas.body(paint.x[i], y, colours::header_grey, tr(header_keys[i]), widths[i],
-                            text_column ? left_line : centred_line);
-            }
-        }
-        y = rows_top(scale);
-        // a table taller than the screen keeps its averages row and says what it leaves out
-        const RowsShown drawn_rows = rows_shown(rows.size(), input.work_area_height, scale);
-        drawn.player_rows = drawn_rows.players > 0;
-        for (std::size_t r = 0; r < drawn_rows.players; ++r) {
-            draw_row(paint, rows[r], texts[r], platoons[r], y);
-            y += row_height(scale);
-        }
-        if (drawn_rows.left_out > 0) {
-            draw_left_out(paint, drawn_rows.left_out, y, width);
-            y += row_height(scale);
-        }
-        y = draw_averages(paint, rows, y, width);
+        y = draw_players(paint, content, y, width, input.work_area_height);
     }
 
     ::BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);

@@ -7,31 +7,13 @@
 namespace kestrova::overlay {
 namespace {
 
-struct Limits {
-    int low;
-    int high;
-};
-
-constexpr std::array<Limits, column_count> column_limits{{
-    {140, 480}, // nickname
-    {60, 120},  // tank
-    {60, 120},  // battles
-    {70, 140},  // win rate
-    {80, 160},  // average damage
-    {60, 120},  // battles in the tank
-    {70, 140},  // win rate in the tank
-}};
-
 // short nicknames need less room, so the nickname column may be narrower for them
 constexpr int short_nick_chars = 10;
 constexpr int short_nick_min_width = 70;
 
-constexpr std::size_t index(Column column) noexcept {
-    return static_cast<std::size_t>(column);
-}
-
 int nickname_minimum(float scale, int nick_length) noexcept {
-    return scaled(scale, nick_length <= short_nick_chars ? short_nick_min_width : column_limits[0].low);
+    return scaled(scale, nick_length <= short_nick_chars ? short_nick_min_width
+                                                         : spec_of(Column::nickname).limits.low);
 }
 
 // `start` moved back inside [low, high - size], the low edge winning when the size does not fit
@@ -116,27 +98,32 @@ int tank_cell_width(int text_width, bool has_gun_marks, float scale) noexcept {
     return text_width + (has_gun_marks ? gunmark_room(scale) : 0);
 }
 
+int column_gap(float scale) noexcept {
+    return scaled(scale, 12);
+}
+
 ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& shown, float scale,
                            int nick_length, int work_area_width) noexcept {
-    const int gap = scaled(scale, 12);
+    const int gap = column_gap(scale);
     ColumnWidths widths{};
     for (std::size_t i = 0; i < column_count; ++i) {
         if (!shows(shown, static_cast<Column>(i))) {
             continue;
         }
-        const int low = i == index(Column::nickname) ? nickname_minimum(scale, nick_length)
-                                                     : scaled(scale, column_limits[i].low);
-        int width =
-            std::clamp(measures.widest[i] + gap, low, std::max(low, scaled(scale, column_limits[i].high)));
+        const ColumnSpec& spec = column_specs[i];
+        const int low = spec.column == Column::nickname ? nickname_minimum(scale, nick_length)
+                                                        : scaled(scale, spec.limits.low);
+        int width = std::clamp(measures.widest[i] + gap, low, std::max(low, scaled(scale, spec.limits.high)));
         width = std::max(width, measures.header[i] + gap);
-        if (i == index(Column::nickname) || i == index(Column::tank)) {
+        // the averages label is drawn in the text columns
+        if (spec.is_text()) {
             width = std::max(width, measures.averages_label + gap);
         }
         widths[i] = width;
     }
     const int total = scaled(scale, 10) + std::accumulate(widths.begin(), widths.end(), 0);
     const int room = work_area_width - scaled(scale, 16);
-    int& nickname = widths[index(Column::nickname)];
+    int& nickname = widths[at(Column::nickname)];
     if (total > room && shows(shown, Column::nickname)) {
         nickname =
             std::max(nickname - (total - room), std::min(nickname, nickname_minimum(scale, nick_length)));
@@ -145,19 +132,13 @@ ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& show
 }
 
 ColumnWidths column_positions(const ColumnWidths& widths, Table table, float scale) noexcept {
-    static constexpr std::array allies_order{
-        Column::nickname,       Column::tank,         Column::battles,      Column::win_rate,
-        Column::average_damage, Column::tank_battles, Column::tank_win_rate};
     ColumnWidths positions{};
     int x = scaled(scale, 10);
-    const auto place = [&](Column column) {
-        positions[index(column)] = x;
-        x += widths[index(column)];
-    };
-    if (table == Table::allies) {
-        std::for_each(allies_order.begin(), allies_order.end(), place);
-    } else {
-        std::for_each(allies_order.rbegin(), allies_order.rend(), place);
+    // the columns' own order is the allies'
+    for (std::size_t n = 0; n < column_count; ++n) {
+        const std::size_t i = table == Table::allies ? n : column_count - 1 - n;
+        positions[i] = x;
+        x += widths[i];
     }
     return positions;
 }
@@ -181,14 +162,22 @@ Rect sized(int x, int y, int width, int height) noexcept {
 
 } // namespace
 
+namespace {
+
+// the gap stays free of text: it keeps the text off the next column and off the enemies' shield
+Span text_span(Table table, int column_x, int column_width, int icon_room, float scale) noexcept {
+    return {table == Table::allies ? column_x + icon_room : column_x,
+            std::max(column_width - icon_room - column_gap(scale), 0)};
+}
+
+} // namespace
+
 Span nickname_text_span(Table table, int column_x, int column_width, bool has_platoon, float scale) noexcept {
-    const int room = has_platoon ? platoon_room(scale) : 0;
-    return {table == Table::allies ? column_x + room : column_x, column_width - room};
+    return text_span(table, column_x, column_width, has_platoon ? platoon_room(scale) : 0, scale);
 }
 
 Span tank_text_span(Table table, int column_x, int column_width, bool has_gun_marks, float scale) noexcept {
-    const int room = has_gun_marks ? gunmark_room(scale) : 0;
-    return {table == Table::allies ? column_x + room : column_x, column_width - room};
+    return text_span(table, column_x, column_width, has_gun_marks ? gunmark_room(scale) : 0, scale);
 }
 
 Rect platoon_icon_rect(Table table, int column_x, int column_width, int row_y, float scale) noexcept {
@@ -269,6 +258,26 @@ PairFit fitted_pair(const LaidOut& allies, const LaidOut& enemies, PairFit curre
     constexpr float clear_step = 0.05F;
     const float larger = std::min(target, current.ceiling);
     return {larger >= current.fit + clear_step ? larger : current.fit, current.ceiling};
+}
+
+int author_mark_room(float scale) noexcept {
+    return scaled(scale, 12) + scaled(scale, 4);
+}
+
+std::array<Point, 10> author_mark_points(int text_x, int text_y, float scale) noexcept {
+    const float outer = 6.0F * scale;
+    const float inner = outer * 0.42F;
+    const float centre_x = static_cast<float>(text_x) + outer;
+    const float centre_y = static_cast<float>(text_y + scaled(scale, 10));
+    std::array<Point, 10> points{};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        // from the top point, clockwise on the screen (y grows downward)
+        const float angle = -1.5707964F + static_cast<float>(i) * 0.62831855F;
+        const float radius = i % 2 == 0 ? outer : inner;
+        points[i] = {static_cast<int>(std::lroundf(centre_x + radius * std::cos(angle))),
+                     static_cast<int>(std::lroundf(centre_y + radius * std::sin(angle)))};
+    }
+    return points;
 }
 
 int corner_radius(float scale) noexcept {

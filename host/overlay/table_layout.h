@@ -76,6 +76,9 @@ struct ColumnMeasures {
 int nickname_cell_width(int text_width, bool has_platoon, float scale) noexcept;
 int tank_cell_width(int text_width, bool has_gun_marks, float scale) noexcept;
 
+// The free space at the end of every column.
+int column_gap(float scale) noexcept;
+
 // Widths with the gap, each within its column's limits and at least its header; hidden columns
 // are 0. When the table is wider than the work area only the nickname column gives way.
 ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& shown, float scale,
@@ -89,8 +92,9 @@ ColumnWidths column_positions(const ColumnWidths& widths, Table table, float sca
 Rect fitted_window(Table table, int content_bottom, const ColumnWidths& widths, float scale,
                    const Rect& window, const Rect& work_area) noexcept;
 
-// Where the text of a nickname or tank cell goes once its icon has taken its room: after the icon
-// in the allies table, before it (the icon at the column's right end) for the enemies' nickname.
+// Where the text of a nickname or tank cell goes once its icon has taken its room and the column
+// its gap: after the icon in the allies table, before it (the icon at the column's right end) for
+// the enemies' nickname.
 struct Span {
     int x = 0;
     int width = 0;
@@ -104,6 +108,12 @@ Span tank_text_span(Table table, int column_x, int column_width, bool has_gun_ma
 Rect platoon_icon_rect(Table table, int column_x, int column_width, int row_y, float scale) noexcept;
 Rect gunmark_icon_rect(Table table, int column_x, int column_width, int text_width, int row_y,
                        float scale) noexcept;
+
+// The author's mark is drawn, not written: no font of every system has a star (Windows finds one
+// by font linking, Wine's fallback fonts have none). It takes the room of its glyph and the space
+// after it at the start of the text; its ten corners are those of a five-pointed star in that room.
+int author_mark_room(float scale) noexcept;
+std::array<Point, 10> author_mark_points(int text_x, int text_y, float scale) noexcept;
 
 // The draw-scale factor that keeps the two windows side by side without overlap, judged from their
 // rectangles as both were last laid out at `current.fit`. Windows above one another, or apart,

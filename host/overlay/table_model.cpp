@@ -101,8 +101,8 @@ ShownColumns choose_columns(const PlayerRows& rows, const ColumnSet& flags, bool
                 break;
             }
         }
-        shown.columns[static_cast<std::size_t>(Column::tank)] = true;
-        shown.columns[static_cast<std::size_t>(Column::nickname)] = repeated;
+        shown.columns[flag_of(Column::tank)] = true;
+        shown.columns[flag_of(Column::nickname)] = repeated;
     }
     shown.tank_only = !shows(shown.columns, Column::nickname) && shows(shown.columns, Column::tank);
     return shown;
@@ -144,29 +144,22 @@ struct Mean {
 } // namespace
 
 Averages compute_averages(const PlayerRows& rows) {
-    Mean battles;
-    Mean win_rate;
-    Mean damage;
-    Mean tank_battles;
-    Mean tank_win_rate;
+    PerColumn<Mean> means;
     for (const PlayerRow& row : rows) {
-        if (row.tank_battles) {
-            tank_battles.add(*row.tank_battles);
-        }
-        if (row.tank_win_rate) {
-            tank_win_rate.add(*row.tank_win_rate);
-        }
-        if (row.battles) {
-            battles.add(*row.battles);
-        }
-        if (row.win_rate) {
-            win_rate.add(*row.win_rate);
-        }
-        if (row.avg_damage) {
-            damage.add(*row.avg_damage);
+        for (const ColumnSpec& spec : column_specs) {
+            if (spec.average == Average::none) {
+                continue;
+            }
+            if (const std::optional<double> figure = spec.figure(row)) {
+                means[spec.column].add(*figure);
+            }
         }
     }
-    return {battles.value(), win_rate.value(), damage.value(), tank_battles.value(), tank_win_rate.value()};
+    Averages averages;
+    for (const ColumnSpec& spec : column_specs) {
+        averages[spec.column] = means[spec.column].value();
+    }
+    return averages;
 }
 
 } // namespace kestrova::overlay

@@ -10,34 +10,11 @@
 #include <optional>
 #include <vector>
 
+#include "overlay/columns.h"
 #include "overlay/player_row.h"
 #include "settings/setting_rules.h"
 
 namespace kestrova::overlay {
-
-// The allies' order, left to right; the enemies' table mirrors it.
-enum class Column : std::size_t {
-    nickname,
-    tank,
-    battles,
-    win_rate,
-    average_damage,
-    tank_battles,
-    tank_win_rate
-};
-inline constexpr std::size_t column_count = 7;
-
-// Whether a table shows a column: each column has its flag in ColumnSet, except that the two
-// columns of the player's tank share the tank statistics flag.
-constexpr std::size_t flag_of(Column column) noexcept {
-    const auto index = static_cast<std::size_t>(column);
-    return index < column_flag_count ? index : column_flag_count - 1;
-}
-static_assert(flag_of(Column::tank_battles) == 5 && flag_of(Column::tank_win_rate) == 5);
-
-inline bool shows(const ColumnSet& set, Column column) noexcept {
-    return set[flag_of(column)];
-}
 
 struct Teams {
     PlayerRows allies;
@@ -66,13 +43,8 @@ ShownColumns choose_columns(const PlayerRows& rows, const ColumnSet& flags, bool
 // nothing for the others. One entry per row.
 std::vector<std::optional<int>> number_platoons(const PlayerRows& rows);
 
-struct Averages {
-    std::optional<double> battles;
-    std::optional<double> win_rate;
-    std::optional<double> avg_damage;
-    std::optional<double> tank_battles;
-    std::optional<double> tank_win_rate;
-};
+// The mean of each column that has an average; nothing for the others.
+using Averages = PerColumn<std::optional<double>>;
 
 // Each mean over the rows that have the value; nothing when none has it.
 Averages compute_averages(const PlayerRows& rows);

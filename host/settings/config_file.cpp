@@ -1,6 +1,7 @@
 #include "json/minjson.h"
 #include "log/host_log.h"
 #include "settings/settings.h"
+#include "win32/error_text.h"
 #include "win32/handles.h"
 
 namespace kestrova {

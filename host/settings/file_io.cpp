@@ -6,6 +6,7 @@
 
 #include "log/host_log.h"
 #include "settings/settings.h"
+#include "win32/error_text.h"
 #include "win32/file_system.h"
 #include "win32/handles.h"
 

@@ -68,14 +68,13 @@ DisplayFields display_fields_from(const std::optional<std::string>& stored, Disp
     if (!stored) {
         return fields;
     }
+    // the places every stored text has held since the first one
+    constexpr std::size_t first_text_length = 5;
     const std::string& text = *stored;
-    if (text.size() > 4) {
-        for (std::size_t i = 0; i < 5; ++i) {
-            fields.shown[i] = text[i] == '1';
+    for (std::size_t at = 0; at < display_field_count; ++at) {
+        if (text.size() >= std::max(at + 1, first_text_length)) {
+            fields.shown[at] = text[at] == '1';
         }
-    }
-    for (std::size_t i = 5; i < display_field_count && i < text.size(); ++i) {
-        fields.shown[i] = text[i] == '1';
     }
     return fields;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/display_items.h"
+
 namespace kestrova {
 
 // A base-10 leading integer: leading whitespace and a sign accepted, trailing characters
@@ -41,20 +43,57 @@ int overlay_nick_chars(const std::optional<std::string>& stored) noexcept;
 // End of the replays setup: nothing when unusable, otherwise clamped to 3..24.
 std::optional<int> usable_nick_chars(const std::optional<std::string>& stored) noexcept;
 
-// In the order of the stored characters: tank statistics came last, after smart display.
+// The Display fields items; each value is the item's character in the stored text.
 enum class DisplayField : std::size_t {
-    nickname,
-    tank,
-    battles,
-    win_rate,
-    average_damage,
-    smart_display,
-    tank_statistics
+#define KESTROVA_ITEM_ENUM(name, kind, stored, on, label) name = stored,
+    KESTROVA_DISPLAY_ITEMS(KESTROVA_ITEM_ENUM)
+#undef KESTROVA_ITEM_ENUM
 };
-inline constexpr std::size_t display_field_count = 7;
+
+enum class DisplayKind { column, option };
+
+struct DisplayItemRule {
+    DisplayField field;
+    DisplayKind kind;
+    bool on;
+};
+
+// In the screen's order.
+inline constexpr std::array display_items{
+#define KESTROVA_ITEM_RULE(name, kind, stored, on, label)                                                    \
+    DisplayItemRule{DisplayField::name, DisplayKind::kind, on},
+    KESTROVA_DISPLAY_ITEMS(KESTROVA_ITEM_RULE)
+#undef KESTROVA_ITEM_RULE
+};
+inline constexpr std::size_t display_field_count = display_items.size();
+
+namespace display_rules {
+// every stored place is taken by exactly one item, so the text has no holes and no two items share
+constexpr bool stored_places_are_distinct() noexcept {
+    std::array<bool, display_field_count> taken{};
+    for (const DisplayItemRule& item : display_items) {
+        const auto at = static_cast<std::size_t>(item.field);
+        if (at >= display_field_count || taken[at]) {
+            return false;
+        }
+        taken[at] = true;
+    }
+    return true;
+}
+static_assert(stored_places_are_distinct(), "each item needs its own place in the stored text");
+
+constexpr std::array<bool, display_field_count> defaults() noexcept {
+    std::array<bool, display_field_count> shown{};
+    for (const DisplayItemRule& item : display_items) {
+        shown[static_cast<std::size_t>(item.field)] = item.on;
+    }
+    return shown;
+}
+} // namespace display_rules
 
 struct DisplayFields {
-    std::array<bool, display_field_count> shown{true, true, true, true, true, true, true};
+    // indexed by the stored place
+    std::array<bool, display_field_count> shown = display_rules::defaults();
 
     [[nodiscard]] constexpr bool operator[](DisplayField field) const noexcept {
         return shown[static_cast<std::size_t>(field)];
@@ -65,31 +104,65 @@ struct DisplayFields {
     friend bool operator==(const DisplayFields&, const DisplayFields&) = default;
 };
 
-// The column flags: nickname, tank, battles, win rate, average damage, and the tank statistics (the
-// two columns of the player's tank). The one form in which the settings, the menus, the overlay's
-// tables and its messages hold them.
-inline constexpr std::size_t column_flag_count = 6;
-using ColumnSet = std::array<bool, column_flag_count>;
-constexpr ColumnSet columns_of(const DisplayFields& fields) noexcept {
-    return {fields.shown[0], fields.shown[1], fields.shown[2],
-            fields.shown[3], fields.shown[4], fields[DisplayField::tank_statistics]};
-}
-// `fields` with the column flags of `columns`; smart display stays as it is.
-constexpr DisplayFields with_columns(DisplayFields fields, const ColumnSet& columns) noexcept {
-    for (std::size_t i = 0; i + 1 < column_flag_count; ++i) {
-        fields.shown[i] = columns[i];
+// The column flags: one per item of the column kind, in the screen's order (nickname, tank, battles,
+// win rate, average damage, tank statistics). The one form in which the settings, the menus, the
+// overlay's tables and its messages hold them.
+namespace display_rules {
+constexpr std::size_t count_columns() noexcept {
+    std::size_t count = 0;
+    for (const DisplayItemRule& item : display_items) {
+        count += item.kind == DisplayKind::column ? 1 : 0;
     }
-    fields[DisplayField::tank_statistics] = columns[column_flag_count - 1];
+    return count;
+}
+} // namespace display_rules
+inline constexpr std::size_t column_flag_count = display_rules::count_columns();
+using ColumnSet = std::array<bool, column_flag_count>;
+
+// The items that are column flags, in the flags' order.
+inline constexpr std::array<DisplayField, column_flag_count> column_flag_items = [] {
+    std::array<DisplayField, column_flag_count> fields{};
+    std::size_t next = 0;
+    for (const DisplayItemRule& item : display_items) {
+        if (item.kind == DisplayKind::column) {
+            fields[next++] = item.field;
+        }
+    }
+    return fields;
+}();
+
+// The flag of a column item; column_flag_count for an item of another kind.
+constexpr std::size_t column_flag_of(DisplayField field) noexcept {
+    for (std::size_t flag = 0; flag < column_flag_count; ++flag) {
+        if (column_flag_items[flag] == field) {
+            return flag;
+        }
+    }
+    return column_flag_count;
+}
+
+constexpr ColumnSet columns_of(const DisplayFields& fields) noexcept {
+    ColumnSet columns{};
+    for (std::size_t flag = 0; flag < column_flag_count; ++flag) {
+        columns[flag] = fields[column_flag_items[flag]];
+    }
+    return columns;
+}
+// `fields` with the column flags of `columns`; the other items stay as they are.
+constexpr DisplayFields with_columns(DisplayFields fields, const ColumnSet& columns) noexcept {
+    for (std::size_t flag = 0; flag < column_flag_count; ++flag) {
+        fields[column_flag_items[flag]] = columns[flag];
+    }
     return fields;
 }
 
-// Flags 0..4 come from characters 0..4 when the text has more than 4 characters, flag 5 from
-// character 5 when it has more than 5, flag 6 from character 6 when it has more than 6 ("1" shows,
-// anything else hides); the others stay as in `unset` (all shown unless the caller says otherwise),
-// so older, shorter texts leave the later flags on.
+// The first stored texts held the five places 0..4 and were read only whole: a text of more than 4
+// characters sets them; each later place is read when the text reaches it ("1" shows, anything
+// else hides). Places the text does not hold stay as in `unset` (the items' defaults unless the
+// caller says otherwise), so older, shorter texts leave the later items as they default.
 DisplayFields display_fields_from(const std::optional<std::string>& stored,
                                   DisplayFields unset = {}) noexcept;
-// Seven characters, "1" shown and "0" hidden.
+// One character per item in stored order, "1" shown and "0" hidden.
 std::string display_fields_text(const DisplayFields& fields);
 
 struct OverlaySettings {

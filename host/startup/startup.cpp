@@ -4,7 +4,7 @@
 
 #include <kestrova/core.h>
 
-#include "capture/replays_folder.h"
+#include "capture/legacy_files.h"
 #include "console/console.h"
 #include "l10n/localization.h"
 #include "log/host_log.h"

@@ -17,6 +17,9 @@ from kestrova_e2e import capture, harness, ui
 Failure, expect = k.Failure, k.expect
 INFO = "/wotb/account/info/"
 ID_PROMPT = "Paste the id and press Enter (an empty line returns to the main menu):"
+SETTINGS_ID_PROMPT = "Paste the id and press Enter (an empty line returns to the Application ids screen):"
+PRESS_ENTER = "Press Enter to continue..."
+CLEARED = "Cleared."
 MALFORMED = "That is not an application id: it has 32 characters, each 0-9 or a-f. Try again."
 REFUSED = ("The statistics service refused this id. Copy the id of an application of the standalone kind "
            "and try again.")
@@ -126,15 +129,23 @@ def settings_replace_and_clear(args):
             log = s.log_messages()
             expect("  Wargaming: none (asked at Run)" in log and "  Lesta: none (asked at Run)" in log,
                    "the screen does not show that there are no ids")
-            s.answer("1", ID_PROMPT)
-            s.answer(PLAYER_ID, APP_IDS_PROMPT)
+            # an empty line goes back to this screen, as its prompt says
+            s.answer("1", SETTINGS_ID_PROMPT)
+            s.answer("", APP_IDS_PROMPT)
+            s.answer("1", SETTINGS_ID_PROMPT)
+            # the result stays on the screen until the next key
+            s.answer(PLAYER_ID, PRESS_ENTER)
+            expect(ACCEPTED in s.screen(), "the accepted line is not on the screen")
+            s.answer("", APP_IDS_PROMPT)
             expect("  Wargaming: ***1a2b" in s.log_messages(), "the replaced id is not shown by its last four")
             expect(PLAYER_ID[:28] not in s.screen(), "the id is shown in full")
             ui.expect_config(s, "wg_application_ids", PLAYER_ID)
             expect(server.requests(INFO)[0]["application_id"] == PLAYER_ID, "the replacement was not checked")
             s.save_screen("id-settings")
-            s.answer("3", APP_IDS_PROMPT)
-            expect(s.log_messages().count("  Wargaming: none (asked at Run)") == 2, "the cleared id is still shown")
+            s.answer("3", PRESS_ENTER)
+            expect(CLEARED in s.screen(), "the clear is not confirmed on the screen")
+            s.answer("", APP_IDS_PROMPT)
+            expect(s.log_messages().count("  Wargaming: none (asked at Run)") == 3, "the cleared id is still shown")
             ui.expect_config(s, "wg_application_ids", "")
             s.answer("5", ui.SETTINGS)
         finally:

@@ -140,10 +140,6 @@ const FixedRow fixed_rows[] = {
      {N, E, N}},
     // the first screen of a first start is drawn in Russian
     {key::press_to_select_language, L"Выберите язык:", L"Оберіть мову:", {N, N, N}},
-    {key::enter_123,
-     L"Введите 1, 2 или 3 и нажмите Enter:",
-     L"Введіть 1, 2 або 3 та натисніть Enter:",
-     {N, N, N}},
     {key::menu_run, L"Запустить Кестрова", L"Запустити Кестрова", {N, N, N}},
     {key::sort_mode_client, L"  [1] Как в игре", L"  [1] Як у грі", {N, N, N}},
     {key::display_field_enabled, L"ВКЛ", L"УВІМК", {N, N, N}},
@@ -161,6 +157,52 @@ TEST(TextTable, FixedRowsAreExactAndCarryTheirTones) {
         EXPECT_EQ(tone_of(tr(fixed.key)), fixed.tones[2]);
         build_text_table(Language::english);
         EXPECT_EQ(tone_of(tr(fixed.key)), fixed.tones[0]);
+    }
+}
+
+TEST(TextTable, NumberedPromptsNameTheNumbersOfTheirItems) {
+    struct Case {
+        TextKey key;
+        int count;
+        std::array<std::wstring_view, 3> texts; // English, Russian, Ukrainian
+    };
+    // the prompts of today's menus, word for word, and the same prompts for longer menus
+    const Case cases[] = {
+        {key::enter_listed,
+         3,
+         {L"Enter 1, 2 or 3 and press Enter:", L"Введите 1, 2 или 3 и нажмите Enter:",
+          L"Введіть 1, 2 або 3 та натисніть Enter:"}},
+        {key::enter_listed,
+         4,
+         {L"Enter 1, 2, 3 or 4 and press Enter:", L"Введите 1, 2, 3 или 4 и нажмите Enter:",
+          L"Введіть 1, 2, 3 або 4 та натисніть Enter:"}},
+        {key::enter_choice,
+         7,
+         {L"Enter 1..7 and press Enter:", L"Введите 1..7 и нажмите Enter:",
+          L"Введіть 1..7 та натисніть Enter:"}},
+        {key::enter_choice,
+         12,
+         {L"Enter 1..12 and press Enter:", L"Введите 1..12 и нажмите Enter:",
+          L"Введіть 1..12 та натисніть Enter:"}},
+        {key::enter_range,
+         5,
+         {L"Enter 1 to 5 and press Enter:", L"Введите число от 1 до 5 и нажмите Enter:",
+          L"Введіть число від 1 до 5 та натисніть Enter:"}},
+        {key::display_fields_instructions,
+         7,
+         {L"Press 1-7 to toggle, 8 to go back:", L"Нажмите 1-7 для переключения, 8 — назад:",
+          L"Натисніть 1-7 для перемикання, 8 — назад:"}},
+        {key::display_fields_instructions,
+         10,
+         {L"Press 1-10 to toggle, 11 to go back:", L"Нажмите 1-10 для переключения, 11 — назад:",
+          L"Натисніть 1-10 для перемикання, 11 — назад:"}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < languages.size(); ++i) {
+            build_text_table(languages[i]);
+            EXPECT_EQ(tr_numbered(c.key, c.count), c.texts[i]) << std::to_underlying(c.key) << " " << c.count;
+            EXPECT_EQ(tone_of(tr_numbered(c.key, c.count)), LogTone::neutral);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "log/host_log.h"
 #include "log/log_tone.h"
 #include "test_data_folder.h"
+#include "win32/error_text.h"
 #include "win32/handles.h"
 
 namespace {

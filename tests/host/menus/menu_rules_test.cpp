@@ -8,26 +8,46 @@
 namespace kestrova::menus {
 namespace {
 
-TEST(MenuChoice, AcceptsOnlyTheExactDigitOfAnOfferedItem) {
+TEST(MenuChoice, AcceptsOnlyTheExactNumberOfAnOfferedItem) {
     struct Case {
         std::wstring_view line;
+        int count;
         std::optional<int> choice;
     };
     const Case cases[] = {
-        {L"1", 1},
-        {L"4", 4},
-        {L"5", std::nullopt},
-        {L"0", std::nullopt},
-        {L"01", std::nullopt},
-        {L"1 ", std::nullopt},
-        {L" 1", std::nullopt},
-        {L"", std::nullopt},
-        {L"x", std::nullopt},
-        {L"\uFF11", std::nullopt}, // a full-width digit one is not "1"
+        {L"1", 4, 1},
+        {L"4", 4, 4},
+        {L"5", 4, std::nullopt},
+        {L"0", 4, std::nullopt},
+        {L"01", 4, std::nullopt},
+        {L"1 ", 4, std::nullopt},
+        {L" 1", 4, std::nullopt},
+        {L"", 4, std::nullopt},
+        {L"x", 4, std::nullopt},
+        {L"\uFF11", 4, std::nullopt}, // a full-width digit one is not "1"
+        // a list past nine takes numbers of two digits, written as they are
+        {L"9", 12, 9},
+        {L"10", 12, 10},
+        {L"12", 12, 12},
+        {L"13", 12, std::nullopt},
+        {L"010", 12, std::nullopt},
+        {L"1 0", 12, std::nullopt},
+        {L"+10", 12, std::nullopt},
+        {L"-1", 12, std::nullopt},
+        {L"99999999999", 12, std::nullopt}, // no overflow into an offered number
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(numbered_choice(c.line, 4), c.choice) << "line [" << std::wstring(c.line).size() << "]";
+        EXPECT_EQ(numbered_choice(c.line, c.count), c.choice)
+            << "line size " << c.line.size() << " of " << c.count;
     }
+}
+
+TEST(MenuChoice, ChoosesTheItemOfTheNumber) {
+    constexpr TextKey items[] = {key::menu_run, key::menu_settings, key::menu_about, key::menu_exit};
+    EXPECT_EQ(chosen_item(L"1", items), key::menu_run);
+    EXPECT_EQ(chosen_item(L"4", items), key::menu_exit);
+    EXPECT_EQ(chosen_item(L"5", items), std::nullopt);
+    EXPECT_EQ(chosen_item(L"", items), std::nullopt);
 }
 
 TEST(MenuChoice, MapsLanguageAndRegionItems) {
@@ -41,6 +61,10 @@ TEST(MenuChoice, MapsLanguageAndRegionItems) {
     EXPECT_EQ(region_choice(L"3", wg), "asia");
     EXPECT_EQ(region_choice(L"4", wg), std::nullopt);
     EXPECT_EQ(region_choice(L"1 ", wg), std::nullopt);
+    // the client's number is its kind's value
+    EXPECT_EQ(client_choice(L"1"), ClientKind::steam_or_wargaming);
+    EXPECT_EQ(client_choice(L"3"), ClientKind::lesta);
+    EXPECT_EQ(client_choice(L"4"), std::nullopt);
 }
 
 TEST(NickLength, StoresTheLeadingIntegerClampedToThreeToTwentyFour) {

@@ -46,7 +46,7 @@ TEST_F(CellText, TankNameMakesRoomForGunMarks) {
     PlayerRow marked = plain;
     marked.gun_marks = 1;
     EXPECT_EQ(tank_cell(plain, false), L"Object 140");
-    EXPECT_EQ(tank_cell(marked, false), L"Object ...");
+    EXPECT_EQ(tank_cell(marked, false), L"Object...");
     EXPECT_EQ(tank_cell(PlayerRow{.tank_short = "Object 140A"}, false), L"Object 140...");
     EXPECT_EQ(tank_cell(PlayerRow{}, false), L"n/a");
 
@@ -54,34 +54,73 @@ TEST_F(CellText, TankNameMakesRoomForGunMarks) {
     const PlayerRow author{.tank_short = "IS-7", .is_author = true};
     EXPECT_EQ(tank_cell(author, false), L"IS-7");
     EXPECT_EQ(tank_cell(author, true), L"\u2605 IS-7");
-    EXPECT_EQ(tank_cell(PlayerRow{.tank_short = "Leopard 1", .is_author = true}, true),
-              L"\u2605 Leopard ...");
+    EXPECT_EQ(tank_cell(PlayerRow{.tank_short = "Leopard 1", .is_author = true}, true), L"\u2605 Leopard...");
 }
 
 TEST_F(CellText, NumbersUseTheirFormatsAndMissingValuesTheirFallbacks) {
     const PlayerRow full{.battles = 4000000000U, .win_rate = 55.555F, .avg_damage = 1499.5F};
-    EXPECT_EQ(battles_cell(full), L"4000000000");
-    EXPECT_EQ(win_rate_cell(full), L"55.56%");
-    EXPECT_EQ(avg_damage_cell(full), L"1500");
+    EXPECT_EQ(cell_text(Column::battles, full), L"4000000000");
+    EXPECT_EQ(cell_text(Column::win_rate, full), L"55.56%");
+    EXPECT_EQ(cell_text(Column::average_damage, full), L"1500");
     const PlayerRow empty;
-    EXPECT_EQ(battles_cell(empty), L"0");
-    EXPECT_EQ(win_rate_cell(empty), L"0.00%");
-    EXPECT_EQ(avg_damage_cell(empty), L"n/a");
+    EXPECT_EQ(cell_text(Column::battles, empty), L"0");
+    EXPECT_EQ(cell_text(Column::win_rate, empty), L"0.00%");
+    EXPECT_EQ(cell_text(Column::average_damage, empty), L"n/a");
 
     // the tank statistics read "n/a" until they are there
-    EXPECT_EQ(tank_battles_cell(empty), L"n/a");
-    EXPECT_EQ(tank_win_rate_cell(empty), L"n/a");
+    EXPECT_EQ(cell_text(Column::tank_battles, empty), L"n/a");
+    EXPECT_EQ(cell_text(Column::tank_win_rate, empty), L"n/a");
     const PlayerRow in_tank{.tank_battles = 0};
-    EXPECT_EQ(tank_battles_cell(in_tank), L"0");
-    EXPECT_EQ(tank_win_rate_cell(in_tank), L"n/a");
-    EXPECT_EQ(tank_win_rate_cell(PlayerRow{.tank_battles = 3, .tank_win_rate = 66.666F}), L"66.67%");
+    EXPECT_EQ(cell_text(Column::tank_battles, in_tank), L"0");
+    EXPECT_EQ(cell_text(Column::tank_win_rate, in_tank), L"n/a");
+    EXPECT_EQ(cell_text(Column::tank_win_rate, PlayerRow{.tank_battles = 3, .tank_win_rate = 66.666F}),
+              L"66.67%");
 
-    const AveragesCells averages = averages_cells({200.5, 49.996, std::nullopt, 12.5, std::nullopt});
-    EXPECT_EQ(averages.battles, L"200");
-    EXPECT_EQ(averages.win_rate, L"50.00%");
-    EXPECT_EQ(averages.avg_damage, L"n/a");
-    EXPECT_EQ(averages.tank_battles, L"12");
-    EXPECT_EQ(averages.tank_win_rate, L"n/a");
+    Averages means;
+    means[Column::battles] = 200.5;
+    means[Column::win_rate] = 49.996;
+    means[Column::tank_battles] = 12.5;
+    const PerColumn<std::wstring> averages = averages_cells(means);
+    EXPECT_EQ(averages[Column::battles], L"200");
+    EXPECT_EQ(averages[Column::win_rate], L"50.00%");
+    EXPECT_EQ(averages[Column::average_damage], L"n/a");
+    EXPECT_EQ(averages[Column::tank_battles], L"12");
+    EXPECT_EQ(averages[Column::tank_win_rate], L"n/a");
+    // the text columns have no mean
+    EXPECT_EQ(averages[Column::nickname], L"");
+}
+
+TEST_F(CellText, ACutNameHasNoSpaceBeforeItsDots) {
+    EXPECT_EQ(tank_cell(PlayerRow{.tank_short = "WZ-111-1G FT"}, false), L"WZ-111-1G...");
+    EXPECT_EQ(nickname_cell(PlayerRow{.nickname = "Big  Bad Wolf"}, 5), L"Big...");
+}
+
+TEST_F(CellText, AFittedTextIsCutOnceWithinItsWidth) {
+    // ten pixels a code unit
+    const auto measure = [](std::wstring_view text) {
+        return static_cast<int>(text.size()) * 10;
+    };
+    struct Case {
+        std::wstring_view text;
+        int width;
+        std::wstring_view shown;
+    };
+    const Case cases[] = {
+        {L"Commander", 90, L"Commander"},
+        {L"WWWWWWWWWW", 60, L"WWW..."},
+        // already cut to a number of characters: still one "..."
+        {L"WWWWWWWWW...", 90, L"WWWWWW..."},
+        {L"Big Bad Wolf", 70, L"Big..."},
+        {L"WWWW", 20, L"..."},
+        // never half a surrogate pair
+        {L"a\U0001F600bcdef", 60, L"a\U0001F600..."},
+        {L"a\U0001F600bcdef", 50, L"a..."},
+    };
+    for (const Case& c : cases) {
+        const std::wstring shown = fitted_text(c.text, c.width, measure);
+        EXPECT_EQ(shown, c.shown) << c.text.size() << " units in " << c.width;
+        EXPECT_TRUE(measure(shown) <= c.width || shown == L"...");
+    }
 }
 
 TEST_F(CellText, TheLeftOutRowCountsThePlayersInEveryLanguage) {

@@ -350,6 +350,57 @@ def test_text_cut_once(args):
         overlay.close()
 
 
+PUBLISHER_BLUE = (102, 204, 255)
+TANK_GREY = (221, 221, 221)
+
+
+def test_long_nicknames_and_the_author_mark(args):
+    # at the largest size and with wide figures the tables are wider than the screen, so the
+    # nickname columns give way;
+    # the enemies sit below the allies, so the two are not made smaller to fit side by side
+    rows = [player("Commander", 1, is_author=True, battles=1000, win_rate=50.0, avg_damage=1000, tank_level=10,
+                   tank_short="T-62A"),
+            player("W" * 24, 1, clan_tag="WG", battles=4000000000, win_rate=50.0, avg_damage=1000, tank_level=9,
+                   tank_short="Object 140"),
+            player("\u0429" * 24, 2, clan_tag="WG", battles=4000000000, win_rate=50.0, avg_damage=1000,
+                   tank_level=9, tank_short="Object 140", platoon_id=4, platoon_mate_ids=[7]),
+            player("Mate", 2, battles=1000, tank_level=8, tank_short="T-54", platoon_id=4, platoon_mate_ids=[3])]
+    config = {"overlay_positions": {"scale": 2.0, "left": {"x": 0, "y": 0}, "right": {"x": 1600, "y": 560}}}
+    overlay = Overlay(args, "long-nicknames", rows, config=config)
+    try:
+        rects = overlay.painted()
+        shot = overlay.screenshot("long-nicknames")
+        allies, enemies = rects["allies"], rects["enemies"]
+        check(allies[3] <= enemies[1], f"the tables are apart, one above the other: {rects}")
+
+        # the allies' long nickname ends before the gap in front of the tank name
+        band = row_band(allies, 1, 2.0)
+        nickname = shot.bounds(PUBLISHER_BLUE, band, tolerance=12)
+        tank = shot.bounds(TANK_GREY, (nickname[2] if nickname else band[0], *band[1:]), tolerance=12)
+        check(nickname and tank, f"nickname and tank drawn: {nickname} {tank}")
+        # the column's gap is 24 px at this size; the glyphs' own side bearings take a little of it
+        check(tank[0] - nickname[2] >= 20, f"a gap between the nickname and the tank: {nickname} {tank}")
+
+        # the enemy's nickname stops short of its platoon shield at the column's right end
+        band = row_band(enemies, 0, 2.0)
+        nickname = shot.bounds(PUBLISHER_BLUE, band, tolerance=12)
+        shield_left = enemies[2] - 36
+        check(nickname and nickname[2] <= shield_left - 20,
+              f"the enemy's nickname clear of the shield at {shield_left}: {nickname}")
+
+        # the author's mark is a filled star, not the empty box of a missing glyph
+        band = row_band(allies, 0, 2.0)
+        mark_x, centre_y = allies[0] + 20, band[1] + 20
+        mark = shot.bounds(WHITE, (mark_x - 2, band[1], mark_x + 28, band[3]), tolerance=40)
+        check(mark is not None, "the author's mark is drawn")
+        centre = (mark_x + 12, centre_y)
+        filled = shot.count(WHITE, (centre[0] - 2, centre[1] - 2, centre[0] + 3, centre[1] + 3), tolerance=40)
+        check(filled >= 15, f"the mark is filled at its centre: {filled} of 25 pixels, bounds {mark}")
+        check(mark[2] <= mark_x + 26, f"the mark stays in its room before the nickname: {mark}")
+    finally:
+        overlay.close()
+
+
 def test_fitting_the_screen(args):
     # two tables of long names at the largest size would overlap on this screen: both are drawn
     # smaller, the stored size stays
@@ -578,7 +629,8 @@ def main():
     Path(args.artifacts).mkdir(parents=True, exist_ok=True)
     failed = 0
     tests = (test_tables, test_opacity_scale_and_messages, test_drag_remembers_places, test_focus_stays_with_the_game,
-             test_rainbow_animates, test_text_cut_once, test_fitting_the_screen, test_status_only, test_battle_end,
+             test_rainbow_animates, test_text_cut_once, test_long_nicknames_and_the_author_mark,
+             test_fitting_the_screen, test_status_only, test_battle_end,
              test_tank_statistics)
     if args.only:
         tests = [globals()[name] for name in args.only.split(",")]

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "overlay/table_layout.h"
@@ -235,13 +236,52 @@ TEST(TableLayout, CornerRadiusFollowsTheDrawScaleWithinLimits) {
 namespace kestrova::overlay {
 namespace {
 
+TEST(TableLayout, ANarrowedNicknameKeepsOffTheNextColumnAndTheShield) {
+    // a table wider than the screen: the nickname column is narrowed below its text
+    const ColumnMeasures wide = measured({700, 100, 100, 100, 100});
+    const ColumnWidths widths = column_widths(wide, all_columns, 1.0F, 24, 700);
+    ASSERT_LT(widths[0], 700);
+    for (const Table table : {Table::allies, Table::enemies}) {
+        const ColumnWidths x = column_positions(widths, table, 1.0F);
+        const Span span = nickname_text_span(table, x[0], widths[0], true, 1.0F);
+        const Rect shield = platoon_icon_rect(table, x[0], widths[0], 0, 1.0F);
+        if (table == Table::allies) {
+            // the tank column follows the nickname's gap
+            EXPECT_LE(span.x + span.width + column_gap(1.0F), x[1]);
+            EXPECT_GE(span.x, shield.right);
+        } else {
+            EXPECT_LE(span.x + span.width + column_gap(1.0F), shield.left);
+        }
+    }
+}
+
+TEST(TableLayout, TheAuthorMarkIsAStarInItsRoom) {
+    for (const float scale : {1.0F, 2.0F}) {
+        const std::array<Point, 10> corners = author_mark_points(100, 50, scale);
+        for (const Point& corner : corners) {
+            EXPECT_GE(corner.x, 100);
+            EXPECT_LT(corner.x, 100 + author_mark_room(scale) - scaled(scale, 2)); // a space before the text
+            EXPECT_GE(corner.y, 50);
+            EXPECT_LT(corner.y, 50 + row_height(scale));
+        }
+        // points and notches alternate: the points are farther from the centre
+        const auto distance = [&](const Point& p) {
+            return std::hypot(p.x - corners[0].x, p.y - (corners[0].y + 6.0F * scale));
+        };
+        EXPECT_GT(distance(corners[2]), distance(corners[1]) + 1.0F);
+        EXPECT_LT(corners[0].y, corners[5].y); // the top point above the bottom notch
+    }
+}
+
 TEST(TableLayout, IconsTakeTheirRoomFromTheTextColumns) {
     // allies: the icon first, then the text; enemies: the shield at the nickname column's right end
-    EXPECT_EQ(nickname_text_span(Table::allies, 10, 140, true, 1.0F), (Span{28, 122}));
-    EXPECT_EQ(nickname_text_span(Table::enemies, 300, 140, true, 1.0F), (Span{300, 122}));
-    EXPECT_EQ(nickname_text_span(Table::allies, 10, 140, false, 1.0F), (Span{10, 140}));
-    EXPECT_EQ(tank_text_span(Table::allies, 150, 120, true, 2.0F), (Span{194, 76}));
-    EXPECT_EQ(tank_text_span(Table::enemies, 150, 120, true, 1.0F), (Span{150, 98}));
+    // and the column's gap (12 at scale 1) stays free of text
+    EXPECT_EQ(nickname_text_span(Table::allies, 10, 140, true, 1.0F), (Span{28, 110}));
+    EXPECT_EQ(nickname_text_span(Table::enemies, 300, 140, true, 1.0F), (Span{300, 110}));
+    EXPECT_EQ(nickname_text_span(Table::allies, 10, 140, false, 1.0F), (Span{10, 128}));
+    EXPECT_EQ(tank_text_span(Table::allies, 150, 120, true, 2.0F), (Span{194, 52}));
+    EXPECT_EQ(tank_text_span(Table::enemies, 150, 120, true, 1.0F), (Span{150, 86}));
+    EXPECT_EQ(nickname_text_span(Table::allies, 10, 20, true, 1.0F).width, 0);
 
     EXPECT_EQ(platoon_icon_rect(Table::allies, 10, 140, 52, 1.0F), (Rect{12, 56, 26, 70}));
     EXPECT_EQ(platoon_icon_rect(Table::enemies, 300, 140, 52, 1.0F), (Rect{422, 56, 436, 70}));

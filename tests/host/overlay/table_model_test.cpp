@@ -128,13 +128,13 @@ TEST(ComputeAverages, EachMeanCountsOnlyRowsThatHaveTheValue) {
         PlayerRow{.battles = 301, .win_rate = std::nullopt, .tank_battles = 9, .tank_win_rate = 40.0F},
         PlayerRow{.battles = std::nullopt, .win_rate = 61.0F}};
     const Averages averages = compute_averages(rows);
-    EXPECT_DOUBLE_EQ(averages.battles.value_or(-1), 200.5);
-    EXPECT_DOUBLE_EQ(averages.win_rate.value_or(-1), 55.5);
-    EXPECT_FALSE(averages.avg_damage.has_value());
+    EXPECT_DOUBLE_EQ(averages[Column::battles].value_or(-1), 200.5);
+    EXPECT_DOUBLE_EQ(averages[Column::win_rate].value_or(-1), 55.5);
+    EXPECT_FALSE(averages[Column::average_damage].has_value());
     // a tank never played counts as 0 battles; its win rate is not there to count
-    EXPECT_DOUBLE_EQ(averages.tank_battles.value_or(-1), 4.5);
-    EXPECT_DOUBLE_EQ(averages.tank_win_rate.value_or(-1), 40.0);
-    EXPECT_FALSE(compute_averages({}).battles.has_value());
+    EXPECT_DOUBLE_EQ(averages[Column::tank_battles].value_or(-1), 4.5);
+    EXPECT_DOUBLE_EQ(averages[Column::tank_win_rate].value_or(-1), 40.0);
+    EXPECT_FALSE(compute_averages({})[Column::battles].has_value());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "log/utf8.h"
+#include "win32/error_text.h"
 #include "win32/handles.h"
 
 namespace {
