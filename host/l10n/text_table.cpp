@@ -70,6 +70,10 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::settings_change_region, L"Change region", L"Изменить регион", L"Змінити регіон"},
     {key::settings_change_language, L"Change language", L"Изменить язык", L"Змінити мову"},
     {key::settings_application_ids, L"Application ids", L"Идентификаторы приложений (application id)", L"Ідентифікатори застосунків (application id)"},
+    {key::settings_battle_history, L"Battle history", L"История боёв", L"Історія боїв"},
+    {key::battle_history_title, L"Keep every battle in the battle history (history.sqlite in the data folder)? Turning it off deletes nothing.", L"Сохранять каждый бой в истории боёв (history.sqlite в папке данных)? Отключение ничего не удаляет.", L"Зберігати кожен бій в історії боїв (history.sqlite у теці даних)? Вимкнення нічого не видаляє."},
+    {key::battle_history_on, L"On", L"Включена", L"Увімкнена"},
+    {key::battle_history_off, L"Off", L"Отключена", L"Вимкнена"},
     {key::settings_back, L"Back", L"Назад", L"Назад"},
     // names the six choices the settings menu offers
     {key::enter_choice, L"Enter 1..{n} and press Enter:", L"Введите 1..{n} и нажмите Enter:", L"Введіть 1..{n} та натисніть Enter:"},
@@ -87,6 +91,9 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::display_field_avgdamage, L"Average damage", L"Средний урон", L"Середня шкода"},
     {key::display_field_smart_mode, L"Smart display (auto nick/tank)", L"Умное отображение (авто ник/танк)", L"Розумне відображення (авто нік/танк)"},
     {key::display_field_tank_statistics, L"Tank statistics", L"Статистика на танке", L"Статистика на танку"},
+    {key::display_field_met_before, L"Met before", L"Встречались раньше", L"Зустрічалися раніше"},
+    {key::display_field_session_row, L"Session row", L"Строка сессии", L"Рядок сесії"},
+    {key::display_field_win_chance, L"Win chance", L"Шанс победы", L"Шанс перемоги"},
     {key::display_field_enabled, L"ON", L"ВКЛ", L"УВІМК"},
     {key::display_field_disabled, L"OFF", L"ВЫКЛ", L"ВИМК"},
     {key::display_fields_instructions, L"Press 1-{n} to toggle, {back} to go back:", L"Нажмите 1-{n} для переключения, {back} — назад:", L"Натисніть 1-{n} для перемикання, {back} — назад:"},
@@ -168,6 +175,12 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::already_fetching, L"Already fetching players...", L"Список игроков уже получается...", L"Список гравців уже отримується..."},
     {key::roster_complete_after_tries, L"Whole roster read; exports:", L"Состав прочитан полностью; экспортов:", L"Склад прочитано повністю; експортів:"},
     {key::roster_incomplete_after_tries, L"Roster still incomplete; exports:", L"Состав всё ещё неполный; экспортов:", L"Склад досі неповний; експортів:"},
+    {key::history_set_aside, L"The battle history could not be used: it is kept as history.sqlite.bad and a new one is started", L"Историю боёв не удалось открыть: она сохранена как history.sqlite.bad, начата новая", L"Історію боїв не вдалося відкрити: її збережено як history.sqlite.bad, розпочато нову"},
+    {key::history_not_kept, L"This battle was not kept in the battle history (log.txt says why)", L"Этот бой не сохранён в истории боёв (причина в log.txt)", L"Цей бій не збережено в історії боїв (причина в log.txt)"},
+    {key::session_line, L"Session: {n} battles, {w} wins ({p} %), {d} avg damage", L"Сессия: {n} боёв, {w} побед ({p} %), {d} ср. урон", L"Сесія: {n} боїв, {w} перемог ({p} %), {d} сер. шкода"},
+    {key::session_unavailable, L"Session figures are not available: the service gives no statistics for your account", L"Итоги сессии недоступны: сервис не даёт статистику вашего аккаунта", L"Підсумки сесії недоступні: сервіс не дає статистики вашого акаунта"},
+    {key::win_chance_k_default, L"Win chance: k = 1 (default; fitted once the history holds 100 battles with a known outcome)", L"Шанс победы: k = 1 (по умолчанию; подбирается, когда в истории 100 боёв с известным исходом)", L"Шанс перемоги: k = 1 (типово; підбирається, коли в історії 100 боїв з відомим результатом)"},
+    {key::win_chance_k_fitted, L"Win chance: k = {k}, fitted on {n} battles", L"Шанс победы: k = {k}, подобран по {n} боям", L"Шанс перемоги: k = {k}, підібрано за {n} боями"},
     {key::allies_title, L"Allies", L"Союзники", L"Союзники"},
     {key::enemies_title, L"Enemies", L"Противники", L"Вороги"},
     {key::hdr_nick, L"Nick", L"Ник", L"Нік"},
@@ -183,6 +196,7 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::overlay_toggled, L"Overlay toggled (visibility)", L"Оверлей переключен (видимость)", L"Оверлей перемкнено (видимість)"},
     {key::overlay_no_players_json, L"Overlay: no available players.json", L"Оверлей: нет доступного players.json", L"Оверлей: немає доступного players.json"},
     {key::rows_left_out, L"... and {n} more", L"... и ещё {n}", L"... і ще {n}"},
+    {key::win_chance_header, L"Win chance {p} %", L"Шанс победы {p} %", L"Шанс перемоги {p} %"},
 }};
 // clang-format on
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "overlay/overlay_thread.h"
+#include "pipeline/session_tracker.h"
 #include "pipeline/tank_pass_thread.h"
 
 namespace kestrova::pipeline {
@@ -26,6 +27,12 @@ public:
     TankPassThread tank_pass{[this] {
         overlay.wait_for_rows(std::chrono::seconds(1));
     }};
+
+    // The win chance's k, fitted once per Run when it starts.
+    std::atomic<double> win_chance_k{1.0};
+
+    // The player's session: each recorded battle's result once it ends, and the figures so far.
+    SessionTracker session;
 
     // true once an F1 capture produced a players file with statistics; never reset.
     std::atomic<bool> auto_capture_armed{false};

@@ -7,10 +7,10 @@ namespace kestrova::pipeline {
 TankPassThread::TankPassThread(std::function<void()> before_pass)
     : before_pass_(std::move(before_pass)), thread_([this](const std::stop_token& stop) { run(stop); }) {}
 
-void TankPassThread::request(std::wstring players_file, ClientKind client_kind) {
+void TankPassThread::request(std::wstring players_file, ClientKind client_kind, std::int64_t battle_id) {
     {
         const std::lock_guard lock(mutex_);
-        waiting_ = Pass{std::move(players_file), client_kind};
+        waiting_ = Pass{std::move(players_file), client_kind, battle_id};
     }
     wake_.notify_one();
 }
@@ -27,7 +27,7 @@ void TankPassThread::run(const std::stop_token& stop) {
         if (before_pass_) {
             before_pass_();
         }
-        add_tank_statistics(pass.players_file, pass.client_kind);
+        add_tank_statistics(pass.players_file, pass.client_kind, pass.battle_id);
     }
 }
 

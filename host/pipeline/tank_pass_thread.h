@@ -6,6 +6,7 @@
 // capturing the next one.
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -29,12 +30,14 @@ public:
 
     // Runs a pass over `players_file` once the current one is done; a waiting pass gives way to it,
     // since only the newest battle's file is shown.
-    void request(std::wstring players_file, ClientKind client_kind);
+    // `battle_id`: the battle's row in the history (0: none), which then gains the tank figures.
+    void request(std::wstring players_file, ClientKind client_kind, std::int64_t battle_id = 0);
 
 private:
     struct Pass {
         std::wstring players_file;
         ClientKind client_kind;
+        std::int64_t battle_id;
     };
     void run(const std::stop_token& stop);
 

@@ -355,7 +355,10 @@ def late_roster_session(args, name, statistics_steps):
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = statistics_steps
     with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
-        s = new_session(args, name, config={"lang": "en", "wg_region": "eu"}, environment=environment(server))
+        # the history off: these scenarios count and pair the captures' own statistics requests, which
+        # the session's questions after each battle would join
+        s = new_session(args, name, config={"lang": "en", "wg_region": "eu", "battle_history": "0"},
+                        environment=environment(server))
         battles = []
         try:
             run_to_hotkeys(s, first_start=False)
