@@ -73,7 +73,8 @@ void SessionTracker::run(const std::stop_token& stop) {
 void SessionTracker::follow(const SessionBattle& battle, const std::stop_token& stop) {
     core_career at_start{};
     if (core_battle_start_career(as_utf16(battle.history), battle.battle_id, &at_start) != 0) {
-        log_to_file(L"Session: the history holds no career counts for battle " + std::to_wstring(battle.battle_id));
+        log_to_file(L"Session: the history holds no career counts for battle " +
+                    std::to_wstring(battle.battle_id));
         return;
     }
     {
@@ -86,8 +87,10 @@ void SessionTracker::follow(const SessionBattle& battle, const std::stop_token& 
     for (;;) {
         core_career now{};
         core_export_cause cause{};
-        const std::int32_t asked = core_fetch_career(battle.author_account_id, battle.publisher, &now, &cause);
-        const bool refused = asked == 2 && (cause.kind == CORE_EXPORT_ID_REFUSED || cause.kind == CORE_EXPORT_NO_ID);
+        const std::int32_t asked =
+            core_fetch_career(battle.author_account_id, battle.publisher, &now, &cause);
+        const bool refused =
+            asked == 2 && (cause.kind == CORE_EXPORT_ID_REFUSED || cause.kind == CORE_EXPORT_NO_ID);
         if (asked == 1 || refused) {
             // hidden, or no id the service takes: asking again would only spend the budget
             const std::lock_guard lock(mutex_);

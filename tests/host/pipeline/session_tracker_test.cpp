@@ -1,15 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <sqlite3.h>
-
-#include <kestrova/core.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <vector>
+
+#include <kestrova/core.h>
 
 #include "l10n/localization.h"
 #include "pipeline/session_tracker.h"
@@ -28,8 +26,9 @@ using test::TempFolder;
 constexpr std::uint32_t author = 5001;
 
 json career(std::uint64_t battles, std::uint64_t wins, std::uint64_t losses, std::uint64_t damage) {
-    return {{"statistics",
-             {{"all", {{"battles", battles}, {"wins", wins}, {"losses", losses}, {"damage_dealt", damage}}}}}};
+    return {
+        {"statistics",
+         {{"all", {{"battles", battles}, {"wins", wins}, {"losses", losses}, {"damage_dealt", damage}}}}}};
 }
 
 // Everyone of the session's recordings with figures, and the author's counts as given.
@@ -52,7 +51,8 @@ std::string outcome_of(const fs::path& history, std::int64_t battle_id) {
     sqlite3_busy_timeout(db, 5000);
     sqlite3_stmt* statement = nullptr;
     std::string outcome = "(none)";
-    if (sqlite3_prepare_v2(db, "SELECT outcome FROM battles WHERE id = ?", -1, &statement, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT outcome FROM battles WHERE id = ?", -1, &statement, nullptr) ==
+        SQLITE_OK) {
         sqlite3_bind_int64(statement, 1, battle_id);
         if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL) {
             outcome = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
@@ -103,7 +103,8 @@ TEST(SessionTracker, FollowsEachBattleToItsOutcomeAndTellsTheSessionSoFar) {
     std::vector<std::int64_t> battle_ids;
     for (int number = 1; number <= 3; ++number) {
         const std::wstring recording =
-            (fs::path(KESTROVA_TEST_DATA) / "core" / ("session_" + std::to_string(number) + ".wotreplay")).wstring();
+            (fs::path(KESTROVA_TEST_DATA) / "core" / ("session_" + std::to_string(number) + ".wotreplay"))
+                .wstring();
         const std::wstring players = (dir / (L"players_" + std::to_wstring(number) + L".json")).wstring();
         core_history_result recorded{};
         ASSERT_EQ(core_export_players_to_history(reinterpret_cast<const char16_t*>(recording.c_str()),
