@@ -48,7 +48,7 @@ def three_battle_session(args):
     paths["/wotb/tanks/stats/"] = [{"tanks": {str(a): {"battles": 60, "wins": 33, "damage_dealt": 90000}
                                               for a in [AUTHOR] + OTHERS}}]
     with capture.WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
-        s = capture.new_session(args, "e2e-session", config={"lang": "en", "wg_region": "eu"},
+        s = capture.new_session(args, "e2e-session", config={"lang": "en", "wg_region": "eu", "display_fields": "1111101111"},
                                 environment=k.environment(server))
         games = []
         heights = []
