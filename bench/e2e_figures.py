@@ -623,19 +623,25 @@ def outages_through(runner, plans, seed, parallel, scratch):
             # twice the bound, so that a run past it is measured, not cut at the bound
             code, seconds = runner.run(work, stats_url, server.url, timeout=2 * plan.bound + 30)
             requests = len(server.requests("/wotb/account/info/"))
-        return plan, seconds, outage_result(plan, code, seconds, work, requests)
+        wrong = outage_result(plan, code, seconds, work, requests)
+        if not wrong:
+            shutil.rmtree(work, ignore_errors=True)
+        return plan, seconds, wrong, work
 
     tally = {}
+    kept = []
     with concurrent.futures.ThreadPoolExecutor(parallel) as pool:
-        for plan, seconds, wrong in pool.map(lambda p: one(*p), enumerate(plans)):
+        for plan, seconds, wrong, work in pool.map(lambda p: one(*p), enumerate(plans)):
             entry = tally.setdefault(plan.kind, {"runs": 0, "as planned": 0, "otherwise": [], "slowest": 0.0})
             entry["runs"] += 1
             if wrong:
                 entry["otherwise"].append(f"{plan.expected} in {plan.bound:.0f} s: " + ", ".join(wrong))
+                kept.append((plan, work))
             else:
                 entry["as planned"] += 1
             entry["slowest"] = max(entry["slowest"], seconds / plan.bound)
-    shutil.rmtree(folder, ignore_errors=True)
+    if not kept:
+        shutil.rmtree(folder, ignore_errors=True)
     count = len(plans)
     print(f"outages ({runner.name}): {count} exports (seed {seed}), each bounded by its plan (its requests, "
           f"timeouts and retry sleeps + {OUTAGE_SLACK:.0f} s)")
@@ -644,6 +650,10 @@ def outages_through(runner, plans, seed, parallel, scratch):
               f"slowest {entry['slowest']:.2f}x its bound")
         for line in sorted(set(entry["otherwise"])):
             print(f"outages:     OTHERWISE x{entry['otherwise'].count(line)}: {line}")
+    # a run that ended otherwise keeps its work folder: the export's log, the server's requests and log
+    for plan, work in kept:
+        print(f"outages:     kept ({plan.kind}, {plan.expected}): {work} (the export's Kestrova/log.txt, "
+              f"the server's server_*/requests.jsonl)")
     good = sum(e["as planned"] for e in tally.values())
     print(f"outages ({runner.name}): {good} of {count} ended as their plan says"
           f"{'' if good == count else ' — FAILED'}")

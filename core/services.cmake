@@ -54,6 +54,7 @@ add_library(kestrova_core_services STATIC
   ${KESTROVA_BUILTIN_TANK_SOURCES}
   src/config/data_folder.cpp
   src/tank_db/encyclopedia_refresh.cpp
+  src/stats/request_pacer.cpp
   src/stats/service_request.cpp
   src/config/environment.cpp
   src/config/service_settings.cpp

@@ -12,7 +12,6 @@
 #include "log/host_log.h"
 #include "win32/error_text.h"
 #include "win32/file_system.h"
-#include "win32/privileges.h"
 
 namespace kestrova {
 namespace {
@@ -196,7 +195,6 @@ std::optional<fs::path> copy_recording_folder(const fs::path& folder, const fs::
 } // namespace
 
 win32::UniqueFile open_for_reading(const fs::path& path) {
-    win32::enable_privileges(); // harmless when already enabled; lets an elevated user read any file
     constexpr DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
     win32::UniqueFile file(
         ::CreateFileW(path.c_str(), FILE_READ_DATA, share_all, nullptr, OPEN_EXISTING, flags, nullptr));

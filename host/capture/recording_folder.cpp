@@ -1,5 +1,6 @@
 #include "capture/recording_folder.h"
 
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -31,6 +32,13 @@ bool holds_live_file(const fs::path& recording_folder) {
     return false;
 }
 
+std::uint64_t creation_time_ms(const fs::path& folder) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return ::GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &data) != FALSE
+               ? unix_time_ms(data.ftCreationTime)
+               : 0;
+}
+
 // Removes all but the one of the listed folders whose last write time is closest to now, and gives
 // what is left of them, in their order: a folder that could not be removed is still there.
 std::vector<fs::path> remove_extra_recording_folders(win32::FolderListing listed) {
@@ -45,12 +53,21 @@ std::vector<fs::path> remove_extra_recording_folders(win32::FolderListing listed
         times.push_back(last_write_time_ms(folder));
     }
     const std::size_t keep = closest_to_now(times, unix_time_ms());
+    // the monitor and an F1 capture both look for the folder
+    static std::mutex attempts_mutex;
+    static ExtraFolderAttempts attempts;
+    const std::lock_guard lock(attempts_mutex);
+    const std::uint64_t kept_created = creation_time_ms(folders[keep]);
     std::vector<fs::path> left;
     for (std::size_t i = 0; i < folders.size(); ++i) {
-        if (i != keep) {
+        if (i != keep && attempts.first_try(folders[keep].native(), kept_created, folders[i].native())) {
             log_to_file(L"Cleanup extra recording folder: deleting '" + folders[i].wstring() + L"'");
-            std::error_code ignored; // another thread may have removed it already
-            fs::remove_all(folders[i], ignored);
+            std::error_code refused; // another thread may have removed it already
+            fs::remove_all(folders[i], refused);
+            if (refused && is_existing_directory(folders[i])) {
+                log_to_file(L"Cleanup extra recording folder: refused (" + from_utf8(refused.message()) +
+                            L"); not tried again in this battle");
+            }
         }
         if (i == keep || is_existing_directory(folders[i])) {
             left.push_back(std::move(folders[i]));

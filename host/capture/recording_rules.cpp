@@ -28,4 +28,14 @@ std::size_t closest_to_now(std::span<const std::uint64_t> times, std::uint64_t n
     return best;
 }
 
+bool ExtraFolderAttempts::first_try(std::wstring_view kept, std::uint64_t kept_created,
+                                    std::wstring_view folder) {
+    if (kept != battle_ || kept_created != battle_created_) {
+        battle_.assign(kept);
+        battle_created_ = kept_created;
+        tried_.clear();
+    }
+    return tried_.emplace(folder).second;
+}
+
 } // namespace kestrova

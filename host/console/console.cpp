@@ -6,6 +6,7 @@
 #include "l10n/localization.h"
 #include "log/banner.h"
 #include "log/host_log.h"
+#include "log/log_tone.h"
 
 namespace kestrova {
 namespace {
@@ -22,9 +23,16 @@ bool is_console(HANDLE handle) {
     return usable(handle) && GetConsoleMode(handle, &mode) != 0;
 }
 
+// Lines other threads logged come first, as they were logged before this write.
+void finish_logged_lines() {
+    wait_for_console_log();
+}
+
 void write_raw(HANDLE output, std::wstring_view text) {
+    finish_logged_lines();
+    const std::wstring shown = console_glyphs(text);
     DWORD written = 0;
-    WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    WriteConsoleW(output, shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
 }
 
 std::wstring_view trim_blanks(std::wstring_view line) {
@@ -33,6 +41,37 @@ std::wstring_view trim_blanks(std::wstring_view line) {
         return {};
     }
     return line.substr(first, line.find_last_not_of(L' ') - first + 1);
+}
+
+// A terminal (Windows Terminal, or any other behind a pseudo console) keeps lines above the
+// buffer in a scrollback of its own, which filling the buffer does not reach; the console's
+// sequence for that scrollback clears it. Sequences are processed only while the output mode says
+// so, and the mode found is put back at once.
+void clear_terminal_scrollback(HANDLE output) {
+    DWORD mode = 0;
+    if (GetConsoleMode(output, &mode) == FALSE) {
+        return;
+    }
+    const bool processing = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    if (!processing && SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == FALSE) {
+        return; // a console without sequences has no scrollback beyond its buffer
+    }
+    constexpr std::wstring_view clear_scrollback = L"\x1b[3J";
+    DWORD written = 0;
+    WriteConsoleW(output, clear_scrollback.data(), static_cast<DWORD>(clear_scrollback.size()), &written,
+                  nullptr);
+    if (!processing) {
+        SetConsoleMode(output, mode);
+    }
+    // A console that accepts the mode but does not act on it prints the sequence: blank it again.
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    const COORD origin{0, 0};
+    if (GetConsoleScreenBufferInfo(output, &info) &&
+        (info.dwCursorPosition.X != 0 || info.dwCursorPosition.Y != 0)) {
+        FillConsoleOutputCharacterW(output, L' ', static_cast<DWORD>(clear_scrollback.size()), origin,
+                                    &written);
+        SetConsoleCursorPosition(output, origin);
+    }
 }
 
 // What a screen draws, as log lines: one per CR LF ended line, and the unended rest as one more.
@@ -123,6 +162,7 @@ void write_console(const ConsoleContext& context, std::wstring_view text, WORD f
         log_lines(text);
         return;
     }
+    finish_logged_lines();
     SetConsoleTextAttribute(context.output, tinted(context.saved_attributes, foreground));
     write_raw(context.output, text);
     SetConsoleTextAttribute(context.output, context.saved_attributes);
@@ -148,6 +188,7 @@ void write_fragments(const ConsoleContext& context, const Fragments& fragments) 
 }
 
 void clear_screen() {
+    finish_logged_lines();
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!usable(output) || !GetConsoleScreenBufferInfo(output, &info)) {
@@ -160,6 +201,7 @@ void clear_screen() {
     FillConsoleOutputCharacterW(output, L' ', cells, origin, &done);
     FillConsoleOutputAttribute(output, info.wAttributes, cells, origin, &done);
     SetConsoleCursorPosition(output, origin);
+    clear_terminal_scrollback(output);
 }
 
 void print_banner() {
@@ -196,6 +238,7 @@ void print_toggle_item(const ConsoleContext& context, int n, std::wstring_view l
 }
 
 std::wstring read_line() {
+    finish_logged_lines(); // the prompt is on the console before the answer is awaited
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     std::optional<std::wstring> line;
     if (is_console(input)) {
@@ -210,7 +253,41 @@ std::wstring read_line() {
     return std::move(*line);
 }
 
+namespace {
+
+struct SavedModes {
+    std::optional<DWORD> input;
+};
+
+SavedModes& saved_modes() {
+    static SavedModes modes;
+    return modes;
+}
+
+} // namespace
+
+void take_console_for_run() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (!usable(input) || GetConsoleMode(input, &mode) == FALSE) {
+        return;
+    }
+    // ENABLE_EXTENDED_FLAGS makes the console take the QuickEdit bit as given, here cleared
+    if (SetConsoleMode(input, (mode | ENABLE_EXTENDED_FLAGS) & ~static_cast<DWORD>(ENABLE_QUICK_EDIT_MODE)) !=
+        FALSE) {
+        saved_modes().input = mode | ENABLE_EXTENDED_FLAGS;
+    }
+}
+
+void restore_console_modes() noexcept {
+    if (const std::optional<DWORD> input = saved_modes().input) {
+        SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), *input);
+    }
+}
+
 void exit_program() {
+    wait_for_console_log();
+    restore_console_modes();
     ::ExitProcess(0);
 }
 

@@ -55,6 +55,13 @@ void print_toggle_item(const ConsoleContext& context, int n, std::wstring_view l
 // come and every prompt would ask forever, so the program ends there as Exit does.
 std::wstring read_line();
 
+// For the run, the console's QuickEdit mode is turned off: a click in the window would otherwise
+// start a selection, and the console holds every write until the selection ends. The modes found
+// are put back by restore_console_modes, which start-up arranges to run when the process exits
+// normally and which a console control handler may call too.
+void take_console_for_run();
+void restore_console_modes() noexcept;
+
 // Exit: the process ends at once with code 0. Every setting was written when it was chosen, so
 // nothing is saved or closed first.
 [[noreturn]] void exit_program();

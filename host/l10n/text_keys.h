@@ -36,10 +36,12 @@ enum class TextKey : std::uint16_t {
     working_dir,
     inspector_builtin,
     hotkeys,
-    get_players,
-    overlay_toggle,
-    opacity,
-    scale,
+    get_players,    // {1}: the key held for it
+    overlay_toggle, // {1}: the key held for it
+    opacity,        // {1}, {2}: the keys held for down and up
+    scale,          // {1}: the keys held for it
+    hotkey_not_held,
+    hotkeys_while_game_in_front,
     exit,
     cannot_find_replays_dir,
     possible_reasons,
@@ -61,6 +63,8 @@ enum class TextKey : std::uint16_t {
     settings_change_region,
     settings_change_language,
     settings_application_ids,
+    settings_hotkeys_game_in_front,
+    settings_hotkeys_always,
     settings_battle_history,
     battle_history_title,
     battle_history_on,
@@ -197,6 +201,8 @@ enum class TextKey : std::uint16_t {
     overlay_no_players_json,
     rows_left_out,     // {n}: how many players a table too tall for the screen leaves out
     win_chance_header, // {p}: the allies' win chance in whole percent
+
+    already_running,
 
     count // not a text: new keys go above it
 };

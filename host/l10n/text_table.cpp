@@ -47,10 +47,12 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::working_dir, L"Working directory:", L"Рабочая папка:", L"Робоча папка:"},
     {key::inspector_builtin, L"Inspector: built-in (static lib)", L"Инспектор: встроенный (статическая библиотека)", L"Інспектор: вбудований (статична бібліотека)"},
     {key::hotkeys, L"Hotkeys:", L"Горячие клавиши:", L"Гарячі клавіші:"},
-    {key::get_players, L"  Get players list: F1", L"  Получить список игроков: F1", L"  Отримати список гравців: F1"},
-    {key::overlay_toggle, L"  Overlay (show/hide): F2", L"  Оверлей (показать/скрыть): F2", L"  Оверлей (показати/сховати): F2"},
-    {key::opacity, L"  Opacity -5%: F3, +5%: F4", L"  Непрозрачность -5%: F3, +5%: F4", L"  Непрозорість -5%: F3, +5%: F4"},
-    {key::scale, L"  Ctrl +/- — Increase/decrease overlay size by 10%", L"  Ctrl +/- — Увеличить/уменьшить размер оверлея на 10%", L"  Ctrl +/- — Збільшити/зменшити розмір оверлея на 10%"},
+    {key::get_players, L"  Get players list: {1}", L"  Получить список игроков: {1}", L"  Отримати список гравців: {1}"},
+    {key::overlay_toggle, L"  Overlay (show/hide): {1}", L"  Оверлей (показать/скрыть): {1}", L"  Оверлей (показати/сховати): {1}"},
+    {key::opacity, L"  Opacity -5%: {1}, +5%: {2}", L"  Непрозрачность -5%: {1}, +5%: {2}", L"  Непрозорість -5%: {1}, +5%: {2}"},
+    {key::scale, L"  {1} — Increase/decrease overlay size by 10%", L"  {1} — Увеличить/уменьшить размер оверлея на 10%", L"  {1} — Збільшити/зменшити розмір оверлея на 10%"},
+    {key::hotkey_not_held, L"(none: another program holds the key)", L"(нет: клавишу занимает другая программа)", L"(немає: клавішу займає інша програма)"},
+    {key::hotkeys_while_game_in_front, L"  The keys are Kestrova's only while the game or this window is in front.", L"  Клавиши работают, только пока игра или это окно на переднем плане.", L"  Клавіші працюють, лише поки гра або це вікно на передньому плані."},
     {key::exit, L"  Exit: Ctrl+C", L"  Выход: Ctrl+C", L"  Вихід: Ctrl+C"},
     {key::cannot_find_replays_dir, L"Failed to find WoT Blitz replays folder.", L"Не удалось найти папку реплеев WoT Blitz.", L"Не вдалося знайти папку реплеїв WoT Blitz."},
     {key::possible_reasons, L"   Possible reasons:", L"   Возможные причины:", L"   Можливі причини:"},
@@ -70,6 +72,8 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::settings_change_region, L"Change region", L"Изменить регион", L"Змінити регіон"},
     {key::settings_change_language, L"Change language", L"Изменить язык", L"Змінити мову"},
     {key::settings_application_ids, L"Application ids", L"Идентификаторы приложений (application id)", L"Ідентифікатори застосунків (application id)"},
+    {key::settings_hotkeys_game_in_front, L"Hotkeys: only while the game is in front", L"Горячие клавиши: только пока игра на переднем плане", L"Гарячі клавіші: лише поки гра на передньому плані"},
+    {key::settings_hotkeys_always, L"Hotkeys: always", L"Горячие клавиши: всегда", L"Гарячі клавіші: завжди"},
     {key::settings_battle_history, L"Battle history", L"История боёв", L"Історія боїв"},
     {key::battle_history_title, L"Keep every battle in the battle history (history.sqlite in the data folder)? Turning it off deletes nothing.", L"Сохранять каждый бой в истории боёв (history.sqlite в папке данных)? Отключение ничего не удаляет.", L"Зберігати кожен бій в історії боїв (history.sqlite у теці даних)? Вимкнення нічого не видаляє."},
     {key::battle_history_on, L"On", L"Включена", L"Увімкнена"},
@@ -197,6 +201,7 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::overlay_no_players_json, L"Overlay: no available players.json", L"Оверлей: нет доступного players.json", L"Оверлей: немає доступного players.json"},
     {key::rows_left_out, L"... and {n} more", L"... и ещё {n}", L"... і ще {n}"},
     {key::win_chance_header, L"Win chance {p} %", L"Шанс победы {p} %", L"Шанс перемоги {p} %"},
+    {key::already_running, L"Kestrova is already running for this user; this copy closes.", L"Кестрова уже запущена для этого пользователя; эта копия закрывается.", L"Кестрова вже запущена для цього користувача; ця копія закривається."},
 }};
 // clang-format on
 

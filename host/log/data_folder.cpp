@@ -40,9 +40,18 @@ std::wstring folder_of_module_path(std::wstring_view module_path) {
 }
 
 std::wstring get_exe_folder() {
-    wchar_t buffer[MAX_PATH] = {};
-    const DWORD length = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    return folder_of_module_path(std::wstring_view(buffer, length));
+    // the player may have unpacked the program deeper than MAX_PATH: a full buffer means cut short
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < buffer.size() || buffer.size() >= 32'768) {
+            return folder_of_module_path(std::wstring_view(buffer.data(), length));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 std::wstring compute_data_folder() {

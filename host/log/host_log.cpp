@@ -2,10 +2,14 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cwchar>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "log/banner.h"
 #include "log/log_tone.h"
@@ -21,16 +25,83 @@ struct LogTarget {
     std::wstring path;
 };
 
-// Lock order: console, then data folder, then file (log_message); to_file, then data folder
+// Lock order: message, then data folder, then file (log_message); to_file, then data folder
 // (log_to_file). log_to_file never takes the first or the third, so the two loggers never wait
-// for each other.
+// for each other. No lock is held across a console write: the console writer thread alone writes.
 struct LoggerState {
-    std::mutex console; // one log_message at a time: its colour change and two writes stay together
+    std::mutex message; // one log_message at a time: its line enters the queue and the file in one order
     std::mutex file;
     std::mutex to_file;
-    LogTarget message_target; // guarded by `console`
+    LogTarget message_target; // guarded by `message`
     LogTarget file_target;    // guarded by `to_file`
 };
+
+// The console side of log_message. A console write can block for as long as the player likes (a
+// selection in the console window, the Pause key, a stalled pipe), and the monitor and the capture
+// must not stop with it: their lines wait in this queue, in order, for the one thread that writes.
+class ConsoleWriter {
+public:
+    ConsoleWriter() {
+        // the thread runs for the life of the process, which ends without stopping it
+        std::thread([this] { run(); }).detach();
+    }
+
+    // `output` is the standard output at the time of the call: the line goes where it was sent.
+    void push(HANDLE output, std::wstring text) {
+        {
+            const std::lock_guard lock(mutex_);
+            // a console that stays blocked must not take the memory with it: log.txt keeps every line
+            if (queue_.size() >= max_queued) {
+                return;
+            }
+            queue_.push_back({output, std::move(text)});
+        }
+        work_.notify_one();
+    }
+
+    bool wait_idle(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex_);
+        return idle_.wait_for(lock, timeout, [this] { return queue_.empty() && !writing_; });
+    }
+
+private:
+    static constexpr std::size_t max_queued = 4096;
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return !queue_.empty(); });
+            Line line = std::move(queue_.front());
+            queue_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            write_to_output(line.output, line.text);
+            lock.lock();
+            writing_ = false;
+            if (queue_.empty()) {
+                idle_.notify_all();
+            }
+        }
+    }
+
+    struct Line {
+        HANDLE output;
+        std::wstring text;
+    };
+    static void write_to_output(HANDLE output, std::wstring_view text);
+
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable idle_;
+    std::deque<Line> queue_;
+    bool writing_ = false;
+};
+
+ConsoleWriter& console_writer() {
+    // never destroyed: threads may still log while the process is ending
+    static ConsoleWriter* const instance = new ConsoleWriter;
+    return *instance;
+}
 
 LoggerState& state() {
     // never destroyed: threads may still log while the process is ending
@@ -106,15 +177,32 @@ void write_console(HANDLE output, std::wstring_view text) {
     if (tone != LogTone::neutral) {
         ::SetConsoleTextAttribute(output, tone_attributes(tone, saved));
     }
+    const std::wstring shown = console_glyphs(text);
     DWORD written = 0;
-    ::WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    ::WriteConsoleW(output, shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
     ::WriteConsoleW(output, L"\r\n", 2, &written, nullptr);
     if (tone != LogTone::neutral) {
         ::SetConsoleTextAttribute(output, saved);
     }
 }
 
+void ConsoleWriter::write_to_output(HANDLE output, std::wstring_view text) {
+    if (is_console(output)) {
+        write_console(output, text);
+    } else {
+        write_redirected(output, text);
+    }
+}
+
 } // namespace
+
+bool wait_for_console_log(std::chrono::milliseconds timeout) noexcept {
+    try {
+        return console_writer().wait_idle(timeout);
+    } catch (...) {
+        return false;
+    }
+}
 
 std::wstring format_log_line(unsigned hour, unsigned minute, unsigned second, std::wstring_view text) {
     wchar_t stamp[32] = {};
@@ -130,16 +218,12 @@ void log_message(std::wstring_view text) noexcept {
         ::OutputDebugStringW((line + L"\n").c_str());
 
         LoggerState& s = state();
-        const std::lock_guard console_lock(s.console);
+        const std::lock_guard message_lock(s.message);
         const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
         if (output == nullptr || output == INVALID_HANDLE_VALUE) {
             return;
         }
-        if (is_console(output)) {
-            write_console(output, text);
-        } else {
-            write_redirected(output, text);
-        }
+        console_writer().push(output, std::wstring(text));
 
         const std::wstring& path = resolve(s.message_target);
         if (begins_with_banner_row(text)) {

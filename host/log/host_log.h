@@ -4,6 +4,7 @@
 // to log.txt in the data folder, opening and closing the file per line with full sharing, because
 // the core appends to the same file. Neither ever reports a failure.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ namespace kestrova {
 // line in the debugger output, and the line in log.txt unless it is a banner row. Without a
 // usable standard output handle only the debugger line is written.
 void log_message(std::wstring_view text) noexcept;
+
+// The console part of log_message is written by a thread of its own, so that no caller waits on
+// the console; the line is in log.txt when log_message returns. Waits until every line logged so
+// far is on the console (true), or for `timeout` (false). The screens call it before they draw.
+bool wait_for_console_log(std::chrono::milliseconds timeout = std::chrono::seconds(2)) noexcept;
 
 // Technical diagnostics: log.txt only.
 void log_to_file(std::wstring_view text) noexcept;

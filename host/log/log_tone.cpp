@@ -1,5 +1,6 @@
 #include "log/log_tone.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kestrova {
@@ -53,6 +54,29 @@ std::uint16_t tone_attributes(LogTone tone, std::uint16_t current) noexcept {
         break;
     }
     return current;
+}
+
+std::wstring console_glyphs(std::wstring_view text) {
+    struct Mark {
+        wchar_t glyph;
+        std::wstring_view shown;
+    };
+    constexpr std::array<Mark, 3> marks{{{L'\u274C', L"[x]"}, {L'\u26A0', L"[!]"}, {L'\u2705', L"[ok]"}}};
+    std::wstring shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto mark = std::ranges::find(marks, text[i], &Mark::glyph);
+        if (mark == marks.end()) {
+            shown.push_back(text[i]);
+            continue;
+        }
+        shown.append(mark->shown);
+        // U+26A0 is often followed by the emoji presentation selector, which draws nothing useful
+        if (i + 1 < text.size() && text[i + 1] == L'\uFE0F') {
+            ++i;
+        }
+    }
+    return shown;
 }
 
 } // namespace kestrova

@@ -97,4 +97,19 @@ std::vector<OverlayPost> display_fields_posts(std::wstring_view line, const Disp
     return posts;
 }
 
+std::wstring pasted_path(std::wstring_view line) {
+    constexpr std::wstring_view blanks = L" \t";
+    const auto strip = [&](std::wstring_view text) {
+        const auto first = text.find_first_not_of(blanks);
+        return first == std::wstring_view::npos
+                   ? std::wstring_view{}
+                   : text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    };
+    std::wstring_view path = strip(line);
+    if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"') {
+        path = strip(path.substr(1, path.size() - 2));
+    }
+    return std::wstring(path);
+}
+
 } // namespace kestrova::menus

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,10 @@ std::optional<ClientKind> client_choice(std::wstring_view line);
 // The nickname length to store for a typed line: its leading base-10 integer clamped to 3..24;
 // nothing when the line holds no integer or one outside the 32-bit range.
 std::optional<int> nick_length_from_input(std::wstring_view line);
+
+// A folder path as a player pastes it: blanks around it and one pair of double quotes around that
+// (Explorer's "Copy as path", a folder dragged onto the console) are dropped.
+std::wstring pasted_path(std::wstring_view line);
 
 // Whether items 1 and 2 (nickname, tank) are offered: smart display chooses them itself.
 bool nickname_and_tank_offered(const DisplayFields& fields);

@@ -38,8 +38,8 @@ std::filesystem::path ask_replays_folder() {
     for (;;) {
         log_message(tr(key::cannot_auto_find_replays_dir));
         log_message(tr(key::enter_replays_path_manually));
-        // used as typed: a path in quotes is not a folder
-        const std::wstring line = read_line();
+        // Explorer's "Copy as path" and a folder dragged onto the console both put quotes around it
+        const std::wstring line = menus::pasted_path(read_line());
         if (!line.empty() && is_existing_directory(line)) {
             log_to_file(tr(key::accepted_path) + L" " + line);
             return line;
@@ -92,10 +92,6 @@ RunSetup run_setup(PipelineContext& context, overlay::OverlayThread& overlay) {
     std::filesystem::create_directories(context.work_folder, ignored);
     log_to_file(tr(key::working_dir) + L" " + context.work_folder);
     log_to_file(tr(key::inspector_builtin));
-    for (const TextKey key :
-         {key::hotkeys, key::get_players, key::overlay_toggle, key::opacity, key::scale, key::exit}) {
-        log_message(tr(key));
-    }
 
     if (const auto nick_chars = usable_nick_chars(read_config_string(config_keys::max_nick_chars))) {
         overlay.post(overlay::set_nick_length(*nick_chars));

@@ -4,16 +4,25 @@
 #include "menus/menu_rules.h"
 #include "menus/menus.h"
 #include "overlay/overlay_messages.h"
+#include "settings/hotkey_settings.h"
 #include "settings/settings.h"
 
 namespace kestrova {
 
 void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
-    constexpr TextKey items[] = {key::settings_change_region,    key::settings_change_language,
-                                 key::settings_change_sort_mode, key::settings_nick_length,
-                                 key::settings_display_fields,   key::settings_application_ids,
-                                 key::settings_battle_history,   key::settings_back};
     for (;;) {
+        // the hotkeys item names the choice in force; choosing it switches to the other
+        const HotkeyScope scope = read_hotkey_scope();
+        const TextKey items[] = {key::settings_change_region,
+                                 key::settings_change_language,
+                                 key::settings_change_sort_mode,
+                                 key::settings_nick_length,
+                                 key::settings_display_fields,
+                                 key::settings_application_ids,
+                                 scope == HotkeyScope::always ? key::settings_hotkeys_always
+                                                              : key::settings_hotkeys_game_in_front,
+                                 key::settings_battle_history,
+                                 key::settings_back};
         switch (menus::ask_numbered_menu(key::settings_title, items, key::enter_choice)) {
         case key::settings_change_region:
             clear_screen();
@@ -39,6 +48,11 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
             break;
         case key::settings_application_ids:
             application_ids_screen();
+            break;
+        case key::settings_hotkeys_always:
+        case key::settings_hotkeys_game_in_front:
+            save_hotkey_scope(scope == HotkeyScope::always ? HotkeyScope::game_in_front
+                                                           : HotkeyScope::always);
             break;
         case key::settings_battle_history:
             battle_history_screen();

@@ -18,6 +18,14 @@ namespace kestrova::overlay {
 namespace {
 
 constexpr UINT timer_period_ms = 500;
+// Window timers of the allies window. A borderless game that is itself topmost comes up over the
+// overlay whenever it is clicked; every two seconds the overlay goes back on top (while shown).
+constexpr UINT_PTR topmost_timer_id = 1;
+constexpr UINT topmost_period_ms = 2000;
+// While the button is down the window follows the cursor at this pace, capture or not.
+constexpr UINT_PTR drag_timer_id = 2;
+constexpr UINT drag_period_ms = 15;
+constexpr DWORD drag_release_grace_ms = 100;
 constexpr int initial_width = 360;
 constexpr int initial_height = 320;
 
@@ -149,6 +157,8 @@ bool OverlayApp::create_windows() {
     window_class.lpfnWndProc = &OverlayApp::window_procedure;
     window_class.hInstance = ::GetModuleHandleW(nullptr);
     window_class.hbrBackground = background.get();
+    // the whole window is a handle to move it by
+    window_class.hCursor = ::LoadCursorW(nullptr, IDC_SIZEALL);
     window_class.lpszClassName = overlay_window_class;
     if (::RegisterClassW(&window_class) != 0) {
         // the class deletes its brush when it is unregistered
@@ -235,12 +245,10 @@ Rect OverlayApp::fit(HWND window, Table table, const DrawnTable& drawn, float dr
     }
     // The old picture must not survive the resize: right-aligned and mirrored content moves with
     // the width, and a window that only shrinks would otherwise get no further paint.
+    // the corners follow in WM_SIZE
     ::SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.width(), fitted.height(),
                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
     ::InvalidateRect(window, nullptr, FALSE);
-    if (!rounded_corners) {
-        apply_window_region(window, draw_scale);
-    }
     return fitted;
 }
 
@@ -276,13 +284,36 @@ void OverlayApp::show(bool shown) {
     }
     for (const UniqueWindow& window : windows_) {
         ::ShowWindow(window.get(), shown ? SW_SHOWNA : SW_HIDE);
-        ::SetWindowPos(window.get(), nullptr, 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
-                           (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+        // shown on top again: a topmost game may have come over it meanwhile
+        ::SetWindowPos(window.get(), shown ? HWND_TOPMOST : nullptr, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER |
+                           (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW | SWP_NOZORDER));
     }
+    keep_on_top(shown);
     if (shown) {
         // a fresh paint tells again whether a rainbow is on screen
         repaint();
+    }
+}
+
+void OverlayApp::keep_on_top(bool shown) const {
+    const HWND allies = windows_[0].get();
+    if (shown) {
+        ::SetTimer(allies, topmost_timer_id, topmost_period_ms, nullptr);
+    } else {
+        ::KillTimer(allies, topmost_timer_id);
+    }
+}
+
+void OverlayApp::reassert_topmost() const {
+    for (const UniqueWindow& window : windows_) {
+        // Cheap when nothing came over: only a window above ours (other than our own pair) asks for
+        // the move, and the move never activates.
+        const HWND above = ::GetWindow(window.get(), GW_HWNDPREV);
+        if (above != nullptr && above != windows_[0].get() && above != windows_[1].get()) {
+            ::SetWindowPos(window.get(), HWND_TOPMOST, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        }
     }
 }
 
@@ -409,12 +440,34 @@ bool OverlayApp::handle_thread_message(const MSG& message) {
 }
 
 void OverlayApp::begin_drag(HWND window) {
+    // A window that never has the foreground is not always given the capture, and a fast drag
+    // leaves it at once: the window follows the cursor and the button's state on a short timer,
+    // and the capture, when granted, only adds the moves in between.
     ::SetCapture(window);
     ::GetCursorPos(&drag_.pressed);
     RECT rect{};
     ::GetWindowRect(window, &rect);
     drag_.window_origin = {rect.left, rect.top};
     drag_.dragging = true;
+    drag_.window = window;
+    drag_.last_move_with_button = ::GetTickCount();
+    ::SetTimer(window, drag_timer_id, drag_period_ms, nullptr);
+}
+
+void OverlayApp::follow_drag() {
+    if (!drag_.dragging) {
+        return;
+    }
+    const HWND window = drag_.window;
+    drag_to(window);
+    // the physical button that acts as the left one
+    const int left_button = ::GetSystemMetrics(SM_SWAPBUTTON) != 0 ? VK_RBUTTON : VK_LBUTTON;
+    // A move that still reported the button down outweighs the state read now for a moment: input
+    // another program injects can reach the messages before it reaches that state.
+    if ((::GetAsyncKeyState(left_button) & 0x8000) == 0 &&
+        ::GetTickCount() - drag_.last_move_with_button > drag_release_grace_ms) {
+        end_drag(window);
+    }
 }
 
 void OverlayApp::drag_to(HWND window) const {
@@ -433,7 +486,10 @@ void OverlayApp::end_drag(HWND window) {
         return;
     }
     drag_.dragging = false;
-    ::ReleaseCapture();
+    ::KillTimer(window, drag_timer_id);
+    if (::GetCapture() == window) {
+        ::ReleaseCapture();
+    }
     RECT rect{};
     ::GetWindowRect(window, &rect);
     const Table table = table_of(window);
@@ -473,10 +529,37 @@ LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wpar
         const auto* suggested = reinterpret_cast<const RECT*>(lparam);
         ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                        suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (corners_decided_ && !rounded_corners) {
+            // the radius follows the DPI even where the size came out the same
+            apply_window_region(window, draw_scale(scale, window_dpi(window), pair_fit_.fit));
+        }
         lift_fit_cap();
         repaint();
         return 0;
     }
+    case WM_SIZE:
+        // a new size (a fit, a move to another DPI) needs corners of its own; the sizes of the
+        // windows' creation come before the corners are decided, and run() makes those
+        if (corners_decided_ && !rounded_corners) {
+            apply_window_region(window, draw_scale(scale, window_dpi(window), pair_fit_.fit));
+        }
+        break;
+    case WM_DISPLAYCHANGE:
+        // the game changed the resolution: the stored places are judged against the new screen
+        place(window, table_of(window));
+        lift_fit_cap();
+        repaint();
+        break;
+    case WM_TIMER:
+        if (wparam == drag_timer_id) {
+            follow_drag();
+            return 0;
+        }
+        if (wparam == topmost_timer_id) {
+            reassert_topmost();
+            return 0;
+        }
+        break;
     case WM_LBUTTONDOWN:
         begin_drag(window);
         return 0;
@@ -485,6 +568,7 @@ LRESULT OverlayApp::handle_window_message(HWND window, UINT message, WPARAM wpar
         if ((wparam & MK_LBUTTON) == 0) {
             end_drag(window);
         } else {
+            drag_.last_move_with_button = ::GetTickCount();
             drag_to(window);
         }
         return 0;
@@ -528,16 +612,19 @@ int OverlayApp::run(KeptWindows kept) {
     }
     apply_opacity();
     rounded_corners = ask_rounded_corners(windows_[0].get()) && ask_rounded_corners(windows_[1].get());
-    for (const UniqueWindow& window : windows_) {
-        ::ShowWindow(window.get(), SW_SHOWNA);
-    }
+    corners_decided_ = true;
     if (!rounded_corners) {
         for (const UniqueWindow& window : windows_) {
             apply_window_region(window.get(), draw_scale(scale, window_dpi(window.get()), pair_fit_.fit));
         }
     }
+    // placed first, so that a window is never seen where it does not belong
     place(windows_[0].get(), Table::allies);
     place(windows_[1].get(), Table::enemies);
+    for (const UniqueWindow& window : windows_) {
+        ::ShowWindow(window.get(), SW_SHOWNA);
+    }
+    keep_on_top(true);
     repaint(); // windows kept from the last launch still show its tables
 
     timer_ = ::SetTimer(nullptr, 0, timer_period_ms, nullptr);
@@ -560,6 +647,10 @@ int OverlayApp::run(KeptWindows kept) {
     }
 
     ::KillTimer(nullptr, timer_);
+    keep_on_top(false);
+    if (drag_.dragging) {
+        end_drag(drag_.window);
+    }
     watcher_stop_->request();
     watcher_.join();
     for (WindowLook& look : looks_) {

@@ -47,8 +47,10 @@ struct WindowLook {
 
 struct DragState {
     bool dragging = false;
-    POINT pressed{};       // cursor, screen coordinates
-    POINT window_origin{}; // the window's top-left corner at the press
+    POINT pressed{};                 // cursor, screen coordinates
+    POINT window_origin{};           // the window's top-left corner at the press
+    HWND window = nullptr;           // the window being dragged
+    DWORD last_move_with_button = 0; // GetTickCount of the press or of the last move with the button down
 };
 
 struct OverlayThreadStart;
@@ -116,6 +118,9 @@ private:
     // What is shown or where it is has changed: the windows may be given their full size again.
     void lift_fit_cap() noexcept { pair_fit_.ceiling = 1.0F; }
     void show(bool shown);
+    // the slow timer that puts the windows back on top while they are shown
+    void keep_on_top(bool shown) const;
+    void reassert_topmost() const;
     void apply_opacity() const;
     void change_opacity(int direction, bool repaint_after);
     void change_scale(int direction);
@@ -127,6 +132,7 @@ private:
 
     void begin_drag(HWND window);
     void drag_to(HWND window) const;
+    void follow_drag();
     void end_drag(HWND window);
 
     std::array<UniqueWindow, 2> windows_; // allies, enemies
@@ -140,6 +146,7 @@ private:
     std::thread watcher_;
     DWORD thread_id_ = 0;
     bool class_registered_ = false;
+    bool corners_decided_ = false; // rounded_corners holds the answer
     std::unique_ptr<OverlayThreadStart> relaunch_;
 };
 

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <cwchar>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -145,17 +146,36 @@ void follow_in_session(pipeline::RunState& state, const ExportOutcome& exported,
     }
 }
 
-void add_tank_statistics(const std::wstring& players_file, ClientKind client_kind, std::int64_t battle_id) {
-    const std::uint8_t publisher = publisher_of(client_kind).byte;
-    if (battle_id == 0) {
-        static_cast<void>(core_add_tank_statistics(as_utf16(players_file), publisher));
+void add_tank_statistics(pipeline::RunState& state, const std::wstring& players_file, ClientKind client_kind,
+                         std::int64_t battle_id) {
+    if (!load_display_fields()[DisplayField::tank_statistics]) {
+        return; // nothing would show the figures
+    }
+    // what the pass starts from: the file is replaced only while it still holds this
+    const std::optional<std::string> career = read_whole_file(players_file);
+    if (!career) {
         return;
     }
-    const std::wstring history = history_path();
-    core_history_result recorded{};
-    static_cast<void>(core_add_tank_statistics_to_history(as_utf16(players_file), publisher,
-                                                          as_utf16(history), battle_id, &recorded));
-    tell_history(recorded, true);
+    // beside the players file, named as the core names its temporary files, so a tidy-up takes it too
+    wchar_t suffix[32];
+    std::swprintf(suffix, std::size(suffix), L".%016llx%04lx.tmp", ::GetTickCount64(),
+                  ::GetCurrentThreadId() & 0xFFFFUL);
+    const std::wstring completed = players_file + suffix;
+    if (core_write_tank_statistics(as_utf16(players_file), as_utf16(completed),
+                                   publisher_of(client_kind).byte) != 0) {
+        return;
+    }
+    if (!replace_published_players_file(state, players_file, completed, &*career)) {
+        ::DeleteFileW(completed.c_str());
+        return;
+    }
+    if (battle_id != 0) {
+        const std::wstring history = history_path();
+        core_history_result recorded{};
+        static_cast<void>(
+            core_record_tank_figures(as_utf16(history), battle_id, as_utf16(players_file), &recorded));
+        tell_history(recorded, true);
+    }
 }
 
 bool has_statistics(std::string_view players_json) {
@@ -241,12 +261,18 @@ bool publish_capture(pipeline::RunState& state, const std::wstring& work_folder,
 }
 
 bool replace_published_players_file(pipeline::RunState& state, const std::wstring& players_file,
-                                    const std::wstring& replacement) {
+                                    const std::wstring& replacement, const std::string* unchanged_from) {
     const std::lock_guard lock(state.publish_mutex);
     if (state.last_players_file() != players_file || !win32::is_regular_file(players_file)) {
         return false;
     }
-    return ::MoveFileExW(replacement.c_str(), players_file.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    if (unchanged_from != nullptr && read_whole_file(players_file) != *unchanged_from) {
+        return false;
+    }
+    // the overlay's watcher or a scanner may be reading the file just now
+    return retry_while_held([&] {
+        return ::MoveFileExW(replacement.c_str(), players_file.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    });
 }
 
 void show_fetch_failed_overlay(pipeline::RunState& state, const fs::path& recording_folder,

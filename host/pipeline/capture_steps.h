@@ -83,11 +83,15 @@ bool is_whole_roster(const RosterCompleteness& roster);
 bool is_more_complete(const RosterCompleteness& later, const RosterCompleteness& earlier);
 
 // The core's second pass over the players file the overlay already shows: the statistics in each
-// player's tank. The overlay's watcher picks up the completed file; a failure (logged by the core)
-// leaves the career file shown. It takes a few requests per player: the captures run it through
+// player's tank. The completed file replaces the players file under the publish lock, and only while
+// it is still the last published one, unchanged since the pass read it: a file deleted meanwhile (the
+// battle ended, a later capture tidied it away) stays gone, and a more complete roster that a retry
+// put in its place stays (the retry asks for a pass of its own). The overlay's watcher picks up the
+// completed file; a failure (logged by the core) leaves the career file shown. Nothing is asked when
+// the tank statistics are not shown. It takes a few requests per player: the captures run it through
 // RunState::tank_pass.
 // With a battle id, the history's rows of that battle gain the tank figures too.
-void add_tank_statistics(const std::wstring& players_file, ClientKind client_kind,
+void add_tank_statistics(pipeline::RunState& state, const std::wstring& players_file, ClientKind client_kind,
                          std::int64_t battle_id = 0);
 
 // One F1 or automatic capture while it runs (counted in the Run's captures_running). It remembers
@@ -115,9 +119,10 @@ bool publish_capture(pipeline::RunState& state, const std::wstring& work_folder,
 
 // Under the publish lock, replaces the published `players_file` by `replacement` (renamed over it,
 // so the overlay's watcher shows the new rows). False, leaving both alone, when players_file is no
-// longer the last published one.
+// longer the last published one, or when `unchanged_from` is given and the file no longer holds it.
 bool replace_published_players_file(pipeline::RunState& state, const std::wstring& players_file,
-                                    const std::wstring& replacement);
+                                    const std::wstring& replacement,
+                                    const std::string* unchanged_from = nullptr);
 
 // Replaces the overlay by one that shows only `status` ("Failed to fetch players" when empty) for the
 // folder, unless a capture was published after `capture` started: its players stay on screen.

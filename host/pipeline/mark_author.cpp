@@ -58,7 +58,8 @@ void mark_author(const std::wstring& players_path, const std::filesystem::path& 
     if (!players || !mark_author_record(*players, folder_name_utf8(recording_folder))) {
         return;
     }
-    if (write_whole_file(players_path, minjson::format_json_tidy(*players, 0)) && log) {
+    // renamed over the old file, so that a reader never sees half of it; a held file is waited for
+    if (replace_file_contents(players_path, minjson::format_json_tidy(*players, 0)) && log) {
         log_to_file(tr(key::annotated_author_in) + L" " + players_path);
     }
 }

@@ -18,15 +18,10 @@ namespace kestrova::pipeline {
 
 class RunState {
 public:
+    RunState();
+
     // The one overlay thread of the Run.
     overlay::OverlayThread overlay;
-
-    // Where the captures hand their players files for the tank statistics pass. A pass starts once
-    // the overlay shows the career rows (or after a second without them): its requests go through
-    // the same network and, under Wine, the same server as the first paint.
-    TankPassThread tank_pass{[this] {
-        overlay.wait_for_rows(std::chrono::seconds(1));
-    }};
 
     // The win chance's k, fitted once per Run when it starts.
     std::atomic<double> win_chance_k{1.0};
@@ -59,6 +54,13 @@ public:
 private:
     mutable std::mutex last_players_mutex_;
     std::optional<std::wstring> last_players_file_;
+
+public:
+    // Where the captures hand their players files for the tank statistics pass (capture_steps.h),
+    // which runs for the last players file only. A pass starts once the overlay shows the career rows
+    // (or after a second without them): its requests go through the same network and, under Wine, the
+    // same server as the first paint. Last: a running pass uses the members above until it ends.
+    TankPassThread tank_pass;
 };
 
 // The players file ("players_*.json", case-insensitive) in `folder` with the latest write time.

@@ -31,9 +31,8 @@ bool is_transient_sharing_error(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// A scanner, an editor or another instance may hold a file for a moment without sharing. Calls
-// attempt until it succeeds, or fails with an error that waiting will not cure, or about two
-// seconds of waits (10, 20, ... 190 ms) have passed. The last error is left as attempt left it.
+} // namespace
+
 bool retry_while_held(const std::function<bool()>& attempt, const RetryWait& wait) {
     constexpr int attempts = 20;
     for (int i = 1;; ++i) {
@@ -49,8 +48,6 @@ bool retry_while_held(const std::function<bool()>& attempt, const RetryWait& wai
         ::SetLastError(error); // the wait may have made calls of its own
     }
 }
-
-} // namespace
 
 void sleep_before_retry(std::chrono::milliseconds wait) {
     std::this_thread::sleep_for(wait);

@@ -34,6 +34,11 @@ inline constexpr std::string_view battle_history = "battle_history";
 using RetryWait = std::function<void(std::chrono::milliseconds)>;
 void sleep_before_retry(std::chrono::milliseconds wait);
 
+// A scanner, an editor or the overlay's watcher may hold a file for a moment without sharing:
+// calls `attempt` until it succeeds, fails with an error that waiting will not cure, or about two
+// seconds of waits (10, 20, ... 190 ms) have passed. The last error is left as `attempt` left it.
+bool retry_while_held(const std::function<bool()>& attempt, const RetryWait& wait = sleep_before_retry);
+
 // Whole-file helpers. read_whole_file shares read, write and delete access so that it never
 // blocks a writer's replacing rename. write_whole_file truncates and writes in place.
 std::optional<std::string> read_whole_file(const std::wstring& path);

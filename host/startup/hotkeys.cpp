@@ -52,14 +52,45 @@ bool register_main_hotkeys(UINT& f1_key, UINT& f2_key) {
     return register_main_hotkeys(f1_key, f2_key, register_for_this_thread);
 }
 
-void register_overlay_hotkeys(const TryRegisterHotkey& attempt) {
+std::vector<HotkeyId> register_overlay_hotkeys(const TryRegisterHotkey& attempt) {
+    std::vector<HotkeyId> registered;
     for (const OverlayHotkey& hotkey : overlay_hotkeys) {
-        attempt(hotkey.id, hotkey.modifiers, hotkey.key);
+        if (attempt(hotkey.id, hotkey.modifiers, hotkey.key)) {
+            registered.push_back(hotkey.id);
+        }
+    }
+    return registered;
+}
+
+std::vector<HotkeyId> register_overlay_hotkeys() {
+    return register_overlay_hotkeys(register_for_this_thread);
+}
+
+std::wstring key_name(UINT key) {
+    if (key >= VK_F1 && key <= VK_F24) {
+        return L"F" + std::to_wstring(key - VK_F1 + 1);
+    }
+    switch (key) {
+    case VK_OEM_MINUS:
+        return L"-";
+    case VK_OEM_PLUS:
+        return L"+";
+    case VK_SUBTRACT:
+        return L"Num -";
+    case VK_ADD:
+        return L"Num +";
+    default:
+        return key == 0 ? std::wstring{} : L"#" + std::to_wstring(key);
     }
 }
 
-void register_overlay_hotkeys() {
-    register_overlay_hotkeys(register_for_this_thread);
+std::wstring overlay_key_name(HotkeyId id) {
+    for (const OverlayHotkey& hotkey : overlay_hotkeys) {
+        if (hotkey.id == id) {
+            return ((hotkey.modifiers & MOD_CONTROL) != 0 ? L"Ctrl+" : L"") + key_name(hotkey.key);
+        }
+    }
+    return {};
 }
 
 std::optional<OverlayHotkeyMessage> overlay_message_for(HotkeyId id) {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "overlay/overlay_messages.h"
 
@@ -25,8 +27,9 @@ enum class HotkeyId : int {
 };
 
 // Keys tried for ids 1 and 2, the usual key first: another program may already hold F1 or F2.
+// F12 is never tried: the system keeps it for the debugger.
 inline constexpr std::array<UINT, 6> capture_keys{VK_F1, VK_F3, VK_F5, VK_F7, VK_F9, VK_F11};
-inline constexpr std::array<UINT, 6> toggle_overlay_keys{VK_F2, VK_F4, VK_F6, VK_F8, VK_F10, VK_F12};
+inline constexpr std::array<UINT, 5> toggle_overlay_keys{VK_F2, VK_F4, VK_F6, VK_F8, VK_F10};
 
 // One RegisterHotKey-like attempt; true when the key is now registered.
 using TryRegisterHotkey = std::function<bool(HotkeyId id, UINT modifiers, UINT key)>;
@@ -41,9 +44,15 @@ bool register_main_hotkeys(UINT& f1_key, UINT& f2_key, const TryRegisterHotkey& 
 // The same through RegisterHotKey for the calling thread.
 bool register_main_hotkeys(UINT& f1_key, UINT& f2_key);
 
-// Opacity and size keys; each failure is ignored (F3 is taken when it replaced F1).
-void register_overlay_hotkeys(const TryRegisterHotkey& attempt);
-void register_overlay_hotkeys();
+// Opacity and size keys; each failure is ignored (F3 is taken when it replaced F1). The ids that
+// registered.
+std::vector<HotkeyId> register_overlay_hotkeys(const TryRegisterHotkey& attempt);
+std::vector<HotkeyId> register_overlay_hotkeys();
+
+// "F1" to "F24" for a function key, "Ctrl+" and the key for the size keys; empty for 0.
+std::wstring key_name(UINT key);
+// The key and modifiers an overlay hotkey id is registered on, as key_name shows them.
+std::wstring overlay_key_name(HotkeyId id);
 
 // The thread message an overlay hotkey turns into.
 using OverlayHotkeyMessage = overlay::OverlayMessage;

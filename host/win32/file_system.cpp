@@ -1,8 +1,11 @@
 #include "win32/file_system.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <system_error>
+
+#include "win32/handles.h"
 
 namespace kestrova::win32 {
 
@@ -26,19 +29,58 @@ std::optional<FileStamp> regular_file_stamp(const fs::path& path) noexcept {
                      join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
 }
 
-FolderListing list_folder(const fs::path& folder, EntryKind kind) {
-    FolderListing found;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code status_error;
-        const bool wanted =
-            kind == EntryKind::folder ? it->is_directory(status_error) : it->is_regular_file(status_error);
-        if (wanted) {
-            found.entries.push_back(it->path());
-        }
-        found.complete = found.complete && !status_error;
+std::wstring extended_length_path(std::wstring_view path) {
+    // short paths, relative ones and those already in the extended form go as they are
+    if (path.size() < MAX_PATH - 12 || path.starts_with(LR"(\\?\)")) {
+        return std::wstring(path);
     }
-    found.complete = found.complete && !error;
+    std::wstring plain(path);
+    std::ranges::replace(plain, L'/', L'\\'); // the extended form takes no other separator
+    if (plain.size() > 2 && plain[1] == L':' && plain[2] == L'\\') {
+        return LR"(\\?\)" + plain;
+    }
+    if (plain.starts_with(LR"(\\)")) {
+        return LR"(\\?\UNC\)" + plain.substr(2);
+    }
+    return plain;
+}
+
+FolderListing list_folder(const fs::path& folder, EntryKind kind) {
+    // The system's own listing: the runtime's directory iterator goes through buffers of MAX_PATH
+    // characters on this toolchain, and the player's replays folder may lie deeper than that.
+    FolderListing found;
+    const std::wstring pattern = extended_length_path((folder / L"*").native());
+    WIN32_FIND_DATAW entry{};
+    const UniqueFind search(
+        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0));
+    if (!search) {
+        // an empty folder still lists "." and ".."; anything else is a folder that cannot be listed
+        return found;
+    }
+    do {
+        const std::wstring_view name(entry.cFileName);
+        if (name == L"." || name == L"..") {
+            continue;
+        }
+        const bool directory = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        // a link is judged by what it points at, as the status of a path is
+        const bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        fs::path path = folder / name;
+        bool is_wanted = kind == EntryKind::folder ? directory : !directory;
+        if (link) {
+            const DWORD target = ::GetFileAttributesW(extended_length_path(path.native()).c_str());
+            if (target == INVALID_FILE_ATTRIBUTES) {
+                found.complete = false;
+                continue;
+            }
+            const bool target_directory = (target & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            is_wanted = kind == EntryKind::folder ? target_directory : !target_directory;
+        }
+        if (is_wanted) {
+            found.entries.push_back(std::move(path));
+        }
+    } while (::FindNextFileW(search.get(), &entry));
+    found.complete = found.complete && ::GetLastError() == ERROR_NO_MORE_FILES;
     return found;
 }
 

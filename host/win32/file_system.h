@@ -32,6 +32,11 @@ std::optional<FileStamp> regular_file_stamp(const std::filesystem::path& path) n
 
 enum class EntryKind { folder, regular_file };
 
+// An absolute path of MAX_PATH characters or more in the extended form ("\\?\C:\..." or
+// "\\?\UNC\server\..."), which the wide calls take at any length whatever the system's
+// long-path setting; anything else unchanged.
+std::wstring extended_length_path(std::wstring_view path);
+
 // The entries of `kind` directly in `folder`, in listing order. A listing that fails part way gives
 // what was read so far; a folder that cannot be listed gives none.
 std::vector<std::filesystem::path> folder_entries(const std::filesystem::path& folder, EntryKind kind);

@@ -314,8 +314,10 @@ def failure_paths(args):
             log = s.log_messages()
             first = log.index(COPY_FAILED_LINES[0])
             expect(log[first:first + 5] == COPY_FAILED_LINES, f"the copy failure lines: {log[first:first + 5]}")
+            # the console shows the mark its fonts lack as plain characters; log.txt keeps it
             for line in COPY_FAILED_LINES:
-                expect(line.strip() in s.screen(), f"{line!r} not on the console")
+                shown = line.replace("❌", "[x]").strip()
+                expect(shown in s.screen(), f"{shown!r} not on the console")
             expect(not k.players_files(s) and capture.work_files(s, "data_", ".wotreplay") == [], "a copy was kept")
             battle_over()
 

@@ -1,4 +1,4 @@
-# The handle owners.
+# The handle owners and the shared file-system calls.
 kestrova_test(NAME host_win32_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/win32/handles_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/win32/handles_test.cpp ${CMAKE_CURRENT_LIST_DIR}/win32/file_system_test.cpp
   LIBS kestrova_host_log kestrova_test_support LABELS host_win32)

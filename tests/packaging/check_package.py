@@ -3,7 +3,8 @@
 one its name says (its version record, icon and subsystem), executables that start on a bare
 Windows (x86-64, importing only DLLs that every Windows has, and importing some), kestrova.exe
 started from the unzipped package under Wine up to its first screen, a README whose first screen
-says how to begin (the application id step among them) and the licence texts.
+says how to begin (the application id step among them) and the licence texts, all under one top
+folder kestrova-VERSION/.
 Usage: check_package.py dist/kestrova-VERSION-win64.zip"""
 
 import os
@@ -53,6 +54,17 @@ FIRST_SCREEN = [
     ("press F1 in the first battle", r"first battle, press F1"),
     ("borderless or windowed mode", r"borderless or windowed"),
 ]
+
+# what the README must tell a player somewhere, as (what, pattern)
+ANYWHERE = [
+    ("SmartScreen's \"More info\" then \"Run anyway\"", r"SmartScreen.*More\s+info.*Run anyway"),
+    ("Properties, Unblock on the zip", r"Properties.*Unblock"),
+    ("Smart App Control", r"Smart App Control"),
+    ("the data folder", r"%LOCALAPPDATA%\\Kestrova"),
+    ("Fn on laptops", r"laptop.*Fn"),
+    ("the keys are Kestrova's only while the game is in front", r"only while the game"),
+]
+
 
 def imports(exe):
     dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(exe)], check=True, capture_output=True,
@@ -172,14 +184,16 @@ def check(zip_path):
     if not match:
         return [f"{zip_path.name} is not named kestrova-<version>-win64.zip"]
     version = match.group(1)
+    top = f"kestrova-{version}/"
     with zipfile.ZipFile(zip_path) as package, tempfile.TemporaryDirectory() as folder:
         names = sorted(package.namelist())
-        if names != EXPECTED:
-            problems.append(f"entries {names}, expected {EXPECTED}")
+        expected = [top + name for name in EXPECTED]
+        if names != expected:
+            problems.append(f"entries {names}, expected {expected}")
         if package.testzip() is not None:
             problems.append("a damaged entry: " + package.testzip())
         package.extractall(folder)
-        root = Path(folder)
+        root = Path(folder) / top
 
         for exe in EXECUTABLES:
             path = root / exe
@@ -214,6 +228,10 @@ def check(zip_path):
             for what, pattern in FIRST_SCREEN:
                 if not re.search(pattern, first_screen, re.IGNORECASE):
                     problems.append(f"README.txt's first screen does not say: {what}")
+            whole = " ".join(line.strip() for line in lines)
+            for what, pattern in ANYWHERE:
+                if not re.search(pattern, whole, re.IGNORECASE):
+                    problems.append(f"README.txt does not say: {what}")
 
         if (root / "kestrova.exe").exists() and not problems:
             problems += first_screen_problems(root / "kestrova.exe")
@@ -234,7 +252,7 @@ def main():
     for problem in problems:
         print(f"check_package: {problem}", file=sys.stderr)
     if not problems:
-        print(f"check_package: {zip_path.name} ok ({len(EXPECTED)} files)")
+        print(f"check_package: {zip_path.name} ok ({len(EXPECTED)} files under one folder)")
     return 1 if problems else 0
 
 

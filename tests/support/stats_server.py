@@ -46,7 +46,8 @@ STEP (every key optional):
 Every request is appended to REQUESTS as one JSON line:
   {"time": monotonic seconds, "path": "/wotb/account/info/", "target": path and query as sent,
    "application_id": "..." or null, "account_ids": ["1", "2"] or null, "tank_id": "..." or null,
-   "user_agent": "..." or null, "headers": {...}, "step": index of the answering step or null}
+   "user_agent": "..." or null, "headers": {...}, "step": index of the answering step or null,
+   "peer": the client's port (one per connection: a request on a reused connection repeats it)}
   "tanks": {...}      a tank statistics answer for the request's account id and tank id: an object
                       under the account's key stands for that tank's "all" figures and is answered as
                       [{"tank_id": TANK, "all": {...}}]; any other value (null, a list) is sent as it is
@@ -202,6 +203,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             "user_agent": self.headers.get("User-Agent"),
             "headers": dict(self.headers.items()),
             "step": index,
+            "peer": self.client_address[1],
         })
         if step is None:
             self.answer(404, b'{"status":"error"}', {})

@@ -64,6 +64,13 @@ int32_t core_check_application_id(const char16_t* application_id, uint8_t publis
 // the file stays as it was), -1 when the path is null.
 int32_t core_add_tank_statistics(const char16_t* players_path, uint8_t publisher) KESTROVA_NOEXCEPT;
 
+// The same pass, its result written to `completed_path` (a new file beside the players file) instead of
+// over the players file, which stays as it is: for a host that replaces the players file itself, once
+// it has seen that the file is still the one it shows. Returns 0 when the completed file was written,
+// 2 when no player has a tank (nothing written), 1 when the pass failed (logged), -1 when a path is null.
+int32_t core_write_tank_statistics(const char16_t* players_path, const char16_t* completed_path,
+                                   uint8_t publisher) KESTROVA_NOEXCEPT;
+
 // What a host needs to list the publishers and their regions instead of naming them. Every text is
 // ASCII and zero-terminated.
 typedef struct core_publisher_info {
@@ -115,12 +122,12 @@ int32_t core_export_players_to_history(const char16_t* recording_path, const cha
                                        const char16_t* battle_key, core_export_cause* cause,
                                        core_history_result* result) KESTROVA_NOEXCEPT;
 
-// core_add_tank_statistics, then the file's tank figures written into the history's battle
-// `battle_id` (as its export's result gave it). Returns as core_add_tank_statistics; `result` may be
-// null.
-int32_t core_add_tank_statistics_to_history(const char16_t* players_path, uint8_t publisher,
-                                            const char16_t* history_path, int64_t battle_id,
-                                            core_history_result* result) KESTROVA_NOEXCEPT;
+// After a tank statistics pass: the players file's tank figures written into the history's battle
+// `battle_id` (as its export's result gave it). Returns 0 when they were written, 1 when the file
+// cannot be read, the history cannot be written or holds no such battle (`result` says which), -1
+// when a path is null. `result` may be null.
+int32_t core_record_tank_figures(const char16_t* history_path, int64_t battle_id,
+                                 const char16_t* players_path, core_history_result* result) KESTROVA_NOEXCEPT;
 
 // An account's career counts as the account service gives them.
 typedef struct core_career {

@@ -104,6 +104,18 @@ int32_t core_add_tank_statistics(const char16_t* players_path, uint8_t publisher
     return added ? 0 : 1;
 }
 
+int32_t core_write_tank_statistics(const char16_t* players_path, const char16_t* completed_path,
+                                   uint8_t publisher) noexcept {
+    using namespace kestrova::core;
+    if (players_path == nullptr || completed_path == nullptr) {
+        return -1;
+    }
+    const auto written = write_tank_statistics(native_path_from_utf16(std::u16string_view(players_path)),
+                                               native_path_from_utf16(std::u16string_view(completed_path)),
+                                               publisher_from_byte(publisher));
+    return !written ? 1 : *written ? 0 : 2;
+}
+
 int32_t core_has_application_ids(uint8_t publisher) noexcept {
     using namespace kestrova::core;
     return endpoint_for(publisher_from_byte(publisher)) ? 1 : 0;

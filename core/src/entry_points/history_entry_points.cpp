@@ -10,7 +10,6 @@
 
 #include "entry_points/export_cause.h"
 #include "entry_points/native_path.h"
-#include "export/tank_pass.h"
 #include "history/author_career.h"
 #include "history/battle_history.h"
 #include "history/history_export.h"
@@ -74,16 +73,15 @@ int32_t core_export_players_to_history(const char16_t* recording_path, const cha
     return exported ? 0 : 1;
 }
 
-int32_t core_add_tank_statistics_to_history(const char16_t* players_path, uint8_t publisher,
-                                            const char16_t* history_path, int64_t battle_id,
-                                            core_history_result* result) noexcept {
-    const int32_t added = core_add_tank_statistics(players_path, publisher);
-    if (added == 0 && history_path != nullptr) {
-        fill_result(result, record_tank_figures(path_of(history_path), battle_id, path_of(players_path)));
-    } else {
-        fill_result(result, HistoryOutcome{});
+int32_t core_record_tank_figures(const char16_t* history_path, int64_t battle_id,
+                                 const char16_t* players_path, core_history_result* result) noexcept {
+    if (history_path == nullptr || players_path == nullptr) {
+        return -1;
     }
-    return added;
+    const HistoryOutcome outcome =
+        record_tank_figures(path_of(history_path), battle_id, path_of(players_path));
+    fill_result(result, outcome);
+    return outcome.battle_id ? 0 : 1;
 }
 
 int32_t core_fetch_career(uint32_t account_id, uint8_t publisher, core_career* career,

@@ -12,37 +12,61 @@
 namespace kestrova::core {
 namespace {
 
-std::expected<void, std::string> run_pass(const std::filesystem::path& players_path, Publisher publisher,
-                                          const RetryPause& pause) {
-    auto records = read_players_file(players_path);
-    if (!records) {
-        return std::unexpected(std::move(records.error()));
+// Reads the players file, asks for the tank figures and hands the completed records to `write`; false,
+// with nothing written, when no player has a tank. A failure is logged.
+template <typename Write>
+std::expected<bool, std::string> run_pass(const std::filesystem::path& players_path, Publisher publisher,
+                                          const RetryPause& pause, const Write& write) {
+    auto completed = [&]() -> std::expected<bool, std::string> {
+        auto records = read_players_file(players_path);
+        if (!records) {
+            return std::unexpected(std::move(records.error()));
+        }
+        const auto count = fetch_tank_statistics(*records, publisher, pause);
+        if (!count) {
+            return std::unexpected(count.error());
+        }
+        if (count->asked == 0) {
+            return false;
+        }
+        if (auto written = write(*records); !written) {
+            return std::unexpected(std::move(written.error()));
+        }
+        return true;
+    }();
+    if (!completed) {
+        core_log(std::string(statistics_service(publisher).log_tag) +
+                 "tank statistics not added: " + completed.error());
     }
-    const auto count = fetch_tank_statistics(*records, publisher, pause);
-    if (!count) {
-        return std::unexpected(count.error());
-    }
-    if (count->asked == 0) {
-        return {}; // nothing to add: the file stays as it is
-    }
-    // the overlay deletes the file of a battle that has ended; a slow pass must not bring it back
-    std::error_code ec;
-    if (!std::filesystem::exists(players_path, ec)) {
-        return std::unexpected("the players file " + quoted_path(players_path) + " is gone");
-    }
-    return write_players_file(players_path, *records);
+    return completed;
 }
 
 } // namespace
 
 std::expected<void, std::string> add_tank_statistics(const std::filesystem::path& players_path,
                                                      Publisher publisher, const RetryPause& pause) {
-    auto added = run_pass(players_path, publisher, pause);
+    const auto added =
+        run_pass(players_path, publisher, pause,
+                 [&](const std::vector<PlayerRecord>& records) -> std::expected<void, std::string> {
+                     // the file may have been deleted meanwhile; a slow pass must not bring it back
+                     std::error_code ec;
+                     if (!std::filesystem::exists(players_path, ec)) {
+                         return std::unexpected("the players file " + quoted_path(players_path) + " is gone");
+                     }
+                     return write_players_file(players_path, records);
+                 });
     if (!added) {
-        core_log(std::string(statistics_service(publisher).log_tag) +
-                 "tank statistics not added: " + added.error());
+        return std::unexpected(added.error());
     }
-    return added;
+    return {};
+}
+
+std::expected<bool, std::string> write_tank_statistics(const std::filesystem::path& players_path,
+                                                       const std::filesystem::path& completed_path,
+                                                       Publisher publisher, const RetryPause& pause) {
+    return run_pass(players_path, publisher, pause, [&](const std::vector<PlayerRecord>& records) {
+        return write_players_file(completed_path, records);
+    });
 }
 
 } // namespace kestrova::core

@@ -15,4 +15,13 @@ std::expected<void, std::string> add_tank_statistics(const std::filesystem::path
                                                      Publisher publisher,
                                                      const RetryPause& pause = sleep_for_retry);
 
+// The same pass for a caller that puts the result in place itself (the host, which must first see that
+// the file is still the one it shows): the completed file is written to `completed_path` and the
+// players file is left alone. false, and nothing written, when no player has a tank. A failure is
+// logged.
+std::expected<bool, std::string> write_tank_statistics(const std::filesystem::path& players_path,
+                                                       const std::filesystem::path& completed_path,
+                                                       Publisher publisher,
+                                                       const RetryPause& pause = sleep_for_retry);
+
 } // namespace kestrova::core

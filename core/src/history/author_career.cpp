@@ -49,8 +49,7 @@ CareerAnswer fetch_author_career(std::uint32_t account_id, Publisher publisher, 
                                      document = parse_statistics_body(body, std::span(&account_id, 1));
                                      return document ? std::optional<AnswerHeader>(*document) : std::nullopt;
                                  },
-                                 career_attempts,
-                                 {}};
+                                 career_attempts};
     const FetchStep step{1, 1, 1, 0, career_attempts};
     if (auto sent = send_with_rotation(*client, service, rotation, 0, request, step, nullptr, pause); !sent) {
         core_log(std::string(service.log_tag) +

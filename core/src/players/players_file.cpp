@@ -118,8 +118,22 @@ std::expected<TemporaryFile, std::string> create_temporary_beside(const std::fil
 std::expected<void, std::string> replace_file(const std::filesystem::path& source,
                                               const std::filesystem::path& target) {
 #ifdef _WIN32
-    if (!::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return std::unexpected(std::system_category().message(static_cast<int>(::GetLastError())));
+    // A reader that opened the file without delete sharing (an antivirus scanner, the overlay's
+    // watcher at an unlucky moment) refuses the replace until it lets go, which is soon: the
+    // replace is tried again for about two seconds (waits of 10, 20, ... 190 ms).
+    constexpr int attempts = 20;
+    for (int attempt = 1;; ++attempt) {
+        if (::MoveFileExW(source.c_str(), target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            break;
+        }
+        const DWORD error = ::GetLastError();
+        const bool held =
+            error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+        if (!held || attempt == attempts) {
+            return std::unexpected(std::system_category().message(static_cast<int>(error)));
+        }
+        ::Sleep(static_cast<DWORD>(10 * attempt));
     }
 #else
     if (std::rename(source.c_str(), target.c_str()) != 0) {

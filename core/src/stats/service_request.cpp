@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "log/core_log.h"
+#include "stats/request_pacer.h"
 
 namespace kestrova::core {
 
@@ -61,7 +62,7 @@ std::expected<void, Failure> send_with_rotation(HttpClient& client, const Statis
     const std::string tag(service.log_tag);
     // the application id is a credential: the log shows a mask in its place
     const std::string shown_url = request.url("***");
-    core_log(tag + "GET " + shown_url);
+    bool logged = false;
     for (int attempt = 1;; ++attempt) {
         const auto index = ids.pick(turn);
         if (!index) {
@@ -70,7 +71,7 @@ std::expected<void, Failure> send_with_rotation(HttpClient& client, const Statis
                 Failure(std::string(service.api_name) + " refused the application id " + tails,
                         FailureCause::application_id_refused, tails));
         }
-        if (request.before_attempt && !request.before_attempt(*index)) {
+        if (!wait_for_request_turn(ids.id(*index), request.deadline)) {
             return std::unexpected(
                 Failure(std::string(service.retries_exhausted), FailureCause::service_unavailable));
         }
@@ -78,10 +79,16 @@ std::expected<void, Failure> send_with_rotation(HttpClient& client, const Statis
         if (observer != nullptr) {
             observer->sending(step);
         }
+        if (!logged) {
+            // only a request that goes out: one left unsent at a deadline is not in the log
+            core_log(tag + "GET " + shown_url);
+            logged = true;
+        }
         const auto response = client.get(request.url(ids.id(*index)));
         std::string reason;
         if (!response) {
-            core_log(tag + "network error for " + shown_url + attempt_suffix(attempt, request.attempts));
+            core_log(tag + "network error for " + shown_url + attempt_suffix(attempt, request.attempts) +
+                     ": " + response.error().reason);
             reason = "no answer: " + response.error().reason;
         } else if (response->status < 200 || response->status > 299) {
             core_log(tag + "http=" + std::to_string(response->status) + " for " + shown_url +

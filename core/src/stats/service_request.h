@@ -79,12 +79,13 @@ struct ServiceRequest {
     // classify_answer. Nothing when the body is not the expected document (a failed attempt).
     std::function<std::optional<AnswerHeader>(std::string_view body)> read;
     int attempts = max_attempts;
-    // Called before every attempt with the index of the id it will use, e.g. to keep to a request
-    // rate per id; may wait. False gives up without sending, as if the attempts had run out.
-    std::function<bool(std::size_t id_index)> before_attempt;
+    // No attempt starts after this: one whose turn of its id (see wait_for_request_turn) would come
+    // later gives up without sending, as if the attempts had run out.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 
-// Sends request `turn` until an answer is "ok": a refused id moves on to the next id at once (the
+// Sends request `turn`, every attempt in its id's turn, until an answer is "ok": a refused id moves on
+// to the next id at once (the
 // export fails with application_id_refused when none is left); a network error, a status outside
 // 2xx, an unreadable body, a request limit or an unavailable source is a failed attempt, retried after
 // 400 ms x attempt up to the request's attempts; any other error of the document fails at once.

@@ -8,6 +8,7 @@
 #include "config/service_settings.h"
 #include "http/http_client.h"
 #include "log/core_log.h"
+#include "stats/request_pacer.h"
 #include "stats/statistics_service.h"
 #include "stats/stats_response.h"
 
@@ -86,8 +87,7 @@ std::expected<void, Failure> fetch_statistics(std::vector<PlayerRecord>& records
                                          return document ? std::optional<AnswerHeader>(*document)
                                                          : std::nullopt;
                                      },
-                                     max_attempts,
-                                     {}};
+                                     max_attempts};
         const FetchStep step{batch + 1, (all.size() + batch_size - 1) / batch_size, batch_ids.size(), 0,
                              max_attempts};
         if (auto sent = send_with_rotation(*client, service, rotation, batch, request, step, observer, pause);
@@ -110,6 +110,7 @@ IdCheck check_application_id(std::string_view application_id, Publisher publishe
     if (!client) {
         return IdCheck::unchecked;
     }
+    wait_for_request_turn(application_id);
     const auto response = client->get(request_url(base, application_id, std::span(&account, 1)));
     const auto answer = response && response->status >= 200 && response->status <= 299 && response->body
                             ? parse_statistics_body(*response->body, std::span(&account, 1))

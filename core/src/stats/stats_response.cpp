@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace kestrova::core {
 
@@ -294,19 +297,33 @@ void apply_account(const StatisticsAnswer::Counts& all, PlayerRecord& record) {
     record.avg_damage = figures.avg_damage;
 }
 
-// A non-negative JSON integer (which the parser keeps as unsigned), or 0, as the account service's
-// counts are read.
-std::uint64_t count_of(const json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number_unsigned() ? it->get<std::uint64_t>() : 0;
-}
-
 std::optional<StatisticsAnswer::Text> text_member(const json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end()) {
         return std::nullopt;
     }
     return StatisticsAnswer::Text{it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt};
+}
+
+// A tank's counts when each is a whole number that fits the players file and the wins are not more
+// than the battles; a key left out counts as 0, as in the career figures.
+std::optional<StatisticsAnswer::Counts> tank_counts_of(const json& all) {
+    StatisticsAnswer::Counts counts;
+    for (const auto& [key, count] : {std::pair{"battles", &counts.battles}, std::pair{"wins", &counts.wins},
+                                     std::pair{"damage_dealt", &counts.damage_dealt}}) {
+        const auto it = all.find(key);
+        if (it == all.end()) {
+            continue;
+        }
+        if (!it->is_number_unsigned()) {
+            return std::nullopt;
+        }
+        *count = it->get<std::uint64_t>();
+    }
+    if (counts.battles > std::numeric_limits<std::uint32_t>::max() || counts.wins > counts.battles) {
+        return std::nullopt;
+    }
+    return counts;
 }
 
 // The account's value: the list's entry for the tank, or what else stands there.
@@ -331,8 +348,10 @@ StatisticsAnswer::Account tank_account_of(const json& value, std::uint16_t tank_
             account.kind = Kind::other; // the tank is there, its figures are not
             return account;
         }
-        account.all = StatisticsAnswer::Counts{count_of(*all, "battles"), count_of(*all, "wins"),
-                                               count_of(*all, "damage_dealt")};
+        account.all = tank_counts_of(*all);
+        if (!account.all) {
+            account.kind = Kind::other; // figures no tank can have: shown as missing, not as numbers
+        }
         return account;
     }
     return account;

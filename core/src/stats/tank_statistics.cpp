@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "stats/service_request.h"
 #include "stats/stats_response.h"
@@ -19,31 +20,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int tank_attempts = 3;
 constexpr std::size_t max_in_flight = 4;
-// The services allow each application id 10 requests per second, counted where they arrive: a tenth
-// more room keeps a request that is sent late from arriving close behind the next.
-constexpr auto per_id_spacing = 110ms;
 // one account, one tank: an answer of a few hundred bytes
 constexpr std::size_t tank_body_limit = 1u << 20;
-
-// Hands out start times, at least per_id_spacing apart for each application id, retries included.
-class IdPacer {
-public:
-    explicit IdPacer(std::size_t ids) : next_(ids, Clock::time_point{}) {}
-
-    void wait_turn(std::size_t id) {
-        Clock::time_point slot;
-        {
-            const std::lock_guard lock(mutex_);
-            slot = std::max(Clock::now(), next_[id]);
-            next_[id] = slot + per_id_spacing;
-        }
-        std::this_thread::sleep_until(slot);
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<Clock::time_point> next_;
-};
 
 std::string tank_request_url(std::string_view base, std::string_view application_id,
                              const PlayerRecord& record) {
@@ -96,7 +74,7 @@ public:
     TankPass(std::span<PlayerRecord* const> wanted, const Endpoint& endpoint,
              const StatisticsService& service, const RetryPause& pause, std::chrono::milliseconds budget)
         : wanted_(wanted), endpoint_(endpoint), service_(service), pause_(pause),
-          pacer_(endpoint.application_ids.size()), deadline_(Clock::now() + budget) {}
+          deadline_(Clock::now() + budget) {}
 
     // The work of one thread.
     void run(HttpClient& client) {
@@ -131,11 +109,7 @@ private:
                 answer = std::move(*read);
                 return static_cast<const AnswerHeader&>(answer);
             },
-            tank_attempts,
-            [this](std::size_t id) {
-                pacer_.wait_turn(id);
-                return Clock::now() < deadline_;
-            }};
+            tank_attempts, deadline_};
         const FetchStep step{i + 1, wanted_.size(), 1, 0, tank_attempts};
         const auto sent = send_with_rotation(client, service_, ids, i, request, step, nullptr, pause_);
         if (sent) {
@@ -154,7 +128,6 @@ private:
     const Endpoint& endpoint_;
     const StatisticsService& service_;
     const RetryPause& pause_;
-    IdPacer pacer_;
     const Clock::time_point deadline_;
     std::atomic<std::size_t> next_{0};
     std::atomic<std::size_t> answered_{0};

@@ -13,6 +13,7 @@
 #include "config/publishers.h"
 #include "http/http_client.h"
 #include "log/core_log.h"
+#include "stats/request_pacer.h"
 #include "stats/statistics.h"
 #include "tank_db/encyclopedia_parser.h"
 #include "tank_db/tank_database.h"
@@ -122,8 +123,8 @@ bool write_cache(const fs::path& file, const TankDatabase& vehicles) {
     return true;
 }
 
-void refresh(Publisher publisher, const std::string& url, const std::string& shown_url,
-             const fs::path& file) {
+void refresh(Publisher publisher, const std::string& application_id, const std::string& url,
+             const std::string& shown_url, const fs::path& file) {
     // every line starts alike: they come from a thread of their own, in no fixed order with the export's
     const std::string tag = "[tank_db] encyclopedia ";
     core_log(tag + "GET " + shown_url);
@@ -132,9 +133,10 @@ void refresh(Publisher publisher, const std::string& url, const std::string& sho
         core_log(tag + "http client build failed");
         return;
     }
+    wait_for_request_turn(application_id);
     const auto response = client->get(url);
     if (!response) {
-        core_log(tag + "network error for " + shown_url);
+        core_log(tag + "network error for " + shown_url + ": " + response.error().reason);
         return;
     }
     if (response->status < 200 || response->status > 299) {
@@ -196,7 +198,7 @@ void refresh_encyclopedia_when_due(Publisher publisher) {
     }
     state.asked = true;
     const std::string& id = endpoint->application_ids.front();
-    state.worker = std::thread(refresh, publisher, encyclopedia_url(endpoint->base_url, id),
+    state.worker = std::thread(refresh, publisher, id, encyclopedia_url(endpoint->base_url, id),
                                encyclopedia_url(endpoint->base_url, "***"), file);
 }
 

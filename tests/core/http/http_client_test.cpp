@@ -100,6 +100,28 @@ TEST(HttpClient, NoResponseIsANetworkError) {
     }
 }
 
+// A request that timed out leaves its connection unusable: the server may still answer on it. The
+// next request goes out on a connection of its own and gets its own answer, at once.
+TEST(HttpClient, ARequestAfterATimeoutGetsItsOwnAnswer) {
+    const TempFolder dir("http-after-timeout");
+    const StatsServer server(
+        dir, json{{"paths", {{"/a", {{{"delay", 1.5}, {"raw", "late"}}, {{"raw", "second"}}}}}}});
+    auto client = make_client(500ms);
+    // a first exchange makes a connection the client could keep for the next
+    const auto first = client.get(server.base_url() + "/a?ok");
+    EXPECT_FALSE(first) << "the slow answer came within the timeout";
+
+    for (const char* query : {"?again", "?third"}) {
+        const auto next = client.get(server.base_url() + "/a" + query);
+        ASSERT_TRUE(next) << query << ": " << next.error().reason;
+        EXPECT_EQ(next->body, "second") << query;
+    }
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1]["target"], "/a?again");
+    EXPECT_NE(requests[1]["peer"], requests[0]["peer"]) << "the timed-out connection was used again";
+}
+
 #ifdef _WIN32
 TEST(HttpClient, FailureReasonCarriesTheSystemText) {
     const std::string access = winhttp_failure_reason("WinHttpConnect", ERROR_ACCESS_DENIED);

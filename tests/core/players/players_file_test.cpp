@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "players/players_file.h"
 #include "players/players_file_reader.h"
@@ -149,6 +155,52 @@ TEST(PlayersFile, WriteFailuresNameThePath) {
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "no_such_folder_kx"));
 }
+
+#ifdef _WIN32
+// A reader that holds the file without delete sharing refuses the replace for as long as it holds it.
+TEST(PlayersFile, WriteWaitsForAReaderThatHoldsTheFileBriefly) {
+    const auto path = std::filesystem::path(testing::TempDir()) / "players_held.json";
+    PlayerRecord record;
+    record.account_id = 7;
+    ASSERT_TRUE(write_players_file(path, {}));
+    // first held for a moment, then past the retries, each time written with one more record
+    std::vector<PlayerRecord> records;
+    for (const DWORD held_ms : {300u, 4000u}) {
+        SCOPED_TRACE(held_ms);
+        const std::string before = format_players_file(records);
+        record.account_id += 1;
+        records.push_back(record);
+        HANDLE reader = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+        std::thread release([reader, held_ms] {
+            ::Sleep(held_ms);
+            ::CloseHandle(reader);
+        });
+        const auto written = write_players_file(path, records);
+        release.join();
+        std::string text;
+        {
+            std::ifstream in(path, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        if (held_ms < 1000) {
+            EXPECT_TRUE(written) << written.error();
+            EXPECT_EQ(text, format_players_file(records));
+        } else {
+            // held past the retries: a clear failure, the old file intact and no temporary left
+            ASSERT_FALSE(written);
+            EXPECT_NE(written.error().find("cannot replace the players file"), std::string::npos);
+            EXPECT_EQ(text, before);
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with("players_held.json.")) << name;
+    }
+    std::filesystem::remove(path);
+}
+#endif
 
 // The tank pass reads what the export wrote, or what the host wrote back after marking the author,
 // and must lose nothing when it writes the file again.

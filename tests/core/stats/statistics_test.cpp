@@ -274,9 +274,14 @@ TEST_F(Statistics, FailedAttemptsAreRetriedAfterGrowingPauses) {
 
     const std::string url = base() + path + "?application_id=***&account_id=9";
     // an unparseable or oversized body fails the attempt without a line of its own
-    EXPECT_EQ(log(), (std::vector<std::string>{"[wg] GET " + url,
-                                               "[wg] network error for " + url + " (attempt 1/10)",
-                                               "[wg] http=500 for " + url + " (attempt 3/10)"}));
+    const auto lines = log();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "[wg] GET " + url);
+    // the network error names what went wrong (the HTTP stack's own words)
+    const std::string network_error = "[wg] network error for " + url + " (attempt 1/10): ";
+    EXPECT_EQ(lines[1].substr(0, network_error.size()), network_error);
+    EXPECT_GT(lines[1].size(), network_error.size());
+    EXPECT_EQ(lines[2], "[wg] http=500 for " + url + " (attempt 3/10)");
     const auto seen = requests();
     EXPECT_EQ(seen.size(), 5u);
     EXPECT_EQ(pauses_, growing_pauses(4));

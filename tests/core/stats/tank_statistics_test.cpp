@@ -4,10 +4,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <kestrova/core.h>
 
 #include "players/players_file.h"
+#include "players/players_file_reader.h"
+#include "stats/statistics.h"
 #include "stats/tank_statistics.h"
 #include "stats_server.h"
 #include "test_env.h"
@@ -103,7 +106,7 @@ protected:
 
 TEST_F(TankStatistics, EachKindOfAnswerGivesItsFigures) {
     serve({{{"accounts",
-             {{"1", json::array({tank(101, 4, 2, 700)})},
+             {{"1", json::array({tank(101, 11, 5, 770)})},
               {"2", json::array()},
               {"3", nullptr},
               {"4", json::array({tank(999, 4, 2, 700)})},
@@ -118,9 +121,9 @@ TEST_F(TankStatistics, EachKindOfAnswerGivesItsFigures) {
 
     const std::string file = text();
     PlayerRecord expected = records[0];
-    expected.tank_battles = 4;
-    expected.tank_win_rate = 50.0f;
-    expected.tank_avg_damage = 175.0f;
+    expected.tank_battles = 11;
+    expected.tank_win_rate = 5.0f / 11.0f * 100.0f;
+    expected.tank_avg_damage = 70.0f;
     auto expected_records = records;
     expected_records[0] = expected;
     expected_records[1].tank_battles = 0; // an empty list: never played that tank
@@ -128,10 +131,7 @@ TEST_F(TankStatistics, EachKindOfAnswerGivesItsFigures) {
     expected_records[6].tank_battles = 0;
     // 3 (null) and 5 (another value) have none of the three
     EXPECT_EQ(file, format_players_file(expected_records));
-    EXPECT_NE(
-        file.find("\"tank_battles\": 4,\n    \"tank_win_rate\": 50.0,\n    \"tank_avg_damage\": 175.0,"),
-        std::string::npos)
-        << file;
+    EXPECT_NE(file.find("\"tank_battles\": 11,\n    \"tank_win_rate\": 45.4545"), std::string::npos) << file;
 
     auto seen = requests();
     ASSERT_EQ(seen.size(), 6u);
@@ -301,6 +301,106 @@ TEST_F(TankStatistics, EachIdIsUsedAtMostTenTimesASecond) {
         }
     }
     EXPECT_EQ(total, 36u) << "30 players, six of their attempts failed and were repeated";
+}
+
+// Figures no tank can have are shown as missing, all three of them, and never as numbers cut to fit.
+TEST_F(TankStatistics, OutOfRangeFiguresAreMissing) {
+    const struct {
+        const char* name;
+        json all;
+        std::optional<std::uint32_t> battles; // nothing: all three missing
+    } cases[] = {
+        {"battles past 32 bits", {{"battles", 4294967303LL}, {"wins", 3}, {"damage_dealt", 700}}, {}},
+        {"more wins than battles", {{"battles", 2}, {"wins", 3}, {"damage_dealt", 700}}, {}},
+        {"battles not a whole number", {{"battles", 10.0}, {"wins", 6}, {"damage_dealt", 700}}, {}},
+        {"wins not a whole number", {{"battles", 10}, {"wins", 6.0}, {"damage_dealt", 700}}, {}},
+        {"negative damage", {{"battles", 10}, {"wins", 6}, {"damage_dealt", -700}}, {}},
+        {"battles a string", {{"battles", "10"}, {"wins", 6}, {"damage_dealt", 700}}, {}},
+        {"the largest count",
+         {{"battles", 4294967295LL}, {"wins", 4294967295LL}, {"damage_dealt", 0}},
+         4294967295u},
+        {"as many wins as battles", {{"battles", 7}, {"wins", 7}, {"damage_dealt", 700}}, 7u},
+    };
+    json tanks = json::object();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        tanks[std::to_string(i + 1)] = cases[i].all;
+    }
+    serve({{{"tanks", tanks}}});
+    write(players(static_cast<std::uint32_t>(std::size(cases))));
+
+    ASSERT_EQ(pass(), 0);
+
+    const auto records = read_players_file(file_);
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const PlayerRecord& record = (*records)[i];
+        EXPECT_EQ(record.tank_battles, cases[i].battles);
+        EXPECT_EQ(record.tank_win_rate.has_value(), cases[i].battles.has_value());
+        EXPECT_EQ(record.tank_avg_damage.has_value(), cases[i].battles.has_value());
+        // the career figures stay as the export wrote them
+        EXPECT_EQ(record.battles, 1000u);
+        EXPECT_EQ(record.win_rate, 51.5f);
+    }
+    EXPECT_EQ((*records)[6].tank_win_rate, 100.0f);
+}
+
+// Two passes at once, and the id checks beside them: measured at the server, still no application id
+// is used more than ten times in any second.
+TEST_F(TankStatistics, TheRateHoldsForEveryRequestOfTheProcess) {
+    env_.clear();
+    server_ = std::make_unique<StatsServer>(
+        dir_, json{{"paths",
+                    {{tanks_path, {{{"accounts", answers_for(24)}}}},
+                     {"/wotb/account/info/", {{{"accounts", {{"1", {{"statistics", json::object()}}}}}}}}}}});
+    env_.push_back(std::make_unique<ScopedEnv>("KESTROVA_WG_API_HOST_EU", server_->base_url()));
+    auto first = players(24);
+    auto second = players(24);
+    {
+        std::jthread other([&] { ASSERT_TRUE(fetch_tank_statistics(second, Publisher::Wargaming)); });
+        std::jthread checks([] {
+            for (int i = 0; i < 6; ++i) {
+                check_application_id(wg_id_a, Publisher::Wargaming);
+            }
+        });
+        ASSERT_TRUE(fetch_tank_statistics(first, Publisher::Wargaming));
+    }
+
+    std::map<std::string, std::vector<double>> times;
+    for (const json& request : requests()) {
+        times[request["application_id"]].push_back(request["time"].get<double>());
+    }
+    ASSERT_EQ(times.size(), 2u);
+    ASSERT_EQ(times[wg_id_a].size(), 24u + 6u);
+    for (auto& [id, at] : times) {
+        std::ranges::sort(at);
+        for (std::size_t i = 10; i < at.size(); ++i) {
+            EXPECT_GE(at[i] - at[i - 10], 1.0 - 0.02) << id << " request " << i;
+        }
+    }
+}
+
+// Once the budget is spent no turn is taken any more: the pass ends with it, and logs only what it sent.
+TEST_F(TankStatistics, ThePassTakesNoTurnPastItsTime) {
+    serve({{{"accounts", answers_for(40)}}});
+    const ScopedEnv one_id{"KESTROVA_WG_APPLICATION_IDS", wg_id_a};
+    auto records = players(40);
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto count =
+        fetch_tank_statistics(records, Publisher::Wargaming, sleep_for_retry, std::chrono::milliseconds(500));
+    const auto took = std::chrono::steady_clock::now() - started;
+
+    ASSERT_TRUE(count);
+    // one id, 110 ms apart: five or six turns fit in half a second
+    const std::size_t sent = requests().size();
+    EXPECT_GE(sent, 4u);
+    EXPECT_LE(sent, 6u);
+    EXPECT_EQ(count->answered, sent);
+    EXPECT_EQ(log().size(), sent) << "one GET line per request sent";
+    // the 40 turns of 110 ms that the records would take are not waited for
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
 }
 
 } // namespace

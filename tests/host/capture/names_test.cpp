@@ -79,5 +79,21 @@ TEST(WorkFileNames, AreComparedAfterLoweringAsciiLetters) {
     }
 }
 
+TEST(ExtraFolderAttempts, TriesEachFolderOnceForEachBattle) {
+    ExtraFolderAttempts attempts;
+    const std::wstring kept = LR"(C:\replays\recording_Nick.wotbreplay)";
+    const std::wstring extra = LR"(C:\replays\recording_Other.wotbreplay)";
+    const std::wstring second = LR"(C:\replays\recording_Third.wotbreplay)";
+    EXPECT_TRUE(attempts.first_try(kept, 100, extra));
+    EXPECT_FALSE(attempts.first_try(kept, 100, extra)); // the next poll of the same battle
+    EXPECT_TRUE(attempts.first_try(kept, 100, second));
+    EXPECT_FALSE(attempts.first_try(kept, 100, second));
+    // the game made its folder anew for the next battle: one more try each
+    EXPECT_TRUE(attempts.first_try(kept, 200, extra));
+    EXPECT_FALSE(attempts.first_try(kept, 200, extra));
+    // another folder kept beside them is another battle too
+    EXPECT_TRUE(attempts.first_try(second, 200, extra));
+}
+
 } // namespace
 } // namespace kestrova

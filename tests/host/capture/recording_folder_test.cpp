@@ -2,6 +2,7 @@
 
 #include "capture/recording_folder.h"
 #include "capture_test_support.h"
+#include "win32/handles.h"
 
 namespace kestrova {
 namespace {
@@ -40,6 +41,43 @@ TEST_F(RecordingFolders, CleanupKeepsTheFolderClosestToNowAndTheLookupReturnsIt)
     // the survivor has no live file: no battle
     EXPECT_FALSE(has_live_recording(replays_.path()));
     EXPECT_FALSE(has_live_recording(recent));
+}
+
+TEST_F(RecordingFolders, ARefusedRemovalIsTriedOncePerBattle) {
+    const fs::path stale = folder(L"recording_old.wotbreplay", nullptr, 30 * minute_ms);
+    write_bytes(stale / L"held.bin", "held");
+    ASSERT_TRUE(test::set_write_time_ms(stale, unix_time_ms() - 30 * minute_ms));
+    fs::path kept = folder(L"recording_new.wotbreplay", nullptr, minute_ms);
+    const auto deletions = [&] {
+        const std::string wanted =
+            "Cleanup extra recording folder: deleting '" + to_utf8(stale.wstring()) + "'";
+        int count = 0;
+        for (const std::string& line : new_log_lines()) {
+            count += line.find(wanted) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    };
+    {
+        // a file held open inside keeps the folder, as Controlled Folder Access refuses the removal
+        const win32::UniqueFile holder(::CreateFileW((stale / L"held.bin").c_str(), GENERIC_READ,
+                                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(find_active_recording_folder(replays_.path()), kept);
+        EXPECT_EQ(find_active_recording_folder(replays_.path()), kept);
+        EXPECT_TRUE(fs::exists(stale));
+        EXPECT_EQ(deletions(), 1); // the second poll left it alone
+    }
+    // let go, but the same battle: still not tried again
+    EXPECT_EQ(find_active_recording_folder(replays_.path()), kept);
+    EXPECT_TRUE(fs::exists(stale));
+    EXPECT_EQ(deletions(), 1); // counted from the start of the test
+    // the next battle's folder is made anew: one more try, which now succeeds
+    fs::remove_all(kept);
+    ::Sleep(20);
+    kept = folder(L"recording_new.wotbreplay", nullptr, 0);
+    EXPECT_EQ(find_active_recording_folder(replays_.path()), kept);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(deletions(), 2);
 }
 
 TEST_F(RecordingFolders, TimesWithinOneSecondAreToldApart) {

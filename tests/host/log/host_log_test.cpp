@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
@@ -94,6 +96,22 @@ TEST(LogTone, DependsOnWordsFoundAnywhere) {
     }
 }
 
+TEST(LogTone, MarksTheConsoleFontsLackBecomePlainCharacters) {
+    const struct {
+        std::wstring_view text;
+        std::wstring_view shown;
+    } cases[] = {
+        {L"\u274C Critical error", L"[x] Critical error"},
+        {L"\u26A0\uFE0F The id could not be checked", L"[!] The id could not be checked"},
+        {L"Готово \u2705", L"Готово [ok]"},
+        {L"█ KESTROVA v1.3 — F1", L"█ KESTROVA v1.3 — F1"}, // what the fonts draw stays
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kestrova::console_glyphs(c.text), c.shown) << kestrova::to_utf8(c.text);
+    }
+}
+
 TEST(LogTone, KeepsTheBackgroundAndSetsTheForeground) {
     EXPECT_EQ(kestrova::tone_attributes(LogTone::error, 0x17), 0x1C);
     EXPECT_EQ(kestrova::tone_attributes(LogTone::warning, 0x47), 0x4E);
@@ -133,6 +151,7 @@ TEST(HostLog, LogMessageWritesRedirectedOutputAndTheFile) {
     {
         const StdoutSwap swap(writer.get());
         kestrova::log_message(L"message marker Готово \u2705");
+        EXPECT_TRUE(kestrova::wait_for_console_log());
     }
     writer.reset();
     char buffer[256];
@@ -144,6 +163,49 @@ TEST(HostLog, LogMessageWritesRedirectedOutputAndTheFile) {
     const std::vector<std::string> lines = log_lines_with("message marker");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(std::regex_match(lines[0], stamped_line)) << lines[0];
+}
+
+// A console that takes nothing (a selection held in the window, a pipe nobody reads) must not stop
+// the thread that logs: the lines reach log.txt at once and the output, in order, once it takes them.
+TEST(HostLog, ABlockedOutputHoldsUpNoCaller) {
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    ASSERT_TRUE(::CreatePipe(&read_end, &write_end, nullptr, 4096));
+    const UniqueFile reader(read_end);
+    const UniqueFile writer(write_end);
+    const std::wstring long_text(20'000, L'x'); // more than the pipe holds: its write blocks
+    {
+        const StdoutSwap swap(writer.get());
+        std::atomic<bool> returned{false};
+        std::thread caller([&] {
+            kestrova::log_message(L"blocked first " + long_text);
+            kestrova::log_message(L"blocked second");
+            returned = true;
+        });
+        // nobody reads the pipe meanwhile; a caller that waited on the write would never return
+        for (int i = 0; i < 500 && !returned; ++i) {
+            ::Sleep(10);
+        }
+        EXPECT_TRUE(returned.load());
+        EXPECT_EQ(log_lines_with("blocked second").size(), 1u);
+        EXPECT_FALSE(kestrova::wait_for_console_log(std::chrono::milliseconds(50)));
+
+        std::string output;
+        std::thread drain([&] {
+            char buffer[4096];
+            DWORD read = 0;
+            while (output.find("blocked second") == std::string::npos &&
+                   ::ReadFile(reader.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
+                output.append(buffer, read);
+            }
+        });
+        EXPECT_TRUE(kestrova::wait_for_console_log(std::chrono::seconds(10)));
+        drain.join();
+        caller.join();
+        EXPECT_LT(output.find("blocked first"), output.find("blocked second"));
+        EXPECT_EQ(output.size(), std::string("blocked first ").size() + long_text.size() + 2 +
+                                     std::string("blocked second\r\n").size());
+    }
 }
 
 TEST(HostLog, LogMessageWithoutOutputHandleSkipsTheFile) {
@@ -179,6 +241,7 @@ TEST(HostLog, BannerRowsStayOutOfTheFileButNotOutOfLogToFile) {
         {
             const StdoutSwap swap(nul.get());
             kestrova::log_message(cases[i].message + kestrova::from_utf8(marker));
+            kestrova::wait_for_console_log();
         }
         EXPECT_EQ(log_lines_with(marker).size(), cases[i].kept ? 1u : 0u) << marker;
         kestrova::log_to_file(cases[i].message + kestrova::from_utf8(marker));
@@ -206,6 +269,7 @@ TEST(HostLog, LogMessageColoursConsoleText) {
         kestrova::log_message(L"an error here");
         kestrova::log_message(L"\u26A0 careful");
         kestrova::log_message(L"plain words");
+        EXPECT_TRUE(kestrova::wait_for_console_log());
     }
     auto attribute_at = [&](SHORT x, SHORT y) {
         WORD attribute = 0;
@@ -280,6 +344,7 @@ TEST(HostLog, ConcurrentLinesStayWhole) {
     for (std::thread& thread : threads) {
         thread.join();
     }
+    EXPECT_TRUE(kestrova::wait_for_console_log());
     const std::regex host_line(R"(^\[\d\d:\d\d:\d\d\] concurrent (message|file) (\d) (\d+)\r$)");
     const std::regex core_line(R"(^\[core\] concurrent (core) (\d) (\d+)$)");
     std::map<std::string, int> counts;

@@ -42,6 +42,25 @@ TEST(MenuChoice, AcceptsOnlyTheExactNumberOfAnOfferedItem) {
     }
 }
 
+TEST(PastedPath, DropsTheBlanksAndQuotesAPasteBrings) {
+    struct Case {
+        std::wstring_view line;
+        std::wstring_view path;
+    };
+    const Case cases[] = {
+        {LR"(C:\Games\replays)", LR"(C:\Games\replays)"},
+        {LR"("C:\Program Files\Game\replays")", LR"(C:\Program Files\Game\replays)"}, // "Copy as path"
+        {LR"(  "C:\My replays"  )", LR"(C:\My replays)"},                             // a dragged folder
+        {L"\t C:\\a b \t", L"C:\\a b"},
+        {LR"("C:\one)", LR"("C:\one)"}, // a lone quote is not a pair: the folder check refuses it
+        {LR"("")", L""},
+        {L"   ", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pasted_path(c.line), c.path);
+    }
+}
+
 TEST(MenuChoice, ChoosesTheItemOfTheNumber) {
     constexpr TextKey items[] = {key::menu_run, key::menu_settings, key::menu_about, key::menu_exit};
     EXPECT_EQ(chosen_item(L"1", items), key::menu_run);

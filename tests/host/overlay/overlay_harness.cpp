@@ -5,7 +5,11 @@
 //   post <message> <wparam>   a thread message to the overlay (message 1..8 from 0x8001)
 //   drag <allies|enemies> <dx> <dy>   presses the left button in the window and moves it with SendInput
 //   click <allies|enemies>    a left click on the window's title line, with SendInput
-//   game                      opens a window of this program that takes the focus, as the game would
+//   game [topmost]            opens a window of this program that takes the focus, as the game would;
+//                             "topmost": a borderless topmost one over the whole screen, as some games are
+//   above                     whether each overlay window is above the game window
+//   active                    whether an overlay window is the foreground window
+
 //   key                       presses and releases K with SendInput
 //   screen                    the screen size, the primary monitor's work area and the windows' DPI
 //   focus                     whether the game window is in the foreground, and the K presses it got
@@ -101,6 +105,16 @@ void drag(const std::string& name, int dx, int dy) {
     send_mouse(MOUSEEVENTF_LEFTUP, x + dx, y + dy);
 }
 
+// Whether `window` comes before `below` in the z-order.
+bool is_above(HWND window, HWND below) {
+    for (HWND at = ::GetWindow(below, GW_HWNDPREV); at != nullptr; at = ::GetWindow(at, GW_HWNDPREV)) {
+        if (at == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Stands in for the game: an ordinary window that has the focus and counts the K presses it gets.
 class Game {
 public:
@@ -113,10 +127,11 @@ public:
         }
     }
 
-    void open() {
+    void open(bool topmost) {
         if (thread_.joinable()) {
             return;
         }
+        topmost_ = topmost;
         thread_ = std::thread([this] { run(); });
         while (!ready_.load()) {
             ::Sleep(10);
@@ -125,6 +140,7 @@ public:
         ::Sleep(200);
     }
 
+    [[nodiscard]] HWND window() const { return window_; }
     [[nodiscard]] bool in_front() const { return window_ != nullptr && ::GetForegroundWindow() == window_; }
     [[nodiscard]] int keys() const { return keys_.load(); }
 
@@ -147,8 +163,12 @@ private:
         window_class.hInstance = ::GetModuleHandleW(nullptr);
         window_class.lpszClassName = L"KestrovaTestGame";
         ::RegisterClassW(&window_class);
-        window_ = ::CreateWindowExW(0, window_class.lpszClassName, L"Game", WS_OVERLAPPEDWINDOW, 500, 500,
-                                    400, 300, nullptr, nullptr, window_class.hInstance, nullptr);
+        window_ = topmost_
+                      ? ::CreateWindowExW(WS_EX_TOPMOST, window_class.lpszClassName, L"Game", WS_POPUP, 0, 0,
+                                          ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
+                                          nullptr, nullptr, window_class.hInstance, nullptr)
+                      : ::CreateWindowExW(0, window_class.lpszClassName, L"Game", WS_OVERLAPPEDWINDOW, 500,
+                                          500, 400, 300, nullptr, nullptr, window_class.hInstance, nullptr);
         ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         ::ShowWindow(window_, SW_SHOW);
         ready_.store(true);
@@ -160,6 +180,7 @@ private:
     }
 
     std::thread thread_;
+    bool topmost_ = false;
     HWND window_ = nullptr;
     std::atomic<bool> ready_{false};
     std::atomic<int> keys_{0};
@@ -227,12 +248,22 @@ int wmain(int argc, wchar_t** argv) {
             int dy = 0;
             words >> name >> dx >> dy;
             drag(name, dx, dy);
+        } else if (command == "above") {
+            std::printf("above allies %d enemies %d\n",
+                        is_above(window_named("allies"), game.window()) ? 1 : 0,
+                        is_above(window_named("enemies"), game.window()) ? 1 : 0);
+        } else if (command == "active") {
+            const HWND front = ::GetForegroundWindow();
+            std::printf("active %d\n",
+                        front == window_named("allies") || front == window_named("enemies") ? 1 : 0);
         } else if (command == "click") {
             std::string name;
             words >> name;
             click(name);
         } else if (command == "game") {
-            game.open();
+            std::string kind;
+            words >> kind;
+            game.open(kind == "topmost");
             std::printf("game %d\n", game.in_front() ? 1 : 0);
         } else if (command == "key") {
             press_key('K');

@@ -290,6 +290,48 @@ def test_drag_remembers_places(args):
         overlay.close()
 
 
+def test_fast_drag_is_not_outrun(args):
+    """The cursor leaves the window in one jump and the button comes up at once: the window still
+    ends where the cursor did, and the place is stored."""
+    overlay = Overlay(args, "fastdrag", battle())
+    try:
+        allies = overlay.painted()["allies"]
+        # the real pointer, through the X server, as a player's mouse moves it
+        x, y = (allies[0] + allies[2]) // 2, allies[1] + 12
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1", "sleep", "0.1",
+                        "mousemove", str(x + 420), str(y + 260), "mouseup", "1"], check=True)
+        stored = eventually(lambda: overlay.stored().get("overlay_positions", {}).get("left"), "allies place stored")
+        check(stored == {"x": allies[0] + 420, "y": allies[1] + 260}, f"allies place after a fast drag: {stored}")
+        moved = overlay.rects()["allies"]
+        check(moved[:2] == (allies[0] + 420, allies[1] + 260), f"the window stayed behind: {allies} -> {moved}")
+        # the drag is over: moving the cursor again takes the window nowhere
+        subprocess.run(["xdotool", "mousemove", "20", "20"], check=True)
+        time.sleep(0.3)
+        check(overlay.rects()["allies"][:2] == moved[:2], "the window still follows the cursor after the release")
+    finally:
+        overlay.close()
+
+
+def test_topmost_game_does_not_bury_the_overlay(args):
+    """A borderless topmost game comes up over the overlay; the overlay goes back on top by itself,
+    without taking the focus, and at once when F2 shows it."""
+    overlay = Overlay(args, "topmost", battle())
+    try:
+        overlay.painted()
+        check(overlay.command("game topmost") == ["game 1"], "the topmost stand-in game has the focus")
+        eventually(lambda: overlay.command("above") == ["above allies 1 enemies 1"], "the overlay back on top",
+                   timeout=6)
+        # whatever else on the desktop may take the front meanwhile, it is never the overlay
+        check(overlay.command("active") == ["active 0"], "going back on top activated the overlay")
+        overlay.command("post 1 0")
+        eventually(lambda: all(r[4] == 0 for r in overlay.rects().values()), "both windows hidden")
+        overlay.command("post 1 1")
+        eventually(lambda: all(r[4] == 1 for r in overlay.rects().values()), "both windows shown")
+        check(overlay.command("above") == ["above allies 1 enemies 1"], "shown again, but under the game")
+    finally:
+        overlay.close()
+
+
 def test_focus_stays_with_the_game(args):
     overlay = Overlay(args, "focus", battle())
     try:
@@ -628,7 +670,8 @@ def main():
         return 1
     Path(args.artifacts).mkdir(parents=True, exist_ok=True)
     failed = 0
-    tests = (test_tables, test_opacity_scale_and_messages, test_drag_remembers_places, test_focus_stays_with_the_game,
+    tests = (test_tables, test_opacity_scale_and_messages, test_drag_remembers_places, test_fast_drag_is_not_outrun,
+             test_topmost_game_does_not_bury_the_overlay, test_focus_stays_with_the_game,
              test_rainbow_animates, test_text_cut_once, test_long_nicknames_and_the_author_mark,
              test_fitting_the_screen, test_status_only, test_battle_end,
              test_tank_statistics)

@@ -191,6 +191,11 @@ def run_to_hotkeys(session, first_start):
     if first_start:
         session.wait_prompt(RU_LANGUAGE_PROMPT, 1)
         session.answer("1", ui.MAIN)
+        # Wine announces no change of the foreground window, and no game window comes to the front
+        # here: the keys the test presses are held always, chosen in Settings as a player would
+        session.answer("2", ui.SETTINGS)
+        session.answer("7", ui.SETTINGS)
+        session.answer("9", ui.MAIN)
     else:
         session.wait_prompt(ui.MAIN, 1)
     session.answer("1", ui.ENTER_123)       # Run: the client
@@ -253,7 +258,10 @@ def f1_then_monitor(args):
             records = read_players(s, first_players)
             ui.expect(sum(1 for r in records if r.get("is_author") is True) == 1, "the author mark was lost")
             ui.expect(all(r.get("battles") is not None for r in records), "the career statistics were lost")
-            ui.expect(any(r.get("tank_win_rate") == 50.0 for r in records), f"no tank win rate: {records}")
+            # 5 wins in 10 + i battles: a rate cut to a whole number (45 for 5 of 11) is caught
+            wrong = [r for r in records if r["account_id"] in with_tank
+                     and abs(r.get("tank_win_rate", -1) - 500 / (10 + ACCOUNTS.index(str(r["account_id"])))) > 0.01]
+            ui.expect(not wrong, f"tank win rates other than wins / battles: {wrong}")
             ui.expect(len(server.requests("/wotb/tanks/stats/")) == len(with_tank), "not one request per tank")
 
             battles[-1].wait_ended()

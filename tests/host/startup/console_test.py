@@ -37,6 +37,10 @@ class Session:
         self.data = self.root / "Kestrova"
         self.exit_file = self.root / "exit-code"
         if config is not None:
+            # Wine announces no change of the foreground window, so the keys these sessions press
+            # are held always; the fake game is listed as a game all the same
+            config = {"hotkeys": "always", "game_processes": ["fake-game.exe", "wotblitz.exe", "tanksblitz.exe"],
+                      **config}
             self.data.mkdir()
             (self.data / "config.json").write_text(json.dumps(config), encoding="utf-8")
         self.socket = f"kestrova-ui-{name}-{uuid.uuid4().hex[:8]}"
@@ -133,7 +137,7 @@ def expect_config(session, key, value):
 
 # the last prompt of each screen, as logged: once it is there, the whole screen has been drawn
 MAIN = "Enter 1, 2, 3 or 4 and press Enter:"
-SETTINGS = "Enter 1..8 and press Enter:"
+SETTINGS = "Enter 1..9 and press Enter:"
 SORT_MODE = "Enter 1..4 and press Enter:"
 NICK_LENGTH = "Enter nickname length (3..24) and press Enter:"
 DISPLAY_FIELDS = "Press 1-10 to toggle, 11 to go back:"
@@ -200,7 +204,14 @@ def first_start_and_settings(args):
         expect_config(s, "display_fields", "0111100110")
         s.save_screen("display-fields")
         s.answer("11", SETTINGS)
-        s.answer("8", MAIN)
+        # the hotkeys item switches between its two choices and names the one in force
+        expect("[7] Hotkeys: only while the game is in front" in s.screen(), "no hotkeys item in the settings")
+        s.answer("7", SETTINGS)
+        expect_config(s, "hotkeys", "always")
+        expect("[7] Hotkeys: always" in s.screen(), "the hotkeys item does not name the new choice")
+        s.answer("7", SETTINGS)
+        expect_config(s, "hotkeys", "game_in_front")
+        s.answer("9", MAIN)
 
         abouts = (
             ("en", None, "WARNING: Enable replay recording in the game settings."),
@@ -213,7 +224,7 @@ def first_start_and_settings(args):
             if language_item:
                 s.answer("2", settings_prompt)
                 s.answer("2", enter_123)
-                settings_prompt = {"ru": "Введите 1..8 и нажмите Enter:", "uk": "Введіть 1..8 та натисніть Enter:"}[code]
+                settings_prompt = {"ru": "Введите 1..9 и нажмите Enter:", "uk": "Введіть 1..9 та натисніть Enter:"}[code]
                 main_prompt = {"ru": "Введите 1, 2, 3 или 4 и нажмите Enter:",
                                "uk": "Введіть 1, 2, 3 або 4 та натисніть Enter:"}[code]
                 press_enter = {"ru": "Нажмите Enter, чтобы продолжить...",
@@ -221,7 +232,7 @@ def first_start_and_settings(args):
                 enter_123 = {"ru": "Введите 1, 2 или 3 и нажмите Enter:", "uk": "Введіть 1, 2 або 3 та натисніть Enter:"}[code]
                 s.answer(language_item, settings_prompt)
                 expect_config(s, "lang", code)
-                s.answer("8", main_prompt)
+                s.answer("9", main_prompt)
             s.answer("3", press_enter)
             expect(warning in s.screen(), f"no replay warning on the About screen ({code})")
             s.save_screen(f"about-{code}")
@@ -259,7 +270,7 @@ def run_to_hotkey_loop(args):
         expect("\x1b[92mLike in game" in coloured and "\x1b[92mBy win rate" not in coloured,
                "a stored sort mode of 9 is not used as 1")
         s.answer("", SETTINGS)
-        s.answer("8", MAIN)
+        s.answer("9", MAIN)
         expect_config(s, "sort_mode", "9")
 
         s.answer("1", ENTER_123)
@@ -270,14 +281,25 @@ def run_to_hotkey_loop(args):
         s.answer("4", ENTER_123)
         s.answer("3", MANUAL_PATH)
         expect_config(s, "wg_region", "asia")
-        for wrong in (windows_path(not_a_folder), f'"{windows_path(replays)}"'):
-            s.answer(wrong, "The specified folder does not exist or is not accessible. Try again.")
-        s.answer(windows_path(replays), "  Exit: Ctrl+C")
+        s.answer(windows_path(not_a_folder), "The specified folder does not exist or is not accessible. Try again.")
+        # pasted as Explorer's "Copy as path" gives it, with a blank the paste brought
+        s.answer(f' "{windows_path(replays)}"', "  Exit: Ctrl+C")
         s.save_screen("run")
         log = s.log_messages()
+        # the keys as they were registered: nobody else holds them here
+        for line in ("  Get players list: F1", "  Overlay (show/hide): F2", "  Opacity -5%: F3, +5%: F4"):
+            expect(line in log, f"held key line {line!r} not shown")
         expect("Accepted path: " + windows_path(replays) in log, "accepted path not logged")
         expect("Active recording folder not found" in log, "the monitored folder was not reported")
         expect(not s.exit_file.exists(), "the program ended after Run")
+
+        # a second start on the same data folder says so and ends, leaving the first alone
+        second = subprocess.run([args.wine_run, "cmd", "/c", windows_path(s.root / "start.bat")],
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        said = second.stdout.decode("utf-8", errors="replace")
+        expect(second.returncode == 1 and "Kestrova is already running for this user; this copy closes." in said,
+               f"a second start went on: code {second.returncode}, output {said!r}")
+        expect(not s.exit_file.exists(), "the first copy ended with the second")
 
         # Ctrl+C ends the hotkey loop through the system's default handling
         s.tmux("send-keys", "-t", "ui", "C-c")

@@ -48,7 +48,6 @@ TEST(MainHotkeys, FallBackThroughTheOddAndEvenFunctionKeysInOrder) {
         {{VK_F1}, VK_F3, VK_F2},
         {{VK_F2}, VK_F1, VK_F4},
         {{VK_F1, VK_F3, VK_F5, VK_F7, VK_F9}, VK_F11, VK_F2},
-        {{VK_F2, VK_F4, VK_F6, VK_F8, VK_F10}, VK_F1, VK_F12},
         // both usual keys taken
         {{VK_F1, VK_F2}, VK_F3, VK_F4},
     };
@@ -58,6 +57,17 @@ TEST(MainHotkeys, FallBackThroughTheOddAndEvenFunctionKeysInOrder) {
         EXPECT_TRUE(register_main_hotkeys(f1, f2, desktop.registrar()));
         EXPECT_EQ(f1, c.f1);
         EXPECT_EQ(f2, c.f2);
+    }
+}
+
+TEST(MainHotkeys, NeverTryF12WhichTheSystemKeepsForTheDebugger) {
+    FakeDesktop desktop{{VK_F2, VK_F4, VK_F6, VK_F8, VK_F10}, {}};
+    UINT f1 = 0, f2 = 99;
+    EXPECT_FALSE(register_main_hotkeys(f1, f2, desktop.registrar()));
+    EXPECT_EQ(f1, static_cast<UINT>(VK_F1));
+    EXPECT_EQ(f2, 0u);
+    for (const Attempt& attempt : desktop.attempts) {
+        EXPECT_NE(attempt.key, static_cast<UINT>(VK_F12));
     }
 }
 
@@ -72,7 +82,10 @@ TEST(MainHotkeys, ReportFailureButKeepTheIdThatRegistered) {
 
 TEST(OverlayHotkeys, RegisterOpacityAndBothMinusAndPlusKeys) {
     FakeDesktop desktop;
-    register_overlay_hotkeys(desktop.registrar());
+    desktop.taken.insert(VK_F3); // the capture's fallback
+    EXPECT_EQ(register_overlay_hotkeys(desktop.registrar()),
+              (std::vector<HotkeyId>{HotkeyId::opacity_up, HotkeyId::shrink, HotkeyId::grow,
+                                     HotkeyId::shrink_keypad, HotkeyId::grow_keypad}));
     constexpr UINT ctrl = MOD_CONTROL | MOD_NOREPEAT;
     EXPECT_EQ(desktop.attempts, (std::vector<Attempt>{{HotkeyId::opacity_down, MOD_NOREPEAT, VK_F3},
                                                       {HotkeyId::opacity_up, MOD_NOREPEAT, VK_F4},

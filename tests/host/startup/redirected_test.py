@@ -136,7 +136,8 @@ def dialogue_reaches_the_redirected_output(args):
         expect(any(line.startswith("Contact the author: ") for line in run.lines), "[dialogue] no contact line")
         run.expect_lines("Main menu:", "[1] Run Kestrova", "[2] Settings", "[3] About", "[4] Exit",
                          "Press Enter to continue...",
-                         "[1] Change region", "[6] Application ids", "[7] Battle history", "[8] Back",
+                         "[1] Change region", "[6] Application ids",
+                         "[7] Hotkeys: only while the game is in front", "[8] Battle history", "[9] Back",
                          "[1] Like in game", "[2] By win rate", "[4] By battles",
                          "[3] Battles - ON", "[6] Tank statistics - ON", "[7] Smart display (auto nick/tank) - ON",
                          "[7] Smart display (auto nick/tank) - OFF", "[1] Nickname - ON",

@@ -66,8 +66,8 @@ TEST(ExecutableResources, CarryTheIconAndAPerMonitorDpiLongPathManifest) {
     const auto* text = static_cast<const char*>(::LockResource(::LoadResource(exe, manifest)));
     const std::string_view xml(text, ::SizeofResource(exe, manifest));
     EXPECT_NE(
-        xml.find(
-            "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2<"),
+        xml.find("<dpiAwareness "
+                 "xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2, PerMonitor<"),
         std::string_view::npos);
     EXPECT_NE(xml.find(">true/pm<"), std::string_view::npos);
     EXPECT_NE(
