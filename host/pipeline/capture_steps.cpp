@@ -21,6 +21,7 @@
 #include "settings/application_ids.h"
 #include "settings/settings.h"
 #include "win32/file_system.h"
+#include "win32/write_grace.h"
 
 namespace kestrova {
 namespace {
@@ -81,9 +82,15 @@ ExportOutcome export_recording(const std::wstring& copy, const std::wstring& pla
     const std::wstring history = load_battle_history() ? history_path() : std::wstring();
     core_export_cause cause{};
     core_history_result recorded{};
-    const std::int32_t result = core_export_players_to_history(
-        as_utf16(copy), as_utf16(players_file), publisher, history.empty() ? nullptr : as_utf16(history),
-        nullptr, &cause, &recorded);
+    std::int32_t result = 0;
+    {
+        // the export ends by writing the players file (and the battle history): a closing console
+        // waits for it
+        const win32::WriteInProgress writing;
+        result = core_export_players_to_history(as_utf16(copy), as_utf16(players_file), publisher,
+                                                history.empty() ? nullptr : as_utf16(history), nullptr,
+                                                &cause, &recorded);
+    }
     if (result == 0) {
         tell_history(recorded, !history.empty());
         return {0, {}, recorded.battle_id};
@@ -104,6 +111,8 @@ FailureAdvice failure_advice(const ExportOutcome& outcome) {
     }
     case CORE_EXPORT_NO_ID:
         return {tr(key::app_id_missing_what_to_do), tr(key::app_id_refused_status)};
+    case CORE_EXPORT_SERVICE_DOWN:
+        return {tr(key::service_unreachable_what_to_do), tr(key::service_unreachable_status)};
     default:
         return {};
     }
@@ -156,6 +165,8 @@ void add_tank_statistics(pipeline::RunState& state, const std::wstring& players_
     if (!career) {
         return;
     }
+    // the pass ends by writing its file and replacing the players file: a closing console waits for it
+    const win32::WriteInProgress writing;
     // beside the players file, named as the core names its temporary files, so a tidy-up takes it too
     wchar_t suffix[32];
     std::swprintf(suffix, std::size(suffix), L".%016llx%04lx.tmp", ::GetTickCount64(),
