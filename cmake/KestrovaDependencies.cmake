@@ -1,4 +1,5 @@
-# Every dependency comes from a Debian package; nothing is downloaded at build time.
+# Every dependency comes from a Debian package but SQLite, which scripts/install-deps fetches before
+# the build (cmake/Sqlite.cmake); nothing is downloaded at build time.
 include(GoogleTest)
 
 if(WIN32)
@@ -43,3 +44,4 @@ if(KESTROVA_BENCH)
 endif()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+include(Sqlite)

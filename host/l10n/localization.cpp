@@ -70,6 +70,14 @@ std::wstring listed(int count) {
 
 } // namespace
 
+std::wstring tr_filled(TextKey key, std::initializer_list<Filled> values) {
+    std::wstring text = tr(key);
+    for (const Filled& value : values) {
+        fill(text, value.placeholder, value.value);
+    }
+    return text;
+}
+
 std::wstring tr_numbered(TextKey key, int count) {
     std::wstring text = tr(key);
     fill(text, L"{n}", std::to_wstring(count));

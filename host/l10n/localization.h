@@ -4,6 +4,7 @@
 // main thread at start-up (and again on the language screen) before any other host thread runs, and
 // only read afterwards, so lookups take no lock.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,13 @@ const std::wstring& tr(TextKey key);
 // {back} the number after it (the Back item's), {list} every number, as "1, 2 or 3" in the current
 // language.
 std::wstring tr_numbered(TextKey key, int count);
+
+// The text of key with each placeholder ("{p}") replaced by its value.
+struct Filled {
+    std::wstring_view placeholder;
+    std::wstring value;
+};
+std::wstring tr_filled(TextKey key, std::initializer_list<Filled> values);
 
 // Throws the current table away and fills it with the texts of language; an index outside the three
 // languages builds the Russian table.

@@ -65,6 +65,10 @@ enum class TextKey : std::uint16_t {
     settings_application_ids,
     settings_hotkeys_game_in_front,
     settings_hotkeys_always,
+    settings_battle_history,
+    battle_history_title,
+    battle_history_on,
+    battle_history_off,
     settings_back,
     enter_choice,
     sort_mode_title,
@@ -81,6 +85,9 @@ enum class TextKey : std::uint16_t {
     display_field_avgdamage,
     display_field_smart_mode,
     display_field_tank_statistics,
+    display_field_met_before,
+    display_field_session_row,
+    display_field_win_chance,
     display_field_enabled,
     display_field_disabled,
     display_fields_instructions,
@@ -171,6 +178,14 @@ enum class TextKey : std::uint16_t {
     roster_complete_after_tries,
     roster_incomplete_after_tries,
 
+    // The battle history and the session
+    history_set_aside,   // the history file could not be used and was set aside
+    history_not_kept,    // this battle did not go into the history
+    session_line,        // {n} battles, {w} wins, {p} their percent, {d} average damage
+    session_unavailable, // the author's statistics cannot be had
+    win_chance_k_default,
+    win_chance_k_fitted, // {k}, fitted on {n} battles
+
     // Overlay
     allies_title,
     enemies_title,
@@ -186,7 +201,8 @@ enum class TextKey : std::uint16_t {
     not_in_battle,
     overlay_toggled,
     overlay_no_players_json,
-    rows_left_out, // {n}: how many players a table too tall for the screen leaves out
+    rows_left_out,     // {n}: how many players a table too tall for the screen leaves out
+    win_chance_header, // {p}: the allies' win chance in whole percent
 
     already_running,
 

@@ -37,6 +37,7 @@ void main_menu(PipelineContext& context, overlay::OverlayThread& overlay);
 void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay);
 void sort_mode_screen(PipelineContext& context, overlay::OverlayThread& overlay);
 void nick_length_screen(overlay::OverlayThread& overlay);
+void battle_history_screen();
 void display_fields_screen(overlay::OverlayThread& overlay);
 void about_screen();
 

@@ -21,6 +21,7 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
                                  key::settings_application_ids,
                                  scope == HotkeyScope::always ? key::settings_hotkeys_always
                                                               : key::settings_hotkeys_game_in_front,
+                                 key::settings_battle_history,
                                  key::settings_back};
         switch (menus::ask_numbered_menu(key::settings_title, items, key::enter_choice)) {
         case key::settings_change_region:
@@ -53,6 +54,9 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
             save_hotkey_scope(scope == HotkeyScope::always ? HotkeyScope::game_in_front
                                                            : HotkeyScope::always);
             break;
+        case key::settings_battle_history:
+            battle_history_screen();
+            break;
         case key::settings_back:
             return;
         default:
@@ -79,6 +83,19 @@ void sort_mode_screen(PipelineContext& context, overlay::OverlayThread& overlay)
     context.sort_mode = static_cast<SortMode>(*number);
     write_config_string(config_keys::sort_mode, std::to_string(*number));
     overlay.post(overlay::set_sort_mode(context.sort_mode));
+}
+
+void battle_history_screen() {
+    show_header();
+    menus::prompt(key::battle_history_title);
+    const ConsoleContext console = read_console_context();
+    const bool on = load_battle_history();
+    print_choice_item(console, 1, tr(key::battle_history_on), on ? 1 : 2);
+    print_choice_item(console, 2, tr(key::battle_history_off), on ? 1 : 2);
+    menus::prompt_numbered(key::enter_choice, 2);
+    if (const auto number = menus::numbered_choice(read_line(), 2)) {
+        save_battle_history(*number == 1);
+    }
 }
 
 void nick_length_screen(overlay::OverlayThread& overlay) {

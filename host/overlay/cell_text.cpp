@@ -55,6 +55,14 @@ std::wstring nickname_cell(const PlayerRow& row, int nick_length) {
     return cut(std::move(text), static_cast<std::size_t>(limit));
 }
 
+std::wstring with_met_before(std::wstring nickname, const PlayerRow& row) {
+    // after the cut, so that a long nickname never hides it
+    if (row.met_before.value_or(0) > 0) {
+        nickname += L" \u00B7" + std::to_wstring(*row.met_before);
+    }
+    return nickname;
+}
+
 std::wstring tank_cell(const PlayerRow& row, bool tank_only) {
     std::wstring text = tank_only && row.is_author ? std::wstring(author_prefix) : std::wstring();
     text += tank_text(row);
@@ -83,7 +91,8 @@ std::wstring cell_text(Column column, const PlayerRow& row, const CellOptions& o
     const ColumnSpec& spec = spec_of(column);
     switch (spec.text) {
     case CellFormat::nickname:
-        return nickname_cell(row, options.nick_length);
+        return options.met_before ? with_met_before(nickname_cell(row, options.nick_length), row)
+                                  : nickname_cell(row, options.nick_length);
     case CellFormat::tank:
         return tank_cell(row, options.tank_only);
     case CellFormat::count:

@@ -17,6 +17,8 @@ inline constexpr std::wstring_view author_prefix = L"\u2605 ";
 
 // The nickname, author-marked, cut to `nick_length` (clamped to 3..24) code units plus "...".
 std::wstring nickname_cell(const PlayerRow& row, int nick_length);
+// The nickname cell with " ·N" after it for a player met in N earlier battles of the history.
+std::wstring with_met_before(std::wstring nickname, const PlayerRow& row);
 
 // The tank short name or "n/a", author-marked in the tank-only case, cut to 7 code units plus
 // "..." when gun marks need room beside it, else to 10.
@@ -26,6 +28,7 @@ std::wstring tank_cell(const PlayerRow& row, bool tank_only);
 struct CellOptions {
     int nick_length = max_nick_chars;
     bool tank_only = false;
+    bool met_before = true; // the marker of earlier battles with the player beside the nickname
 };
 
 // The cell of any column: the nickname and tank cells above, a figure in its column's format, or

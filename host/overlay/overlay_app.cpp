@@ -372,9 +372,14 @@ void OverlayApp::follow_animation() {
 }
 
 void OverlayApp::store_display_fields() const {
-    DisplayFields fields = with_columns(DisplayFields{}, display.columns);
-    fields[DisplayField::smart_display] = display.smart_display;
-    ConfigFile(display.settings_file).write_string(config_keys::display_fields, display_fields_text(fields));
+    // the items the overlay does not change keep what the file says now (the menu may have changed
+    // them since this overlay started)
+    ConfigFile(display.settings_file).update([this](minjson::Value::Object& config) {
+        DisplayFields fields = display_fields_from(config_string(config, config_keys::display_fields));
+        fields = with_columns(fields, display.columns);
+        fields[DisplayField::smart_display] = display.smart_display;
+        config[std::string(config_keys::display_fields)] = minjson::Value(display_fields_text(fields));
+    });
 }
 
 void OverlayApp::end_battle() {

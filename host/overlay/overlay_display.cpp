@@ -86,7 +86,12 @@ void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch)
             display_fields_from(config_string(*config, config_keys::display_fields), launched);
         display.columns = columns_of(fields);
         display.smart_display = fields[DisplayField::smart_display];
+        display.met_before = fields[DisplayField::met_before];
+        display.win_chance = fields[DisplayField::win_chance];
+        display.session_row = fields[DisplayField::session_row];
     }
+    display.win_chance_k = launch.win_chance_k;
+    display.session_line = launch.session_line;
     if (std::optional<PlayerRows> rows = read_players_file(display.players_file)) {
         display.replace_rows(std::move(*rows));
     }

@@ -32,6 +32,11 @@ public:
     int nick_length = 24;
     ColumnSet columns = columns_of(DisplayFields{});
     bool smart_display = false;
+    bool met_before = true;  // the marker beside the nickname
+    bool win_chance = false; // the allies' header gives their win chance
+    double win_chance_k = 1.0;
+    bool session_row = true; // the allies' row of the session's figures, below the averages
+    std::wstring session_line;
 
     std::atomic<std::uint8_t> dirty{0};
     // set by the painter while a rainbow cell is on screen: the overlay thread's rainbow timer runs then

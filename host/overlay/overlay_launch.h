@@ -18,6 +18,8 @@ struct OverlayLaunch {
     SortMode sort_mode = SortMode::client;
     std::int32_t nick_length = 24; // 3..24
     ColumnSet columns = columns_of(DisplayFields{});
+    double win_chance_k = 1.0; // the Run's k for the allies' win chance
+    std::wstring session_line; // the session so far; empty before its first result
 };
 
 // The launch record of an overlay on `players_file`, with the stored sort mode and nickname length.

@@ -70,6 +70,7 @@ PlayerRow row_of(const minjson::Value& object) {
         }
     }
     row.gun_marks = integer_of(object, "gunmarks");
+    row.met_before = integer_of(object, "met_before");
     return row;
 }
 

@@ -30,6 +30,8 @@ struct PlayerRow {
     std::optional<std::uint32_t> platoon_id;
     std::vector<std::uint32_t> platoon_mate_ids;
     std::optional<std::uint32_t> gun_marks;
+    // earlier battles of the history with this player
+    std::optional<std::uint32_t> met_before;
 
     friend bool operator==(const PlayerRow&, const PlayerRow&) = default;
 };

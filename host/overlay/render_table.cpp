@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <kestrova/core.h>
+
 #include "l10n/localization.h"
 #include "overlay/battle_state.h"
 #include "overlay/cell_text.h"
@@ -296,7 +298,7 @@ TableContent table_content(const OverlayDisplay& display, Table table) {
     content.status_message = std::move(snapshot.status_message);
     sort_rows(content.rows, display.sort_mode);
     content.shown = choose_columns(content.rows, display.columns, display.smart_display);
-    const CellOptions options{display.nick_length, content.shown.tank_only};
+    const CellOptions options{display.nick_length, content.shown.tank_only, display.met_before};
     content.texts.reserve(content.rows.size());
     for (const PlayerRow& row : content.rows) {
         content.texts.push_back(texts_of(row, options));
@@ -335,6 +337,21 @@ int draw_players(const TablePaint& p, const TableContent& content, int y, int wi
     return draw_averages(p, content.rows, y, width);
 }
 
+// "Win chance 57 %" for the allies' team, from the players file as the core's model reads it.
+std::optional<std::wstring> allies_win_chance(const OverlayDisplay& display, const PlayerRows& allies) {
+    const std::optional<std::int32_t> team = allies.front().team_number;
+    if (!team || (*team != 1 && *team != 2)) {
+        return std::nullopt;
+    }
+    double percent = 0;
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows strings are UTF-16");
+    if (core_win_chance(reinterpret_cast<const char16_t*>(display.players_file.c_str()),
+                        static_cast<std::uint32_t>(*team), display.win_chance_k, &percent) != 0) {
+        return std::nullopt;
+    }
+    return tr_filled(key::win_chance_header, {{L"{p}", std::to_wstring(std::lround(percent))}});
+}
+
 } // namespace
 
 DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT& client) {
@@ -354,11 +371,16 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
     const auto s = [scale](int n) {
         return scaled(scale, n);
     };
-    canvas.cell(input.title_font, s(10), s(6), colours::white,
-                tr(table == Table::allies ? key::allies_title : key::enemies_title), width - s(20),
+    const TableContent content = table_content(input.display, table);
+    std::wstring title = tr(table == Table::allies ? key::allies_title : key::enemies_title);
+    if (table == Table::allies && input.display.win_chance && !content.rows.empty()) {
+        if (const auto chance = allies_win_chance(input.display, content.rows)) {
+            title += L"    " + *chance;
+        }
+    }
+    canvas.cell(input.title_font, s(10), s(6), colours::white, title, width - s(20),
                 table == Table::allies ? left_line : right_line);
 
-    const TableContent content = table_content(input.display, table);
     const ColumnWidths widths =
         column_widths(measure(canvas, content.rows, content.texts, content.platoons, scale),
                       content.shown.columns, scale, input.display.nick_length, input.work_area_width);
@@ -388,6 +410,10 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
         status_line(input.display.battle_on() ? tr(key::fetch_failed) : tr(key::not_in_battle));
     } else {
         y = draw_players(paint, content, y, width, input.work_area_height);
+        if (table == Table::allies && input.display.session_row && !input.display.session_line.empty()) {
+            canvas.body(s(10), y, colours::header_grey, input.display.session_line, width - s(20), left_line);
+            y += s(20);
+        }
     }
 
     ::BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);

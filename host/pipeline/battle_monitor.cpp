@@ -54,8 +54,8 @@ std::optional<PublishedCapture> capture_automatically(const PipelineContext& con
         return std::nullopt;
     }
     const std::wstring players = players_file_path(context.work_folder);
-    if (const ExportOutcome exported = export_recording(copy->wstring(), players, context.client_kind);
-        !exported.succeeded()) {
+    const ExportOutcome exported = export_recording(copy->wstring(), players, context.client_kind);
+    if (!exported.succeeded()) {
         log_message(tr(key::auto_export_error));
         if (const FailureAdvice advice = failure_advice(exported); !advice.console_line.empty()) {
             log_message(advice.console_line);
@@ -68,7 +68,8 @@ std::optional<PublishedCapture> capture_automatically(const PipelineContext& con
     if (!published) {
         return std::nullopt;
     }
-    return PublishedCapture{context.work_folder, context.client_kind, watched, players};
+    follow_in_session(state, exported, players, context.client_kind);
+    return PublishedCapture{context.work_folder, context.client_kind, watched, players, exported.battle_id};
 }
 
 // Roster retries run beside the polling, so that the end of a battle is counted, and the next one
@@ -100,7 +101,8 @@ public:
                                 const RunningCapture running(state);
                                 complete_roster(state, capture, &stop);
                                 // the whole roster's file: its players' tanks are known now
-                                state.tank_pass.request(capture.players_file, capture.client_kind);
+                                state.tank_pass.request(capture.players_file, capture.client_kind,
+                                                        capture.battle_id);
                                 done->store(true);
                             }),
                             done});
@@ -261,8 +263,13 @@ void run_battle_monitor(const PipelineContext& context, pipeline::RunState& stat
         // anew each look, so the recording folder of a new battle is picked up
         const WatchedFolder watched = resolve_watched_folder(folder);
         const LiveLook look = look_at(watched);
+        const bool was_latched = latch.latched();
         const bool newly_latched = latch.observe(BattleLatch::Clock::now(), look);
         file.observe(watched, look, latch);
+        // the live file is gone, or a newer battle took its place: the result can be asked for
+        if (was_latched && (!latch.latched() || newly_latched)) {
+            state.session.battle_ended();
+        }
         if (claim_automatic_capture(newly_latched, state.auto_capture_armed.load(),
                                     state.monitor_capture_busy)) {
             const BusyRelease release(state.monitor_capture_busy);

@@ -35,8 +35,8 @@ void capture_players(const PipelineContext& context, pipeline::RunState& state) 
     }
 
     const std::wstring players = players_file_path(context.work_folder);
-    if (const ExportOutcome exported = export_recording(copy->wstring(), players, context.client_kind);
-        !exported.succeeded()) {
+    const ExportOutcome exported = export_recording(copy->wstring(), players, context.client_kind);
+    if (!exported.succeeded()) {
         log_message(tr(key::export_error));
         const FailureAdvice advice = failure_advice(exported);
         if (!advice.console_line.empty()) {
@@ -58,8 +58,11 @@ void capture_players(const PipelineContext& context, pipeline::RunState& state) 
     const bool published = publish_capture(state, context.work_folder, players, *copy, watched.folder);
     state.auto_capture_armed.store(true);
     if (published) {
-        complete_roster(state, {context.work_folder, context.client_kind, watched.folder, players}, nullptr);
-        state.tank_pass.request(players, context.client_kind);
+        follow_in_session(state, exported, players, context.client_kind);
+        complete_roster(
+            state, {context.work_folder, context.client_kind, watched.folder, players, exported.battle_id},
+            nullptr);
+        state.tank_pass.request(players, context.client_kind, exported.battle_id);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "capture/work_files.h"
 #include "json/minjson.h"
 #include "l10n/localization.h"
+#include "log/host_log.h"
 #include "overlay/overlay_launch.h"
 #include "pipeline/pipeline_context.h"
 #include "settings/application_ids.h"
@@ -30,6 +31,23 @@ namespace fs = std::filesystem;
 const char16_t* as_utf16(const std::wstring& text) {
     static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows strings are UTF-16");
     return reinterpret_cast<const char16_t*>(text.c_str());
+}
+
+// The player hears of a history that had to be set aside, or that did not take the battle; the log
+// keeps the core's own words.
+void tell_history(const core_history_result& recorded, bool kept) {
+    if (!kept) {
+        return;
+    }
+    const std::wstring notice(reinterpret_cast<const wchar_t*>(recorded.notice));
+    if (recorded.status == 1) {
+        log_message(tr(key::history_set_aside));
+    } else if (recorded.status == 2 && !notice.empty()) {
+        log_message(tr(key::history_not_kept));
+    }
+    if (!notice.empty()) {
+        log_to_file(notice);
+    }
 }
 
 } // namespace
@@ -64,15 +82,21 @@ ExportOutcome export_recording(const std::wstring& copy, const std::wstring& pla
     }
     // the export names vehicles from its publisher's tank list
     const std::uint8_t publisher = publisher_of(client_kind).byte;
+    const std::wstring history = load_battle_history() ? history_path() : std::wstring();
     core_export_cause cause{};
+    core_history_result recorded{};
     std::int32_t result = 0;
     {
-        // the export ends by writing the players file: a closing console waits for it
+        // the export ends by writing the players file (and the battle history): a closing console
+        // waits for it
         const win32::WriteInProgress writing;
-        result = core_export_players_with_cause(as_utf16(copy), as_utf16(players_file), publisher, &cause);
+        result = core_export_players_to_history(as_utf16(copy), as_utf16(players_file), publisher,
+                                                history.empty() ? nullptr : as_utf16(history), nullptr,
+                                                &cause, &recorded);
     }
     if (result == 0) {
-        return {0, {}};
+        tell_history(recorded, !history.empty());
+        return {0, {}, recorded.battle_id};
     }
     const auto* ids = reinterpret_cast<const wchar_t*>(cause.refused_ids);
     return {cause.kind == CORE_EXPORT_OK ? CORE_EXPORT_FAILED : cause.kind, std::wstring(ids)};
@@ -97,8 +121,45 @@ FailureAdvice failure_advice(const ExportOutcome& outcome) {
     }
 }
 
-void add_tank_statistics(pipeline::RunState& state, const std::wstring& players_file,
-                         ClientKind client_kind) {
+double announce_win_chance_k(ClientKind client_kind) {
+    const std::wstring history = history_path();
+    double k = 1.0;
+    std::int32_t fitted_on = 0;
+    static_cast<void>(core_win_chance_k(as_utf16(history), publisher_of(client_kind).byte, &k, &fitted_on));
+    if (fitted_on > 0) {
+        wchar_t shown[32];
+        std::swprintf(shown, std::size(shown), L"%.2f", k);
+        log_message(
+            tr_filled(key::win_chance_k_fitted, {{L"{k}", shown}, {L"{n}", std::to_wstring(fitted_on)}}));
+    } else {
+        log_message(tr(key::win_chance_k_default));
+    }
+    return k;
+}
+
+void follow_in_session(pipeline::RunState& state, const ExportOutcome& exported,
+                       const std::wstring& players_file, ClientKind client_kind) {
+    if (exported.battle_id == 0) {
+        return;
+    }
+    const std::optional<std::string> text = read_whole_file(players_file);
+    const std::optional<minjson::Value> players = text ? minjson::parse_json(*text) : std::nullopt;
+    if (!players || !players->is_array()) {
+        return;
+    }
+    for (const minjson::Value& record : players->as_array()) {
+        const minjson::Value* author = record.find("is_author");
+        const minjson::Value* id = record.find("account_id");
+        if (author != nullptr && author->is_bool() && author->as_bool() && id != nullptr && id->is_number()) {
+            state.session.battle_captured({exported.battle_id, static_cast<std::uint32_t>(id->as_number()),
+                                           publisher_of(client_kind).byte, history_path()});
+            return;
+        }
+    }
+}
+
+void add_tank_statistics(pipeline::RunState& state, const std::wstring& players_file, ClientKind client_kind,
+                         std::int64_t battle_id) {
     if (!load_display_fields()[DisplayField::tank_statistics]) {
         return; // nothing would show the figures
     }
@@ -120,6 +181,14 @@ void add_tank_statistics(pipeline::RunState& state, const std::wstring& players_
     }
     if (!replace_published_players_file(state, players_file, completed, &*career)) {
         ::DeleteFileW(completed.c_str());
+        return;
+    }
+    if (battle_id != 0) {
+        const std::wstring history = history_path();
+        core_history_result recorded{};
+        static_cast<void>(
+            core_record_tank_figures(as_utf16(history), battle_id, as_utf16(players_file), &recorded));
+        tell_history(recorded, true);
     }
 }
 
@@ -188,7 +257,12 @@ bool publish_capture(pipeline::RunState& state, const std::wstring& work_folder,
     }
     state.set_last_players_file(players_file);
     ++state.captures_published;
-    state.overlay.start(overlay::launch_with_settings(players_file, recording_folder.wstring()));
+    overlay::OverlayLaunch launch = overlay::launch_with_settings(players_file, recording_folder.wstring());
+    launch.win_chance_k = state.win_chance_k.load();
+    if (const auto figures = state.session.figures()) {
+        launch.session_line = pipeline::session_text(*figures);
+    }
+    state.overlay.start(launch);
     // the tidy-up once the overlay has its launch: it lists the work folder, twice at times, while
     // the player waits for the tables
     const bool others_running = state.captures_running.load() > 1;

@@ -36,12 +36,14 @@ std::wstring players_file_path(const std::wstring& work_folder);
 // What an export came to, as the core tells it (CORE_EXPORT_* of core.h).
 struct ExportOutcome {
     std::int32_t kind = 1;
-    std::wstring refused_ids; // the refused ids' last four characters, "1a2b, 3c4d"
+    std::wstring refused_ids;   // the refused ids' last four characters, "1a2b, 3c4d"
+    std::int64_t battle_id = 0; // the battle's row in the history; 0 when it was not recorded
     bool succeeded() const { return kind == 0; }
 };
 
-// Exports the copy through the core for the client's publisher. Empty paths fail without calling
-// the core.
+// Exports the copy through the core for the client's publisher, and into the data folder's battle
+// history unless Settings turned it off (one console line when the history had to be set aside or
+// did not take the battle). Empty paths fail without calling the core.
 ExportOutcome export_recording(const std::wstring& copy, const std::wstring& players_file,
                                ClientKind client_kind);
 
@@ -52,6 +54,15 @@ struct FailureAdvice {
     std::wstring overlay_status;
 };
 FailureAdvice failure_advice(const ExportOutcome& outcome);
+
+// The win chance's k for the Run, fitted once from the data folder's battle history (1 until it
+// holds enough battles); the console line says which k and from how many battles.
+double announce_win_chance_k(ClientKind client_kind);
+
+// Hands a recorded battle to the Run's session, which follows it once it ends; nothing without a
+// history row or an author in the players file.
+void follow_in_session(pipeline::RunState& state, const ExportOutcome& exported,
+                       const std::wstring& players_file, ClientKind client_kind);
 
 // The players file text is an array with at least one object holding "battles", "win_rate" or
 // "avg_damage" as a number.
@@ -79,7 +90,9 @@ bool is_more_complete(const RosterCompleteness& later, const RosterCompleteness&
 // completed file; a failure (logged by the core) leaves the career file shown. Nothing is asked when
 // the tank statistics are not shown. It takes a few requests per player: the captures run it through
 // RunState::tank_pass.
-void add_tank_statistics(pipeline::RunState& state, const std::wstring& players_file, ClientKind client_kind);
+// With a battle id, the history's rows of that battle gain the tank figures too.
+void add_tank_statistics(pipeline::RunState& state, const std::wstring& players_file, ClientKind client_kind,
+                         std::int64_t battle_id = 0);
 
 // One F1 or automatic capture while it runs (counted in the Run's captures_running). It remembers
 // how many captures had been published when it started.

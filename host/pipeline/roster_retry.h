@@ -3,6 +3,7 @@
 // A capture taken early in a battle, while the game is still writing the roster, exports what it
 // has: accounts without nicknames, or no records at all. The capture then tries again.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -17,6 +18,7 @@ struct PublishedCapture {
     ClientKind client_kind;
     std::filesystem::path recording_folder; // the folder the live file is copied from
     std::wstring players_file;              // published by publish_capture
+    std::int64_t battle_id = 0;             // its row in the battle history, 0 when none
 };
 
 // While the published players file lacks part of the roster (a record without a nickname, or fewer

@@ -12,10 +12,12 @@
 namespace kestrova::pipeline {
 
 RunState::RunState()
-    : tank_pass([this](const std::wstring& players_file,
-                       ClientKind client_kind) { add_tank_statistics(*this, players_file, client_kind); },
-                [this](const std::wstring& players_file) { return last_players_file() == players_file; },
-                [this] { overlay.wait_for_rows(std::chrono::seconds(1)); }) {}
+    : tank_pass(
+          [this](const std::wstring& players_file, ClientKind client_kind, std::int64_t battle_id) {
+              add_tank_statistics(*this, players_file, client_kind, battle_id);
+          },
+          [this](const std::wstring& players_file) { return last_players_file() == players_file; },
+          [this] { overlay.wait_for_rows(std::chrono::seconds(1)); }) {}
 
 std::optional<std::wstring> RunState::last_players_file() const {
     const std::lock_guard lock(last_players_mutex_);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "overlay/overlay_thread.h"
+#include "pipeline/session_tracker.h"
 #include "pipeline/tank_pass_thread.h"
 
 namespace kestrova::pipeline {
@@ -21,6 +22,12 @@ public:
 
     // The one overlay thread of the Run.
     overlay::OverlayThread overlay;
+
+    // The win chance's k, fitted once per Run when it starts.
+    std::atomic<double> win_chance_k{1.0};
+
+    // The player's session: each recorded battle's result once it ends, and the figures so far.
+    SessionTracker session;
 
     // true once an F1 capture produced a players file with statistics; never reset.
     std::atomic<bool> auto_capture_armed{false};

@@ -7,13 +7,13 @@ TankPassThread::TankPassThread(Pass pass, std::function<bool(const std::wstring&
     : pass_(std::move(pass)), is_current_(std::move(is_current)), before_pass_(std::move(before_pass)),
       thread_([this](const std::stop_token& stop) { run(stop); }) {}
 
-void TankPassThread::request(std::wstring players_file, ClientKind client_kind) {
+void TankPassThread::request(std::wstring players_file, ClientKind client_kind, std::int64_t battle_id) {
     if (!is_current_(players_file)) {
         return;
     }
     {
         const std::lock_guard lock(mutex_);
-        waiting_ = Request{std::move(players_file), client_kind};
+        waiting_ = Request{std::move(players_file), client_kind, battle_id};
     }
     wake_.notify_one();
 }
@@ -32,7 +32,7 @@ void TankPassThread::run(const std::stop_token& stop) {
         }
         // a later capture may have published its own file while this one waited
         if (is_current_(next.players_file)) {
-            pass_(next.players_file, next.client_kind);
+            pass_(next.players_file, next.client_kind, next.battle_id);
         }
     }
 }

@@ -6,6 +6,7 @@
 // capturing the next one.
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -23,7 +24,9 @@ public:
     // one the overlay shows (only that file's pass is worth its requests). `before_pass` runs on the
     // pass's thread before each pass (the Run waits there for the overlay to show its rows, so that
     // the pass's requests never compete with the first paint).
-    using Pass = std::function<void(const std::wstring& players_file, ClientKind client_kind)>;
+    // `battle_id`: the battle's row in the history (0: none), which then gains the tank figures.
+    using Pass =
+        std::function<void(const std::wstring& players_file, ClientKind client_kind, std::int64_t battle_id)>;
     TankPassThread(Pass pass, std::function<bool(const std::wstring& players_file)> is_current,
                    std::function<void()> before_pass = {});
     TankPassThread(const TankPassThread&) = delete;
@@ -34,12 +37,13 @@ public:
     // Runs a pass over `players_file` once the current one is done, when the file is still the
     // current one then. A request for a file that is not current now is dropped: a roster retry of an
     // older battle that returns late never pushes out the newest battle's pass.
-    void request(std::wstring players_file, ClientKind client_kind);
+    void request(std::wstring players_file, ClientKind client_kind, std::int64_t battle_id = 0);
 
 private:
     struct Request {
         std::wstring players_file;
         ClientKind client_kind;
+        std::int64_t battle_id;
     };
     void run(const std::stop_token& stop);
 

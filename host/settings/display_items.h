@@ -22,7 +22,10 @@
     ITEM(win_rate,        column, 3,      true, display_field_winrate)            \
     ITEM(average_damage,  column, 4,      true, display_field_avgdamage)          \
     ITEM(tank_statistics, column, 6,      true, display_field_tank_statistics)    \
-    ITEM(smart_display,   option, 5,      true, display_field_smart_mode)
+    ITEM(smart_display,   option, 5,      true, display_field_smart_mode)         \
+    ITEM(met_before,      option, 7,      true, display_field_met_before)         \
+    ITEM(session_row,     option, 8,      true, display_field_session_row)        \
+    ITEM(win_chance,      option, 9,      false, display_field_win_chance)
 // clang-format on
 
 // One row per overlay column, in the allies' order from left to right (the enemies' table mirrors it).

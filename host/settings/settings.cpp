@@ -54,6 +54,18 @@ void save_display_fields(const DisplayFields& fields) {
     write_config_string(config_keys::display_fields, display_fields_text(fields));
 }
 
+bool load_battle_history() {
+    return read_config_string(config_keys::battle_history) != std::optional<std::string>("0");
+}
+
+void save_battle_history(bool on) {
+    write_config_string(config_keys::battle_history, on ? "1" : "0");
+}
+
+std::wstring history_path() {
+    return (std::filesystem::path(get_data_folder()) / L"history.sqlite").wstring();
+}
+
 OverlaySettings read_overlay_settings() {
     // one parse for both keys, so the pair comes from the same version of the file
     const std::optional<minjson::Value::Object> config = config_file().read();

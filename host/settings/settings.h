@@ -26,6 +26,7 @@ inline constexpr std::string_view sort_mode = "sort_mode";
 inline constexpr std::string_view max_nick_chars = "max_nick_chars";
 inline constexpr std::string_view display_fields = "display_fields";
 inline constexpr std::string_view overlay_positions = "overlay_positions";
+inline constexpr std::string_view battle_history = "battle_history";
 } // namespace config_keys
 
 // How a retry waits before its next attempt. The product sleeps; tests hand in their own, to let a
@@ -112,6 +113,13 @@ void export_region(const PublisherEntry& publisher, std::string_view code);
 
 DisplayFields load_display_fields();
 void save_display_fields(const DisplayFields& fields);
+
+// "battle_history": "0" turns the history off; anything else, or nothing, leaves it on. Off deletes
+// nothing: the file stays for when it is turned on again.
+bool load_battle_history();
+void save_battle_history(bool on);
+// get_data_folder joined with "history.sqlite".
+std::wstring history_path();
 
 // "sort_mode" and "max_nick_chars" by their rules, for the overlay's start record.
 OverlaySettings read_overlay_settings();

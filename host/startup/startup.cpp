@@ -16,6 +16,7 @@
 #include "menus/menus.h"
 #include "pipeline/battle_monitor.h"
 #include "pipeline/capture_players.h"
+#include "pipeline/capture_steps.h"
 #include "pipeline/capture_worker.h"
 #include "pipeline/pipeline_context.h"
 #include "pipeline/run_state.h"
@@ -131,6 +132,8 @@ int run_host() {
         ::Sleep(failure_pause_ms);
         return 1;
     }
+
+    state.win_chance_k.store(announce_win_chance_k(context.client_kind));
 
     const HotkeyScope scope = read_hotkey_scope();
     HotkeyGate hotkeys(scope, read_game_processes());

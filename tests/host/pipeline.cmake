@@ -24,3 +24,9 @@ add_test(NAME host_capture_end_to_end
 # hotkey while other Wine programs ran, so this test runs alone.
 set_tests_properties(host_capture_end_to_end PROPERTIES TIMEOUT 300 LABELS host_pipeline RESOURCE_LOCK global_hotkeys
   RUN_SERIAL TRUE)
+
+# The session against the scripted statistics service: real exports into a real history
+kestrova_test(NAME host_session_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pipeline/session_tracker_test.cpp
+  LIBS kestrova_host_pipeline kestrova::core kestrova::sqlite kestrova_services_test_support kestrova_test_support
+  LABELS host_pipeline)

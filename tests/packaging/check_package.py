@@ -24,6 +24,7 @@ LICENCES = {
     "LICENSES/gcc-runtime-libstdc++-libgcc.txt": "GCC RUNTIME LIBRARY EXCEPTION",
     "LICENSES/zlib.txt": "Jean-loup Gailly",
     "LICENSES/nlohmann-json.txt": "MIT",
+    "LICENSES/sqlite.txt": "public domain",
 }
 EXECUTABLES = ["kestrova.exe", "kestrova-export.exe"]
 

@@ -151,6 +151,27 @@ def lesta():
     ])
 
 
+# three battles of one session: the author and one ally in all of them, a few others met again
+SESSION_AUTHOR = 5001
+SESSION_BATTLES = [
+    ([5001, 5002, 5003, 5004, 5005, 5006, 5007], [6001, 6002, 6003, 6004, 6005, 6006, 6007]),
+    ([5001, 5002, 5008, 5009, 5010, 5011, 5012], [6001, 6008, 6009, 6010, 6011, 6012, 6013]),
+    ([5001, 5002, 5003, 5014, 5015, 5016, 5017], [6001, 6002, 6014, 6015, 6016, 6017, 6018]),
+]
+
+
+def session_battle(number):
+    """Battle `number` (1 to 3) of the session, with an arena number of its own."""
+    allies, enemies = SESSION_BATTLES[number - 1]
+    order = allies + enemies
+    categories = {a: 0 for a in allies} | {e: 1 for e in enemies}
+    players = [player(a, "Session_%d" % a, 1 if a in allies else 2, serialized_veh_data=tank(513)) for a in order]
+    return mf.recording([
+        mf.create_packet("Session_%d" % SESSION_AUTHOR, base_record(order, categories), value64=4200000000 + number),
+        mf.method_packet(47, players),
+    ])
+
+
 def recordings():
     stream = small()
     return {
@@ -168,6 +189,7 @@ def recordings():
         "short_header.wotreplay": stream[:12],
         "roster_101.wotreplay": roster_101(),
         "lesta.wotreplay": lesta(),
+        **{"session_%d.wotreplay" % n: session_battle(n) for n in (1, 2, 3)},
     }
 
 

@@ -68,6 +68,11 @@ std::expected<ExportArguments, std::string> parse_arguments(const std::vector<st
                                        publisher_tags());
             }
             parsed.publisher = static_cast<std::uint8_t>(publisher->publisher);
+        } else if (is_ascii(arg, "--history") || is_ascii(arg, "--history-report")) {
+            if (i + 1 == args.size()) {
+                return std::unexpected(ascii_or_placeholder(arg) + " needs a file");
+            }
+            (is_ascii(arg, "--history") ? parsed.history : parsed.history_report) = args[++i];
         } else if (is_ascii(arg, "--")) {
             positional.insert(positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                               args.end());
@@ -77,6 +82,12 @@ std::expected<ExportArguments, std::string> parse_arguments(const std::vector<st
         } else {
             positional.push_back(arg);
         }
+    }
+    if (parsed.history_report) {
+        if (!positional.empty() || parsed.history) {
+            return std::unexpected("--history-report takes no recording, players file or --history");
+        }
+        return parsed;
     }
     if (positional.size() != 2) {
         return std::unexpected("expected RECORDING and PLAYERS_JSON (see --help)");

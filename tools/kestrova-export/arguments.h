@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct ExportArguments {
     bool quiet = false;
     bool career_only = false; // no tank statistics pass
     bool help = false;
+    std::optional<std::u16string> history;        // --history FILE: record the battle there
+    std::optional<std::u16string> history_report; // --history-report FILE: report on it, export nothing
 };
 
 // Parses the command line (without the program name), given as UTF-16 strings. The error is the

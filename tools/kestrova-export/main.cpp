@@ -1,10 +1,12 @@
-// kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--career-only] [--quiet]
+// kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--career-only] [--quiet] [--history FILE]
+// kestrova-export --history-report FILE [--publisher wg|lesta]
 //
 // Drives the core as the host does: load the tank databases, select the publisher's database,
 // export, then add the statistics in each player's tank. The export and the pass is called below the C
 // boundary, which drops the failure's message, so that a user of the command line learns why it failed. The
 // exit code is the export's result (0 or 1); usage errors exit with 2.
 
+#include <cstdio>
 #include <expected>
 #include <new>
 #include <string>
@@ -16,10 +18,14 @@
 #include "entry_points/native_path.h"
 #include "export/export_players.h"
 #include "export/tank_pass.h"
+#include "history/history_export.h"
 #include "output_path.h"
+#include "players/players_file_reader.h"
 #include "progress.h"
 #include "roster_table.h"
 #include "text_output.h"
+#include "win_chance/history_report.h"
+#include "win_chance/win_chance.h"
 
 namespace {
 
@@ -42,19 +48,27 @@ int printed(std::string_view text) {
 
 constexpr std::string_view help_text =
     R"(usage: kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--career-only] [--quiet]
+                       [--history FILE]
+       kestrova-export --history-report FILE [--publisher wg|lesta]
 
 Reads the battle roster from RECORDING (a live recording such as data.wotreplay, a copy of one,
 or a finished .wotbreplay archive), asks the publisher's account service for every player's
 statistics and writes the players file PLAYERS_JSON (a new file, or one it replaces whole; through a
 symbolic link, the file it names). Then it asks for every player's statistics
 in the tank of this battle and writes the file again with them; when that fails, the file keeps
-the career statistics and the run still succeeds. On success it prints the roster.
+the career statistics and the run still succeeds. On success it prints the roster and the win
+chance of team 1 (with k = 1 unless the history holds enough battles to fit it).
 
   --publisher wg|lesta  whose account service and tank database to use (default: wg)
   --career-only         write the career statistics only, without the tank pass
   --quiet               print no roster and no progress (which batch, which attempt,
                         waiting for the service: on standard error); a failure still
                         prints its cause on standard error
+  --history FILE        record the battle in the battle history FILE (SQLite, made when
+                        missing) and add "met_before" to the players it met before; a
+                        history that cannot be used is set aside as FILE.bad, and never
+                        fails the export
+  --history-report FILE how well the win chance foretold the publisher's battles in FILE
   --help                show this text
 
 Exit code: 0 exported, 1 export failed or its output could not be written (the cause
@@ -78,6 +92,35 @@ Environment (an unset or empty value uses the compiled-in default):
                                   the core logs nothing and keeps nothing
 )";
 
+// "Win chance of team 1: 57.3 %": k fitted on the history when it holds enough battles, else 1.
+std::string win_chance_line(const std::filesystem::path& players,
+                            const std::optional<std::u16string>& history, std::uint8_t publisher) {
+    using namespace kestrova::core;
+    double k = default_k;
+    if (history) {
+        if (auto battles =
+                read_scored_battles(native_path_from_utf16(*history), publisher_from_byte(publisher))) {
+            k = fit_k(*battles).k;
+        }
+    }
+    const auto records = read_players_file(players);
+    const double difference = records ? strength_difference(*records, 1) : 0.0;
+    char line[64];
+    std::snprintf(line, sizeof line, "Win chance of team 1: %.1f %%\n",
+                  shown_percent(win_probability(k, difference)));
+    return line;
+}
+
+int report(const std::u16string& history, std::uint8_t publisher) {
+    using namespace kestrova::core;
+    const auto battles = read_scored_battles(native_path_from_utf16(history), publisher_from_byte(publisher));
+    if (!battles) {
+        tell(battles.error());
+        return 1;
+    }
+    return printed(format_history_report(*battles));
+}
+
 int run(const std::vector<std::u16string>& args) {
     const auto parsed = kestrova::tools::parse_arguments(args);
     if (!parsed) {
@@ -86,6 +129,9 @@ int run(const std::vector<std::u16string>& args) {
     }
     if (parsed->help) {
         return printed(help_text);
+    }
+    if (parsed->history_report) {
+        return report(*parsed->history_report, parsed->publisher);
     }
     using namespace kestrova::core;
     const auto recording = native_path_from_utf16(parsed->recording);
@@ -100,9 +146,19 @@ int run(const std::vector<std::u16string>& args) {
     core_init_tank_databases();
     kestrova::tools::ProgressOnStderr progress;
     std::expected<void, Failure> exported;
+    HistoryOutcome recorded;
     try {
-        exported = export_players(recording, players, publisher_from_byte(parsed->publisher),
-                                  parsed->quiet ? nullptr : &progress);
+        if (parsed->history) {
+            exported = export_players_to_history(recording, players, publisher_from_byte(parsed->publisher),
+                                                 HistoryTarget{native_path_from_utf16(*parsed->history), {}},
+                                                 recorded, parsed->quiet ? nullptr : &progress);
+            if (exported && !recorded.notice.empty()) {
+                tell(recorded.notice);
+            }
+        } else {
+            exported = export_players(recording, players, publisher_from_byte(parsed->publisher),
+                                      parsed->quiet ? nullptr : &progress);
+        }
     } catch (const std::bad_alloc&) {
         // a recording that needs more memory than there is fails like any unreadable one
         exported = std::unexpected(Failure("not enough memory to read the recording"));
@@ -121,6 +177,13 @@ int run(const std::vector<std::u16string>& args) {
         if (!added && !parsed->quiet) {
             tell("the players file keeps the career statistics only: " + added.error());
         }
+        if (added && recorded.battle_id) {
+            const auto outcome =
+                record_tank_figures(native_path_from_utf16(*parsed->history), *recorded.battle_id, players);
+            if (!outcome.notice.empty()) {
+                tell(outcome.notice);
+            }
+        }
     }
     if (!parsed->quiet) {
         const auto table = kestrova::tools::roster_table_of_file(players);
@@ -128,7 +191,7 @@ int run(const std::vector<std::u16string>& args) {
             tell(table.error());
             return 0; // the export itself succeeded
         }
-        return printed(*table);
+        return printed(*table + win_chance_line(players, parsed->history, parsed->publisher));
     }
     return 0;
 }

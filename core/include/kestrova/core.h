@@ -96,6 +96,102 @@ int32_t core_publisher_at(int32_t index, core_publisher_info* info) KESTROVA_NOE
 // info is null.
 int32_t core_region_at(uint8_t publisher, int32_t index, core_region_info* info) KESTROVA_NOEXCEPT;
 
+// ---- Battle history, the author's session and the win chance ---------------------------------
+// The history is one SQLite file (the host's is history.sqlite in its data folder). Every function
+// below opens it for its own work and closes it again, waits up to 5 s for another process's write,
+// and never fails an export because of it: a file that cannot be used (damaged, locked by another
+// program, written by a newer Kestrova) is renamed aside once as "<name>.bad" and a new one started.
+
+typedef struct core_history_result {
+    int64_t battle_id; // the battle's row in the history, 0 when it was not recorded
+    // 0 recorded; 1 recorded in a new file after the old one was set aside; 2 not recorded
+    int32_t status;
+    // for status 1 and 2: one line for the player (UTF-16, zero-terminated, cut to fit)
+    char16_t notice[512];
+} core_history_result;
+
+// core_export_players_with_cause, and the battle recorded in the history at `history_path` (null:
+// none, exactly as core_export_players_with_cause). The players file's records gain "met_before": N
+// (earlier battles of the history with this player, with or against; absent when none; never on the
+// author's record). One battle is one row however often it is exported: the recording's own arena
+// number decides, else `battle_key` (null or empty: none; e.g. the recording folder and the time its
+// live file appeared), else the author and the roster's accounts; a later export replaces its rows.
+// `result` may be null. Returns as core_export_players.
+int32_t core_export_players_to_history(const char16_t* recording_path, const char16_t* players_path,
+                                       uint8_t publisher, const char16_t* history_path,
+                                       const char16_t* battle_key, core_export_cause* cause,
+                                       core_history_result* result) KESTROVA_NOEXCEPT;
+
+// After a tank statistics pass: the players file's tank figures written into the history's battle
+// `battle_id` (as its export's result gave it). Returns 0 when they were written, 1 when the file
+// cannot be read, the history cannot be written or holds no such battle (`result` says which), -1
+// when a path is null. `result` may be null.
+int32_t core_record_tank_figures(const char16_t* history_path, int64_t battle_id,
+                                 const char16_t* players_path, core_history_result* result) KESTROVA_NOEXCEPT;
+
+// An account's career counts as the account service gives them.
+typedef struct core_career {
+    uint64_t battles;
+    uint64_t wins;
+    uint64_t losses;
+    uint64_t damage_dealt;
+} core_career;
+
+// Asks the publisher's /wotb/account/info/ for one account's statistics.all battles, wins, losses
+// and damage_dealt: one request (retried up to 3 times with pauses, ids in rotation). Returns 0 with
+// `career` filled; 1 the account is hidden or unknown (no figures in the answer); 2 the request failed
+// (`cause`, when not null, says why, as for an export); -1 when `career` is null.
+int32_t core_fetch_career(uint32_t account_id, uint8_t publisher, core_career* career,
+                          core_export_cause* cause) KESTROVA_NOEXCEPT;
+
+// The author's counts at the start of a recorded battle, as its export fetched them. Returns 0 with
+// `career` filled, 1 when the history has none for that battle, 2 when the history cannot be read,
+// -1 when a pointer is null.
+int32_t core_battle_start_career(const char16_t* history_path, int64_t battle_id,
+                                 core_career* career) KESTROVA_NOEXCEPT;
+
+enum {
+    CORE_OUTCOME_UNKNOWN = 0, // not exactly one battle between the two counts: nothing is stored
+    CORE_OUTCOME_WIN = 1,
+    CORE_OUTCOME_LOSS = 2,
+    CORE_OUTCOME_DRAW = 3,
+};
+
+// Settles a recorded battle's outcome from the author's counts at its start and after it: when
+// battles grew by exactly one, wins grown is a win, losses grown a loss, else a draw; that outcome is
+// stored. Returns one of CORE_OUTCOME_*, or -1 when a pointer is null or the history cannot be written.
+int32_t core_settle_battle(const char16_t* history_path, int64_t battle_id, const core_career* at_start,
+                           const core_career* now) KESTROVA_NOEXCEPT;
+
+typedef struct core_session {
+    uint64_t battles;
+    uint64_t wins;
+    double win_percent; // wins / battles x 100
+    double avg_damage;  // damage dealt in the session / battles
+} core_session;
+
+// The session so far: `now` minus the counts at the start of the session's first battle. Returns 0
+// with `session` filled; 1 when no battle lies between them (or `now` is smaller); -1 when a pointer
+// is null.
+int32_t core_session_figures(const core_career* at_first_battle, const core_career* now,
+                             core_session* session) KESTROVA_NOEXCEPT;
+
+// The win chance's factor k for the publisher: fitted by maximum likelihood on the history's battles
+// with a win or a loss and both rosters once there are at least 100 (clamped to 0.25..2), else 1.
+// `fitted_on` gets the number of battles it was fitted on (0: the default). A history that is missing
+// or cannot be read gives the default. Returns 0, or -1 when a pointer is null.
+int32_t core_win_chance_k(const char16_t* history_path, uint8_t publisher, double* k,
+                          int32_t* fitted_on) KESTROVA_NOEXCEPT;
+
+// The win chance of team `team` (1 or 2) from a players file: each player's strength is the win rate
+// (60 % tank, 40 % career with at least 50 battles in the tank) shrunk toward 50 by n / (n + 100);
+// L = the sum of logit(r / 100) over the team minus that over the other; P = 1 / (1 + exp(-k L)).
+// `percent` gets P in percent clamped to 5..95, as it is shown. Players without statistics count as
+// 50 %. Returns 0, 1 when the file cannot be read, -1 when a pointer is null or team is not 1 or 2.
+int32_t core_win_chance(const char16_t* players_path, uint32_t team, double k,
+                        double* percent) KESTROVA_NOEXCEPT;
+// ---- end of the battle history block -----------------------------------------------------------
+
 #ifdef __cplusplus
 }
 #endif

@@ -10,6 +10,7 @@
 
 #include "config/publishers.h"
 #include "config/service_settings.h"
+#include "entry_points/export_cause.h"
 #include "entry_points/native_path.h"
 #include "export/export_players.h"
 #include "export/tank_pass.h"
@@ -17,9 +18,9 @@
 #include "stats/statistics.h"
 #include "tank_db/tank_database.h"
 
-namespace {
+namespace kestrova::core {
 
-core_export_cause cause_of(const kestrova::core::Failure& failure) {
+core_export_cause cause_of(const Failure& failure) {
     using kestrova::core::FailureCause;
     core_export_cause cause{CORE_EXPORT_FAILED, {}};
     switch (failure.cause) {
@@ -41,6 +42,10 @@ core_export_cause cause_of(const kestrova::core::Failure& failure) {
     cause.refused_ids[n] = u'\0';
     return cause;
 }
+
+} // namespace kestrova::core
+
+namespace {
 
 // Cut to fit with its terminator; the table's texts are far shorter than the fields.
 template <std::size_t N>

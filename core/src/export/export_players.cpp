@@ -109,7 +109,8 @@ private:
 
 std::expected<void, Failure> export_players(const std::filesystem::path& recording_path,
                                             const std::filesystem::path& players_path, Publisher publisher,
-                                            FetchObserver* observer, std::optional<Publisher> tank_list) {
+                                            FetchObserver* observer, std::optional<Publisher> tank_list,
+                                            const BeforeWrite& before_write) {
     auto roster = read_roster(recording_path);
     if (!roster) {
         return std::unexpected(Failure(std::move(roster.error())));
@@ -117,6 +118,7 @@ std::expected<void, Failure> export_players(const std::filesystem::path& recordi
     // vehicles newer than the built-in list: a cached answer is read now, a due refresh runs in the
     // background and serves later exports
     refresh_encyclopedia_when_due(publisher);
+    const ExportedBattle battle{roster->arena_id, roster->author_nickname};
     const Publisher tanks = tank_list.value_or(publisher);
     std::vector<PlayerRecord> records = build_player_records(
         std::move(*roster), [tanks](std::uint16_t tank_id) { return lookup_tank(tanks, tank_id); });
@@ -127,6 +129,9 @@ std::expected<void, Failure> export_players(const std::filesystem::path& recordi
     }
     if (auto fetched = fetch_statistics(records, publisher, observer); !fetched) {
         return fetched;
+    }
+    if (before_write) {
+        before_write(battle, records);
     }
     if (auto written = write_players_file(players_path, records); !written) {
         return std::unexpected(Failure(std::move(written.error())));

@@ -28,6 +28,18 @@ struct PlayerRecord {
     std::optional<std::uint32_t> platoon_id;
     std::optional<std::vector<std::uint32_t>> platoon_mate_ids;
     std::optional<std::vector<std::string>> boosters;
+    // earlier battles of the history that this player was in, with or against; absent when none
+    std::optional<std::uint32_t> met_before;
+    // the exact counts behind battles, win_rate and avg_damage, kept for the battle history; the
+    // players file does not carry them
+    struct CareerCounts {
+        std::uint64_t battles = 0;
+        std::uint64_t wins = 0;
+        std::uint64_t losses = 0;
+        std::uint64_t damage_dealt = 0;
+        bool operator==(const CareerCounts&) const = default;
+    };
+    std::optional<CareerCounts> career;
 
     bool operator==(const PlayerRecord&) const = default;
 };

@@ -167,6 +167,7 @@ void append_record(std::string& out, const PlayerRecord& record) {
                           [&out](std::uint32_t id) { out += std::to_string(id); });
     object.optional_array("boosters", record.boosters,
                           [&out](const std::string& name) { append_json_string(out, name); });
+    object.optional_integer("met_before", record.met_before);
     out += "\n  }";
 }
 

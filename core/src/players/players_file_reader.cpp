@@ -139,6 +139,7 @@ std::expected<PlayerRecord, std::string> record_of(const json& object, std::size
     read.integer("platoon_id", record.platoon_id);
     read.list("platoon_mate_ids", record.platoon_mate_ids, account_id_item);
     read.list("boosters", record.boosters, string_item);
+    read.integer("met_before", record.met_before);
     if (!read.refused().empty()) {
         return where("\"" + read.refused() + "\" has a value of another type");
     }

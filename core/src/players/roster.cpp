@@ -11,6 +11,9 @@ constexpr std::uint64_t max_account_id = std::numeric_limits<std::uint32_t>::max
 void collect_create(Roster& roster, const replay::CreatePayload& create) {
     if (!roster.author_nickname) {
         roster.author_nickname = create.nickname;
+        if (create.value64 != 0) {
+            roster.arena_id = create.value64;
+        }
     }
     const replay::BasePlayerCreate& base = *create.base_player_create;
     if (base.account_database_ids) {

@@ -38,6 +38,9 @@ struct Roster {
     std::vector<std::uint32_t> account_order;
     // the nickname of the first create packet: the recording's author
     std::optional<std::string> author_nickname;
+    // the 64-bit value of that same packet: the arena's own number, which every copy of one battle's
+    // recording shares and no other battle has
+    std::optional<std::uint64_t> arena_id;
 };
 
 // Merges what one payload says about the battle's accounts into the roster; payloads without

@@ -29,6 +29,7 @@ struct StatisticsAnswer : AnswerHeader {
         std::uint64_t battles = 0; // a value that is not a non-negative integer counts as 0
         std::uint64_t wins = 0;
         std::uint64_t damage_dealt = 0;
+        std::uint64_t losses = 0;
     };
     struct Account {
         // a list is the tank statistics' form: the tank's entry, or none when it was never played

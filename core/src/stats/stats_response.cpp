@@ -188,6 +188,8 @@ private:
             counts.wins = value;
         } else if (key() == "damage_dealt") {
             counts.damage_dealt = value;
+        } else if (key() == "losses") {
+            counts.losses = value;
         }
     }
 
@@ -427,6 +429,7 @@ void apply_statistics_document(const StatisticsAnswer& answer, std::vector<Playe
             record.battles.reset();
             record.win_rate.reset();
             record.avg_damage.reset();
+            record.career.reset();
             if (service.fills_nicknames && !record.nickname) {
                 record.nickname = std::string(press_account_error);
             }
@@ -437,6 +440,8 @@ void apply_statistics_document(const StatisticsAnswer& answer, std::vector<Playe
         }
         if (account.all) {
             apply_account(*account.all, record);
+            record.career = PlayerRecord::CareerCounts{account.all->battles, account.all->wins,
+                                                       account.all->losses, account.all->damage_dealt};
         }
         if (service.fills_nicknames && !record.nickname && account.nickname) {
             record.nickname = *account.nickname;

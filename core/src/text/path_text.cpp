@@ -4,13 +4,16 @@
 
 namespace kestrova::core {
 
-std::string quoted_path(const std::filesystem::path& path) {
+std::string path_text(const std::filesystem::path& path) {
 #ifdef _WIN32
-    const std::string text = text::utf8_from_utf16_lossy(path.native());
+    return text::utf8_from_utf16_lossy(path.native());
 #else
-    const std::string text = text::utf8_from_utf16_lossy(text::utf16_from_utf8_lossy(path.native()));
+    return text::utf8_from_utf16_lossy(text::utf16_from_utf8_lossy(path.native()));
 #endif
-    return '"' + text + '"';
+}
+
+std::string quoted_path(const std::filesystem::path& path) {
+    return '"' + path_text(path) + '"';
 }
 
 } // namespace kestrova::core

@@ -229,3 +229,20 @@ class Workspace:
             f.write("@exit /b %errorlevel%\n")
         converted = [windows_path(a) if a.startswith("/") else a for a in args]
         return [*EMULATOR, "cmd", "/c", windows_path(launcher), *converted]
+
+
+def run_group(classes, groups):
+    """The command line of a test runner: --exe, --emulator and one group, a class of `classes`."""
+    import argparse
+    import unittest
+    global EXE, EMULATOR
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--emulator")
+    parser.add_argument("group", choices=groups)
+    args, _ = parser.parse_known_args()
+    EXE = os.path.abspath(args.exe)
+    EMULATOR = [args.emulator] if args.emulator else None
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(classes[args.group])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    return 0 if result.wasSuccessful() else 1

@@ -8,7 +8,6 @@ retries_lesta, cli, tanks), so that ctest can run the groups in parallel. With -
 program runs under Wine, and paths are handed to it on Wine's Z: drive.
 """
 
-import argparse
 import io
 import json
 import os
@@ -592,10 +591,12 @@ class cli(ExportCase):
         self.assertEqual(run.code, 0, run.stderr)
         lines = run.stdout.splitlines()
         self.assertEqual(lines[0].split(), ["team", "nickname", "clan", "tank", "battles", "win", "rate", "avg",
-                                            "damage", "tank", "battles", "tank", "win", "rate", "tank", "damage"])
+                                            "damage", "tank", "battles", "tank", "win", "rate", "tank", "damage", "met",
+                                            "before"])
         self.assertEqual(lines[1].split(), ["1", "Малыш_01", "*", "ЁЖ", "IS", "(7)", "10", "50.00%", "1235",
-                                            "4", "75.00%", "2500"])
-        self.assertEqual(lines[-1], "2 players")
+                                            "4", "75.00%", "2500", "-"])
+        self.assertEqual(lines[-2], "2 players")
+        self.assertRegex(lines[-1], r"^Win chance of team 1: \d+\.\d %$")
         run = self.export(recording("small.wotreplay"), {}, args=["--quiet"])
         self.assertEqual((run.code, run.stdout, run.stderr), (0, "", ""))
         self.assertTrue(os.path.isfile(self.players))
@@ -713,18 +714,5 @@ GROUPS = ["roster", "encyclopedia", "inputs", "batches", "lesta", "service", "re
           "tanks"]
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--emulator")
-    parser.add_argument("group", choices=GROUPS)
-    args, rest = parser.parse_known_args()
-    h.EXE = os.path.abspath(args.exe)
-    h.EMULATOR = [args.emulator] if args.emulator else None
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[args.group])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(h.run_group(globals(), GROUPS))

@@ -33,6 +33,8 @@ PlayerRecord apply(Publisher publisher, const std::string& data_json, PlayerReco
     if (document) {
         apply_statistics_document(*document, records, statistics_service(publisher));
     }
+    // the exact counts kept for the history are checked on their own below
+    records.front().career.reset();
     return records.front();
 }
 
@@ -135,6 +137,22 @@ TEST(StatsResponse, EveryRecordOfTheExportIsLookedUp) {
                                   statistics_service(Publisher::Lesta));
         EXPECT_EQ(untouched.front(), seeded()) << no_data;
     }
+}
+
+TEST(StatsResponse, KeepsTheExactCountsForTheHistoryAndDropsThemForANullAccount) {
+    std::vector<PlayerRecord> records{seeded()};
+    const std::uint32_t id = records.front().account_id;
+    const auto counts = parse_statistics_body(
+        R"({"status": "ok", "data": {"7": {"statistics": {"all": {"battles": 5000000001, "wins": 2600000000,
+           "losses": 2300000000, "damage_dealt": 9000000000000}}}}})",
+        {&id, 1});
+    ASSERT_TRUE(counts);
+    apply_statistics_document(*counts, records, statistics_service(Publisher::Wargaming));
+    EXPECT_EQ(records.front().career,
+              (PlayerRecord::CareerCounts{5000000001u, 2600000000u, 2300000000u, 9000000000000u}));
+    const auto hidden = parse_statistics_body(R"({"status": "ok", "data": {"7": null}})", {&id, 1});
+    apply_statistics_document(*hidden, records, statistics_service(Publisher::Wargaming));
+    EXPECT_EQ(records.front().career, std::nullopt);
 }
 
 TEST(StatsResponse, ALaterKeyReplacesAnEarlierOne) {

@@ -119,23 +119,28 @@ TEST(DisplayFieldsScreen, TogglesTheChosenFlagAndSavesIt) {
         std::string_view after;
         bool save;
     };
+    // every save writes all ten items; the three added last (met before, the session row, the win
+    // chance) read with their defaults from a shorter text
     const Case cases[] = {
-        {"1111101", L"1", "0111101", true},
-        {"1111101", L"2", "1011101", true},
-        {"1111101", L"3", "1101101", true},
-        {"1111101", L"5", "1111001", true},
-        // item 6 is the tank statistics, stored last; an older six-character text has them on
-        {"111110", L"6", "1111100", true},
-        {"1111100", L"6", "1111101", true},
-        {"1111101", L"7", "1111111", true},
-        {"1111111", L"7", "1111101", true},
+        {"1111101", L"1", "0111101110", true},
+        {"1111101", L"2", "1011101110", true},
+        {"1111101", L"3", "1101101110", true},
+        {"1111101", L"5", "1111001110", true},
+        // item 6 is the tank statistics, stored after smart display; a six-character text has them on
+        {"111110", L"6", "1111100110", true},
+        {"1111100", L"6", "1111101110", true},
+        {"1111101", L"7", "1111111110", true},
+        {"1111111", L"7", "1111101110", true},
+        {"1111101", L"8", "1111101010", true},
+        {"1111101", L"9", "1111101100", true},
+        {"1111101", L"10", "1111101111", true},
         // smart display picks nickname and tank itself: items 1 and 2 change nothing
-        {"1111111", L"1", "1111111", false},
-        {"1111111", L"2", "1111111", false},
-        {"1111111", L"4", "1110111", true},
-        {"1111101", L"9", "1111101", false},
-        {"1111101", L" 3", "1111101", false},
-        {"1111101", L"", "1111101", false},
+        {"1111111", L"1", "1111111110", false},
+        {"1111111", L"2", "1111111110", false},
+        {"1111111", L"4", "1110111110", true},
+        {"1111101", L"12", "1111101110", false},
+        {"1111101", L" 3", "1111101110", false},
+        {"1111101", L"", "1111101110", false},
     };
     for (const Case& c : cases) {
         const DisplayFieldsStep step = apply_display_fields_choice(fields_from(c.before), c.line);
@@ -145,11 +150,11 @@ TEST(DisplayFieldsScreen, TogglesTheChosenFlagAndSavesIt) {
     }
 }
 
-TEST(DisplayFieldsScreen, EightGoesBackWithoutAChange) {
-    const DisplayFieldsStep step = apply_display_fields_choice(fields_from("1010100"), L"8");
+TEST(DisplayFieldsScreen, ElevenGoesBackWithoutAChange) {
+    const DisplayFieldsStep step = apply_display_fields_choice(fields_from("1010100001"), L"11");
     EXPECT_TRUE(step.back);
     EXPECT_FALSE(step.save);
-    EXPECT_EQ(display_fields_text(step.fields), "1010100");
+    EXPECT_EQ(display_fields_text(step.fields), "1010100001");
 }
 
 TEST(DisplayFieldsScreen, ColumnMaskHasOneBitPerColumnAndLeavesSmartDisplayOut) {
@@ -160,7 +165,7 @@ TEST(DisplayFieldsScreen, ColumnMaskHasOneBitPerColumnAndLeavesSmartDisplayOut) 
     EXPECT_EQ(column_mask(fields_from("000000")), 0b100000u);
 }
 
-TEST(DisplayFieldsScreen, TellsARunningOverlayAboutEveryLineButEight) {
+TEST(DisplayFieldsScreen, TellsARunningOverlayAboutEveryLineButBack) {
     using P = OverlayPost;
     const DisplayFields after = fields_from("1010110");
     EXPECT_EQ(display_fields_posts(L"3", after),
@@ -171,7 +176,7 @@ TEST(DisplayFieldsScreen, TellsARunningOverlayAboutEveryLineButEight) {
                               {overlay::msg_columns, 0b111111},
                               {overlay::msg_smart_display, 0}}));
     EXPECT_EQ(display_fields_posts(L"nonsense", after).size(), 2u);
-    EXPECT_TRUE(display_fields_posts(L"8", after).empty());
+    EXPECT_TRUE(display_fields_posts(L"11", after).empty());
 }
 
 } // namespace

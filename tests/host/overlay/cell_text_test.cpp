@@ -41,6 +41,15 @@ TEST_F(CellText, NicknameCarriesTheAuthorStarAndIsCutToTheLength) {
     }
 }
 
+TEST_F(CellText, PlayersMetBeforeKeepTheirCountAfterACutNickname) {
+    PlayerRow met{.nickname = "A_Very_Long_Nickname_Indeed"};
+    met.met_before = 12;
+    EXPECT_EQ(cell_text(Column::nickname, met, {5, false, true}), L"A_Ver... \u00B712");
+    EXPECT_EQ(cell_text(Column::nickname, met, {5, false, false}), L"A_Ver...");
+    met.met_before = 0;
+    EXPECT_EQ(cell_text(Column::nickname, met, {5, false, true}), L"A_Ver...");
+}
+
 TEST_F(CellText, TankNameMakesRoomForGunMarks) {
     const PlayerRow plain{.tank_short = "Object 140"};
     PlayerRow marked = plain;

@@ -643,14 +643,14 @@ def test_tank_statistics(args):
 
         # the Display fields choice: off hides both columns and is stored as the seventh character
         overlay.command("post 7 31")
-        eventually(lambda: overlay.stored().get("display_fields") == "1111100", "tank statistics off stored")
+        eventually(lambda: overlay.stored().get("display_fields") == "1111100110", "tank statistics off stored")
         narrow = eventually(lambda: (lambda r: r if r["allies"][2] < allies[2] else None)(overlay.rects()),
                             "the allies window to lose the columns")
         time.sleep(0.4)
         shot = overlay.screenshot("tank-statistics-off")
         check(shot.count(PURPLE, row_band(narrow["allies"], 4)) == 0, "Rookie's tank win rate hidden")
         overlay.command("post 7 63")
-        eventually(lambda: overlay.stored().get("display_fields") == "1111101", "tank statistics on stored")
+        eventually(lambda: overlay.stored().get("display_fields") == "1111101110", "tank statistics on stored")
     finally:
         overlay.close()
 

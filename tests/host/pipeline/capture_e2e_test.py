@@ -195,7 +195,7 @@ def run_to_hotkeys(session, first_start):
         # here: the keys the test presses are held always, chosen in Settings as a player would
         session.answer("2", ui.SETTINGS)
         session.answer("7", ui.SETTINGS)
-        session.answer("8", ui.MAIN)
+        session.answer("9", ui.MAIN)
     else:
         session.wait_prompt(ui.MAIN, 1)
     session.answer("1", ui.ENTER_123)       # Run: the client
@@ -363,7 +363,10 @@ def late_roster_session(args, name, statistics_steps):
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = statistics_steps
     with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
-        s = new_session(args, name, config={"lang": "en", "wg_region": "eu"}, environment=environment(server))
+        # the history off: these scenarios count and pair the captures' own statistics requests, which
+        # the session's questions after each battle would join
+        s = new_session(args, name, config={"lang": "en", "wg_region": "eu", "battle_history": "0"},
+                        environment=environment(server))
         battles = []
         try:
             run_to_hotkeys(s, first_start=False)

@@ -69,8 +69,9 @@ private:
 TEST(TankPassThread, RunsOnlyThePassOfTheFileShown) {
     Passes passes;
     {
-        pipeline::TankPassThread thread([&](const std::wstring& file, ClientKind) { passes.run(file); },
-                                        [&](const std::wstring& file) { return passes.is_current(file); });
+        pipeline::TankPassThread thread(
+            [&](const std::wstring& file, ClientKind, std::int64_t) { passes.run(file); },
+            [&](const std::wstring& file) { return passes.is_current(file); });
         passes.show(L"a");
         thread.request(L"a", ClientKind::steam_or_wargaming);
         ASSERT_TRUE(eventually([&] { return passes.started().size() == 1; }));

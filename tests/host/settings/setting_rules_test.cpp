@@ -74,21 +74,23 @@ TEST(SettingRules, AcceptsOnlyTheExactRegionCodes) {
 }
 
 TEST(SettingRules, ReadsDisplayFields) {
-    using Flags = std::array<bool, 7>;
-    // the last flag, tank statistics, is on in every text written before it existed
+    using Flags = std::array<bool, 10>;
+    // an item added later has its default in every text written before it existed: tank statistics,
+    // met before and the session row on, the win chance off
     const struct {
         Stored stored;
         Flags expected;
     } cases[] = {
-        {std::nullopt, {true, true, true, true, true, true, true}},
-        {"0000", {true, true, true, true, true, true, true}},
-        {"10101", {true, false, true, false, true, true, true}},
-        {"000000", {false, false, false, false, false, false, true}},
-        {"011110", {false, true, true, true, true, false, true}},
-        {"0000000", {false, false, false, false, false, false, false}},
-        {"1111110", {true, true, true, true, true, true, false}},
-        {"1x1x1x1", {true, false, true, false, true, false, true}},
-        {"1x1x1x1x", {true, false, true, false, true, false, true}},
+        {std::nullopt, {true, true, true, true, true, true, true, true, true, false}},
+        {"0000", {true, true, true, true, true, true, true, true, true, false}},
+        {"10101", {true, false, true, false, true, true, true, true, true, false}},
+        {"000000", {false, false, false, false, false, false, true, true, true, false}},
+        {"011110", {false, true, true, true, true, false, true, true, true, false}},
+        {"0000000", {false, false, false, false, false, false, false, true, true, false}},
+        {"1111110", {true, true, true, true, true, true, false, true, true, false}},
+        {"1x1x1x1", {true, false, true, false, true, false, true, true, true, false}},
+        {"1x1x1x1x", {true, false, true, false, true, false, true, false, true, false}},
+        {"1111111001", {true, true, true, true, true, true, true, false, false, true}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kestrova::display_fields_from(c.stored).shown, c.expected) << c.stored.value_or("(absent)");
@@ -99,9 +101,10 @@ TEST(SettingRules, DisplayFieldsTextRoundTrips) {
     DisplayFields fields;
     fields[DisplayField::tank] = false;
     fields[DisplayField::smart_display] = false;
-    EXPECT_EQ(kestrova::display_fields_text(fields), "1011101");
+    EXPECT_EQ(kestrova::display_fields_text(fields), "1011101110");
     fields[DisplayField::tank_statistics] = false;
-    EXPECT_EQ(kestrova::display_fields_text(fields), "1011100");
+    fields[DisplayField::win_chance] = true;
+    EXPECT_EQ(kestrova::display_fields_text(fields), "1011100111");
     EXPECT_EQ(kestrova::display_fields_from(kestrova::display_fields_text(fields)), fields);
 }
 

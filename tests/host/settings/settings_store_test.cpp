@@ -57,8 +57,17 @@ TEST_F(SettingsStore, DisplayFieldsRoundTripThroughTheFile) {
     fields[DisplayField::battles] = false;
     fields[DisplayField::smart_display] = false;
     kestrova::save_display_fields(fields);
-    EXPECT_EQ(kestrova::read_config_string("display_fields"), "1101101");
+    EXPECT_EQ(kestrova::read_config_string("display_fields"), "1101101110");
     EXPECT_EQ(kestrova::load_display_fields(), fields);
+}
+
+TEST_F(SettingsStore, TheBattleHistoryIsOnUnlessTurnedOff) {
+    EXPECT_TRUE(kestrova::load_battle_history());
+    kestrova::save_battle_history(false);
+    EXPECT_EQ(kestrova::read_config_string("battle_history"), "0");
+    EXPECT_FALSE(kestrova::load_battle_history());
+    kestrova::write_config_string("battle_history", "anything");
+    EXPECT_TRUE(kestrova::load_battle_history());
 }
 
 TEST_F(SettingsStore, ExportsOnlyAUsableRegion) {

@@ -137,10 +137,10 @@ def expect_config(session, key, value):
 
 # the last prompt of each screen, as logged: once it is there, the whole screen has been drawn
 MAIN = "Enter 1, 2, 3 or 4 and press Enter:"
-SETTINGS = "Enter 1..8 and press Enter:"
+SETTINGS = "Enter 1..9 and press Enter:"
 SORT_MODE = "Enter 1..4 and press Enter:"
 NICK_LENGTH = "Enter nickname length (3..24) and press Enter:"
-DISPLAY_FIELDS = "Press 1-7 to toggle, 8 to go back:"
+DISPLAY_FIELDS = "Press 1-10 to toggle, 11 to go back:"
 ENTER_123 = "Enter 1, 2 or 3 and press Enter:"
 MANUAL_PATH = "Enter path to 'replays' folder manually and press Enter:"
 
@@ -196,14 +196,14 @@ def first_start_and_settings(args):
         expect((s.config() or {}).get("display_fields") is None, "item 1 changed something under smart display")
         expect("Tank statistics" in s.screen(), "no tank statistics item")
         s.answer("7", DISPLAY_FIELDS)
-        expect_config(s, "display_fields", "1111101")
+        expect_config(s, "display_fields", "1111101110")
         expect("Nickname" in s.screen(), "nickname not offered once smart display is off")
         s.answer("1", DISPLAY_FIELDS)
-        expect_config(s, "display_fields", "0111101")
+        expect_config(s, "display_fields", "0111101110")
         s.answer("6", DISPLAY_FIELDS)
-        expect_config(s, "display_fields", "0111100")
+        expect_config(s, "display_fields", "0111100110")
         s.save_screen("display-fields")
-        s.answer("8", SETTINGS)
+        s.answer("11", SETTINGS)
         # the hotkeys item switches between its two choices and names the one in force
         expect("[7] Hotkeys: only while the game is in front" in s.screen(), "no hotkeys item in the settings")
         s.answer("7", SETTINGS)
@@ -211,7 +211,7 @@ def first_start_and_settings(args):
         expect("[7] Hotkeys: always" in s.screen(), "the hotkeys item does not name the new choice")
         s.answer("7", SETTINGS)
         expect_config(s, "hotkeys", "game_in_front")
-        s.answer("8", MAIN)
+        s.answer("9", MAIN)
 
         abouts = (
             ("en", None, "WARNING: Enable replay recording in the game settings."),
@@ -224,7 +224,7 @@ def first_start_and_settings(args):
             if language_item:
                 s.answer("2", settings_prompt)
                 s.answer("2", enter_123)
-                settings_prompt = {"ru": "Введите 1..8 и нажмите Enter:", "uk": "Введіть 1..8 та натисніть Enter:"}[code]
+                settings_prompt = {"ru": "Введите 1..9 и нажмите Enter:", "uk": "Введіть 1..9 та натисніть Enter:"}[code]
                 main_prompt = {"ru": "Введите 1, 2, 3 или 4 и нажмите Enter:",
                                "uk": "Введіть 1, 2, 3 або 4 та натисніть Enter:"}[code]
                 press_enter = {"ru": "Нажмите Enter, чтобы продолжить...",
@@ -232,7 +232,7 @@ def first_start_and_settings(args):
                 enter_123 = {"ru": "Введите 1, 2 или 3 и нажмите Enter:", "uk": "Введіть 1, 2 або 3 та натисніть Enter:"}[code]
                 s.answer(language_item, settings_prompt)
                 expect_config(s, "lang", code)
-                s.answer("8", main_prompt)
+                s.answer("9", main_prompt)
             s.answer("3", press_enter)
             expect(warning in s.screen(), f"no replay warning on the About screen ({code})")
             s.save_screen(f"about-{code}")
@@ -270,7 +270,7 @@ def run_to_hotkey_loop(args):
         expect("\x1b[92mLike in game" in coloured and "\x1b[92mBy win rate" not in coloured,
                "a stored sort mode of 9 is not used as 1")
         s.answer("", SETTINGS)
-        s.answer("8", MAIN)
+        s.answer("9", MAIN)
         expect_config(s, "sort_mode", "9")
 
         s.answer("1", ENTER_123)

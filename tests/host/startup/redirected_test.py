@@ -138,11 +138,13 @@ def dialogue_reaches_the_redirected_output(args):
                "[dialogue] a contact line without a contact link")
         run.expect_lines("Main menu:", "[1] Run Kestrova", "[2] Settings", "[3] About", "[4] Exit",
                          "Press Enter to continue...",
-                         "[1] Change region", "[6] Application ids", "[7] Hotkeys: only while the game is in front", "[8] Back",
+                         "[1] Change region", "[6] Application ids",
+                         "[7] Hotkeys: only while the game is in front", "[8] Battle history", "[9] Back",
                          "[1] Like in game", "[2] By win rate", "[4] By battles",
                          "[3] Battles - ON", "[6] Tank statistics - ON", "[7] Smart display (auto nick/tank) - ON",
-                         "[7] Smart display (auto nick/tank) - OFF", "[1] Nickname - ON", "[8] Back")
-        expect(run.config() == {"lang": "en", "sort_mode": "2", "display_fields": "1111101"},
+                         "[7] Smart display (auto nick/tank) - OFF", "[1] Nickname - ON",
+                         "[8] Met before - ON", "[10] Win chance - OFF", "[11] Back")
+        expect(run.config() == {"lang": "en", "sort_mode": "2", "display_fields": "1111101110"},
                f"[dialogue] config.json is {run.config()}")
         # the items are logged too, the banner's rows are not
         expect("[1] Run Kestrova" in run.log, "[dialogue] the menu items are not in log.txt")

@@ -1,0 +1,496 @@
+#include "history/battle_history.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+
+#include "config/publishers.h"
+#include "text/path_text.h"
+
+namespace kestrova::core {
+namespace {
+
+// PRAGMA user_version of the layout below; a file with a larger one was written by a newer Kestrova
+constexpr int schema_version = 1;
+// how long a writer waits for another process's transaction: far more than any one battle's write
+constexpr int busy_wait_ms = 5000;
+
+constexpr std::string_view schema = R"sql(
+CREATE TABLE IF NOT EXISTS battles (
+  id INTEGER PRIMARY KEY,
+  battle_key TEXT NOT NULL UNIQUE,
+  captured_at TEXT NOT NULL,
+  publisher TEXT NOT NULL,
+  region TEXT,
+  author_account_id INTEGER,
+  outcome TEXT CHECK (outcome IS NULL OR outcome IN ('win', 'loss', 'draw')),
+  author_battles INTEGER,
+  author_wins INTEGER,
+  author_losses INTEGER,
+  author_damage_dealt INTEGER
+);
+CREATE TABLE IF NOT EXISTS battle_players (
+  battle_id INTEGER NOT NULL REFERENCES battles(id) ON DELETE CASCADE,
+  account_id INTEGER NOT NULL,
+  nickname TEXT,
+  clan_tag TEXT,
+  team_number INTEGER,
+  tank_id INTEGER,
+  battles INTEGER,
+  win_rate REAL,
+  avg_damage REAL,
+  tank_battles INTEGER,
+  tank_win_rate REAL,
+  tank_avg_damage REAL,
+  is_author INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (battle_id, account_id)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS battle_players_account ON battle_players(account_id);
+)sql";
+
+std::unexpected<sqlite::Error> failed(sqlite::Error error) {
+    return std::unexpected(std::move(error));
+}
+
+std::string_view publisher_text(Publisher publisher) {
+    return publisher_info(publisher).tag;
+}
+
+template <typename T>
+std::optional<std::int64_t> as_integer(const std::optional<T>& value) {
+    return value ? std::optional<std::int64_t>(static_cast<std::int64_t>(*value)) : std::nullopt;
+}
+
+template <typename T>
+std::optional<double> as_real(const std::optional<T>& value) {
+    return value ? std::optional<double>(static_cast<double>(*value)) : std::nullopt;
+}
+
+std::optional<std::string_view> as_text(const std::optional<std::string>& value) {
+    return value ? std::optional<std::string_view>(*value) : std::nullopt;
+}
+
+const PlayerRecord* author_of(const std::vector<PlayerRecord>& records) {
+    for (const auto& record : records) {
+        if (record.is_author.value_or(false)) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::int64_t> career_count(const PlayerRecord* author,
+                                         std::uint64_t PlayerRecord::CareerCounts::*count) {
+    if (author == nullptr || !author->career) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>((*author->career).*count);
+}
+
+// The first column of the first row of a query that always gives one.
+std::expected<std::int64_t, sqlite::Error> single_integer(sqlite::Database& db, std::string_view sql) {
+    auto query = db.prepare(sql);
+    if (!query) {
+        return failed(std::move(query.error()));
+    }
+    auto row = query->step();
+    if (!row) {
+        return failed(std::move(row.error()));
+    }
+    return *row ? query->integer(0) : 0;
+}
+
+std::optional<float> as_float(const std::optional<double>& value) {
+    return value ? std::optional<float>(static_cast<float>(*value)) : std::nullopt;
+}
+
+template <typename T>
+std::optional<T> narrowed(const std::optional<std::int64_t>& value) {
+    return value ? std::optional<T>(static_cast<T>(*value)) : std::nullopt;
+}
+
+} // namespace
+
+std::string_view outcome_text(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::win:
+        return "win";
+    case Outcome::loss:
+        return "loss";
+    case Outcome::draw:
+        break;
+    }
+    return "draw";
+}
+
+std::optional<Outcome> outcome_from_text(std::string_view text) {
+    if (text == "win") {
+        return Outcome::win;
+    }
+    if (text == "loss") {
+        return Outcome::loss;
+    }
+    if (text == "draw") {
+        return Outcome::draw;
+    }
+    return std::nullopt;
+}
+
+std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::filesystem::path& path) {
+    auto db = sqlite::Database::open(path, busy_wait_ms);
+    if (!db) {
+        return failed(std::move(db.error()));
+    }
+    // reading the version reads the file's first page: a file that is no database fails here
+    const auto version = single_integer(*db, "PRAGMA user_version");
+    if (!version) {
+        return failed(version.error());
+    }
+    const std::int64_t found = *version;
+    if (found > schema_version) {
+        return failed(sqlite::Error::not_a_database("written by a newer Kestrova (layout " +
+                                                    std::to_string(found) + ")"));
+    }
+    // WAL: a write cut short by a crash is rolled back at the next open, and readers never wait
+    for (std::string_view pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
+        if (auto done = db->exec(pragma); !done) {
+            return failed(std::move(done.error()));
+        }
+    }
+    if (found < schema_version) {
+        auto transaction = sqlite::Transaction::begin(*db);
+        if (!transaction) {
+            return failed(std::move(transaction.error()));
+        }
+        if (auto made = db->exec(schema); !made) {
+            return failed(std::move(made.error()));
+        }
+        if (auto set = db->exec("PRAGMA user_version=" + std::to_string(schema_version)); !set) {
+            return failed(std::move(set.error()));
+        }
+        if (auto committed = transaction->commit(); !committed) {
+            return failed(std::move(committed.error()));
+        }
+    }
+    // a file that says it is ours but lacks its tables is as damaged as one that does not open
+    const auto tables =
+        single_integer(*db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                            "('battles', 'battle_players')");
+    if (!tables) {
+        return failed(tables.error());
+    }
+    if (*tables != 2) {
+        return failed(sqlite::Error::damaged("its tables are missing"));
+    }
+    return BattleHistory(std::move(*db));
+}
+
+std::expected<std::int64_t, sqlite::Error> BattleHistory::record_battle(const BattleEntry& entry,
+                                                                        std::vector<PlayerRecord>& records) {
+    auto transaction = sqlite::Transaction::begin(db_);
+    if (!transaction) {
+        return failed(std::move(transaction.error()));
+    }
+    const PlayerRecord* author = author_of(records);
+    // the first capture's time stays: a later export of the same battle only brings newer figures
+    auto upsert = db_.prepare(
+        "INSERT INTO battles (battle_key, captured_at, publisher, region, author_account_id, author_battles, "
+        "author_wins, author_losses, author_damage_dealt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+        "ON CONFLICT (battle_key) DO UPDATE SET region = excluded.region, "
+        "author_account_id = coalesce(excluded.author_account_id, author_account_id), "
+        "author_battles = coalesce(excluded.author_battles, author_battles), "
+        "author_wins = coalesce(excluded.author_wins, author_wins), "
+        "author_losses = coalesce(excluded.author_losses, author_losses), "
+        "author_damage_dealt = coalesce(excluded.author_damage_dealt, author_damage_dealt) RETURNING id");
+    if (!upsert) {
+        return failed(std::move(upsert.error()));
+    }
+    upsert->bind(1, std::optional<std::string_view>(entry.battle_key))
+        .bind(2, std::optional<std::string_view>(entry.captured_at))
+        .bind(3, std::optional<std::string_view>(publisher_text(entry.publisher)))
+        .bind(4, entry.region.empty() ? std::nullopt : std::optional<std::string_view>(entry.region))
+        .bind(5, author != nullptr ? std::optional<std::int64_t>(author->account_id) : std::nullopt)
+        .bind(6, career_count(author, &PlayerRecord::CareerCounts::battles))
+        .bind(7, career_count(author, &PlayerRecord::CareerCounts::wins))
+        .bind(8, career_count(author, &PlayerRecord::CareerCounts::losses))
+        .bind(9, career_count(author, &PlayerRecord::CareerCounts::damage_dealt));
+    auto row = upsert->step();
+    if (!row) {
+        return failed(std::move(row.error()));
+    }
+    const std::int64_t battle_id = upsert->integer(0);
+    upsert->reset(); // a statement still stepping would keep the transaction from committing
+
+    std::vector<std::uint32_t> others;
+    for (const auto& record : records) {
+        if (!record.is_author.value_or(false)) {
+            others.push_back(record.account_id);
+        }
+    }
+    auto met = met_before(others, entry.publisher, battle_id);
+    if (!met) {
+        return failed(std::move(met.error()));
+    }
+    if (auto cleared = db_.prepare("DELETE FROM battle_players WHERE battle_id = ?1"); !cleared) {
+        return failed(std::move(cleared.error()));
+    } else if (auto ran = cleared->bind(1, std::optional<std::int64_t>(battle_id)).run(); !ran) {
+        return failed(std::move(ran.error()));
+    }
+    auto insert = db_.prepare(
+        "INSERT OR REPLACE INTO battle_players (battle_id, account_id, nickname, clan_tag, team_number, "
+        "tank_id, "
+        "battles, win_rate, avg_damage, tank_battles, tank_win_rate, tank_avg_damage, is_author) VALUES "
+        "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+    if (!insert) {
+        return failed(std::move(insert.error()));
+    }
+    for (auto& record : records) {
+        insert->bind(1, std::optional<std::int64_t>(battle_id))
+            .bind(2, std::optional<std::int64_t>(record.account_id))
+            .bind(3, as_text(record.nickname))
+            .bind(4, as_text(record.clan_tag))
+            .bind(5, as_integer(record.team_number))
+            .bind(6, as_integer(record.tank_id))
+            .bind(7, as_integer(record.battles))
+            .bind(8, as_real(record.win_rate))
+            .bind(9, as_real(record.avg_damage))
+            .bind(10, as_integer(record.tank_battles))
+            .bind(11, as_real(record.tank_win_rate))
+            .bind(12, as_real(record.tank_avg_damage))
+            .bind(13, std::optional<std::int64_t>(record.is_author.value_or(false) ? 1 : 0));
+        if (auto ran = insert->run(); !ran) {
+            return failed(std::move(ran.error()));
+        }
+        const auto it = met->find(record.account_id);
+        if (it != met->end() && it->second > 0 && !record.is_author.value_or(false)) {
+            record.met_before = it->second;
+        } else {
+            record.met_before.reset();
+        }
+    }
+    if (auto committed = transaction->commit(); !committed) {
+        return failed(std::move(committed.error()));
+    }
+    return battle_id;
+}
+
+std::expected<std::optional<std::int64_t>, sqlite::Error>
+BattleHistory::update_tank_figures(std::int64_t battle_id, const std::vector<PlayerRecord>& records) {
+    auto transaction = sqlite::Transaction::begin(db_);
+    if (!transaction) {
+        return failed(std::move(transaction.error()));
+    }
+    auto find = db_.prepare("SELECT count(*) FROM battles WHERE id = ?1");
+    if (!find) {
+        return failed(std::move(find.error()));
+    }
+    auto row = find->bind(1, std::optional<std::int64_t>(battle_id)).step();
+    if (!row) {
+        return failed(std::move(row.error()));
+    }
+    if (!*row || find->integer(0) == 0) {
+        return std::optional<std::int64_t>();
+    }
+    find->reset();
+    auto update = db_.prepare("UPDATE battle_players SET tank_battles = ?3, tank_win_rate = ?4, "
+                              "tank_avg_damage = ?5 WHERE battle_id = ?1 AND account_id = ?2");
+    if (!update) {
+        return failed(std::move(update.error()));
+    }
+    for (const auto& record : records) {
+        update->bind(1, std::optional<std::int64_t>(battle_id))
+            .bind(2, std::optional<std::int64_t>(record.account_id))
+            .bind(3, as_integer(record.tank_battles))
+            .bind(4, as_real(record.tank_win_rate))
+            .bind(5, as_real(record.tank_avg_damage));
+        if (auto ran = update->run(); !ran) {
+            return failed(std::move(ran.error()));
+        }
+    }
+    if (auto committed = transaction->commit(); !committed) {
+        return failed(std::move(committed.error()));
+    }
+    return std::optional<std::int64_t>(battle_id);
+}
+
+std::expected<void, sqlite::Error> BattleHistory::set_outcome(std::int64_t battle_id,
+                                                              std::optional<Outcome> outcome) {
+    auto transaction = sqlite::Transaction::begin(db_);
+    if (!transaction) {
+        return failed(std::move(transaction.error()));
+    }
+    auto update = db_.prepare("UPDATE battles SET outcome = ?2 WHERE id = ?1");
+    if (!update) {
+        return failed(std::move(update.error()));
+    }
+    update->bind(1, std::optional<std::int64_t>(battle_id))
+        .bind(2, outcome ? std::optional<std::string_view>(outcome_text(*outcome)) : std::nullopt);
+    if (auto ran = update->run(); !ran) {
+        return failed(std::move(ran.error()));
+    }
+    return transaction->commit();
+}
+
+std::expected<std::optional<PlayerRecord::CareerCounts>, sqlite::Error>
+BattleHistory::author_start_counts(std::int64_t battle_id) {
+    auto query =
+        db_.prepare("SELECT author_battles, author_wins, author_losses, author_damage_dealt FROM battles "
+                    "WHERE id = ?1 AND author_battles IS NOT NULL");
+    if (!query) {
+        return failed(std::move(query.error()));
+    }
+    auto row = query->bind(1, std::optional<std::int64_t>(battle_id)).step();
+    if (!row) {
+        return failed(std::move(row.error()));
+    }
+    if (!*row) {
+        return std::optional<PlayerRecord::CareerCounts>();
+    }
+    return PlayerRecord::CareerCounts{
+        static_cast<std::uint64_t>(query->integer(0)), static_cast<std::uint64_t>(query->integer(1)),
+        static_cast<std::uint64_t>(query->integer(2)), static_cast<std::uint64_t>(query->integer(3))};
+}
+
+std::expected<std::vector<StoredBattle>, sqlite::Error> BattleHistory::battles_of(Publisher publisher) {
+    auto query = db_.prepare(
+        "SELECT b.id, b.outcome, p.account_id, p.team_number, p.battles, p.win_rate, p.tank_battles, "
+        "p.tank_win_rate, p.is_author FROM battles b JOIN battle_players p ON p.battle_id = b.id "
+        "WHERE b.publisher = ?1 ORDER BY b.id, p.account_id");
+    if (!query) {
+        return failed(std::move(query.error()));
+    }
+    query->bind(1, std::optional<std::string_view>(publisher_text(publisher)));
+    std::vector<StoredBattle> battles;
+    for (;;) {
+        auto row = query->step();
+        if (!row) {
+            return failed(std::move(row.error()));
+        }
+        if (!*row) {
+            break;
+        }
+        const std::int64_t id = query->integer(0);
+        if (battles.empty() || battles.back().id != id) {
+            StoredBattle battle;
+            battle.id = id;
+            if (auto text = query->optional_text(1)) {
+                battle.outcome = outcome_from_text(*text);
+            }
+            battles.push_back(std::move(battle));
+        }
+        PlayerRecord record;
+        record.account_id = static_cast<std::uint32_t>(query->integer(2));
+        record.team_number = narrowed<std::uint32_t>(query->optional_integer(3));
+        record.battles = narrowed<std::uint32_t>(query->optional_integer(4));
+        record.win_rate = as_float(query->optional_real(5));
+        record.tank_battles = narrowed<std::uint32_t>(query->optional_integer(6));
+        record.tank_win_rate = as_float(query->optional_real(7));
+        if (query->integer(8) != 0) {
+            record.is_author = true;
+            battles.back().author_team = record.team_number;
+        }
+        battles.back().players.push_back(std::move(record));
+    }
+    return battles;
+}
+
+std::expected<std::map<std::uint32_t, std::uint32_t>, sqlite::Error>
+BattleHistory::met_before(const std::vector<std::uint32_t>& accounts, Publisher publisher,
+                          std::optional<std::int64_t> before_id) {
+    std::map<std::uint32_t, std::uint32_t> counts;
+    // one indexed lookup per account: the history's size hardly matters
+    auto query = db_.prepare("SELECT count(*) FROM battle_players p JOIN battles b ON b.id = p.battle_id "
+                             "WHERE p.account_id = ?1 AND b.publisher = ?2 AND p.battle_id < ?3");
+    if (!query) {
+        return failed(std::move(query.error()));
+    }
+    for (const std::uint32_t account : accounts) {
+        query->bind(1, std::optional<std::int64_t>(account))
+            .bind(2, std::optional<std::string_view>(publisher_text(publisher)))
+            .bind(3, std::optional<std::int64_t>(before_id.value_or(INT64_MAX)));
+        auto row = query->step();
+        if (!row) {
+            return failed(std::move(row.error()));
+        }
+        if (*row && query->integer(0) > 0) {
+            counts[account] = static_cast<std::uint32_t>(query->integer(0));
+        }
+        query->reset();
+    }
+    return counts;
+}
+
+namespace {
+
+// Moves `from` to `to`, replacing it; false when the file system refused.
+bool move_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    if (!std::filesystem::exists(from, ec)) {
+        return true;
+    }
+    std::filesystem::rename(from, to, ec);
+    return !ec;
+}
+
+std::filesystem::path with_suffix(const std::filesystem::path& path, std::string_view suffix) {
+    auto name = path.filename();
+    name += std::filesystem::path(std::string(suffix));
+    return path.parent_path() / name;
+}
+
+} // namespace
+
+std::expected<void, std::string>
+with_history(const std::filesystem::path& path,
+             const std::function<std::expected<void, sqlite::Error>(BattleHistory&)>& work,
+             const std::function<void(const std::string&)>& tell) {
+    auto attempt = [&]() -> std::expected<void, sqlite::Error> {
+        auto history = BattleHistory::open(path);
+        if (!history) {
+            return failed(std::move(history.error()));
+        }
+        return work(*history);
+    };
+    auto done = attempt();
+    if (done) {
+        return {};
+    }
+    if (!done.error().unusable_file()) {
+        return std::unexpected("the battle history " + quoted_path(path) +
+                               " was not updated: " + done.error().message);
+    }
+    // the journal files belong to the file set aside: a fresh history must not replay them
+    const auto bad = with_suffix(path, ".bad");
+    const bool moved = move_replacing(path, bad) &&
+                       move_replacing(with_suffix(path, "-wal"), with_suffix(bad, "-wal")) &&
+                       move_replacing(with_suffix(path, "-shm"), with_suffix(bad, "-shm"));
+    if (!moved) {
+        return std::unexpected("the battle history " + quoted_path(path) + " cannot be used (" +
+                               done.error().message + ") and cannot be set aside");
+    }
+    tell("the battle history " + quoted_path(path) + " could not be used (" + done.error().message +
+         "): kept as " + quoted_path(bad) + ", a new one is started");
+    done = attempt();
+    if (!done) {
+        return std::unexpected("the new battle history " + quoted_path(path) +
+                               " was not updated either: " + done.error().message);
+    }
+    return {};
+}
+
+std::string utc_timestamp_now() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &now);
+#else
+    gmtime_r(&now, &utc);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+} // namespace kestrova::core

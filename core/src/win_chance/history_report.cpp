@@ -1,0 +1,130 @@
+#include "win_chance/history_report.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+#include "text/path_text.h"
+
+namespace kestrova::core {
+namespace {
+
+constexpr std::size_t bins = 10;
+constexpr std::size_t few_battles = 20;
+
+std::string four(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+// log-loss of one forecast, bounded so that a forecast of exactly 0 or 1 costs much, not infinitely
+double log_loss(double p, bool won) {
+    const double q = std::clamp(p, 1e-15, 1 - 1e-15);
+    return won ? -std::log(q) : -std::log(1 - q);
+}
+
+struct Scores {
+    double brier = 0;
+    double log_loss = 0;
+};
+
+template <typename Forecast>
+Scores score(std::span<const ScoredBattle> battles, Forecast forecast) {
+    Scores s;
+    for (const auto& battle : battles) {
+        const double p = forecast(battle);
+        const double y = battle.won ? 1.0 : 0.0;
+        s.brier += (p - y) * (p - y);
+        s.log_loss += log_loss(p, battle.won);
+    }
+    const auto n = static_cast<double>(battles.size());
+    return {s.brier / n, s.log_loss / n};
+}
+
+} // namespace
+
+std::string format_history_report(std::span<const ScoredBattle> battles) {
+    const FittedK fitted = fit_k(battles);
+    std::string out = "Battles with a known outcome: " + std::to_string(battles.size()) + "\n";
+    out += "k in use: " + (fitted.battles > 0 ? four(fitted.k) : std::string("1")) + " (" +
+           (fitted.battles > 0 ? "fitted on " + std::to_string(fitted.battles) + " battles"
+                               : std::string("default")) +
+           ")\n";
+    if (battles.empty()) {
+        out += "No battle to score: the history holds no win or loss with both rosters.\n";
+        return out;
+    }
+    // the model is scored on the figure players see, clamped to 5..95 %
+    const Scores model = score(battles, [&](const ScoredBattle& b) {
+        return shown_percent(win_probability(fitted.k, b.difference)) / 100.0;
+    });
+    const double constant_brier = 0.25;
+    const double constant_log_loss = std::log(2.0);
+    out += "Brier score: model " + four(model.brier) + ", constant 50 % " + four(constant_brier) + "\n";
+    out += "Log-loss: model " + four(model.log_loss) + ", constant 50 % " + four(constant_log_loss) + "\n";
+
+    std::vector<double> gaps;
+    std::vector<bool> won;
+    for (const auto& battle : battles) {
+        gaps.push_back(battle.mean_rate_gap);
+        won.push_back(battle.won);
+    }
+    const LogisticCurve curve = fit_logistic(gaps, won);
+    const Scores baseline = score(battles, [&](const ScoredBattle& b) { return curve(b.mean_rate_gap); });
+    out += "Brier score: mean win rate difference " + four(baseline.brier) + ", constant 50 % " +
+           four(constant_brier) + "\n";
+    out += "Log-loss: mean win rate difference " + four(baseline.log_loss) + ", constant 50 % " +
+           four(constant_log_loss) + "\n";
+
+    std::array<double, bins> predicted{};
+    std::array<std::size_t, bins> wins{};
+    std::array<std::size_t, bins> count{};
+    for (const auto& battle : battles) {
+        const double p = shown_percent(win_probability(fitted.k, battle.difference)) / 100.0;
+        const auto bin = std::min<std::size_t>(bins - 1, static_cast<std::size_t>(p * bins));
+        predicted[bin] += p;
+        wins[bin] += battle.won ? 1 : 0;
+        ++count[bin];
+    }
+    out += "Reliability (predicted mean, observed win share, battles; * under " +
+           std::to_string(few_battles) + " battles):\n";
+    for (std::size_t bin = 0; bin < bins; ++bin) {
+        char range[32];
+        std::snprintf(range, sizeof range, "%3zu-%zu %%", bin * 10, bin * 10 + 10);
+        out += std::string("  ") + range + ": ";
+        if (count[bin] == 0) {
+            out += "-, -, 0 *\n";
+            continue;
+        }
+        const auto n = static_cast<double>(count[bin]);
+        out += four(predicted[bin] / n) + ", " + four(static_cast<double>(wins[bin]) / n) + ", " +
+               std::to_string(count[bin]) + (count[bin] < few_battles ? " *" : "") + "\n";
+    }
+    if (model.brier >= constant_brier) {
+        out += "The model is no better than a constant 50 % on these battles.\n";
+    }
+    return out;
+}
+
+std::expected<std::vector<ScoredBattle>, std::string>
+read_scored_battles(const std::filesystem::path& history, Publisher publisher) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(history, ec)) {
+        return std::unexpected("no battle history at " + quoted_path(history));
+    }
+    auto opened = BattleHistory::open(history);
+    if (!opened) {
+        return std::unexpected("the battle history " + quoted_path(history) +
+                               " cannot be read: " + opened.error().message);
+    }
+    auto battles = opened->battles_of(publisher);
+    if (!battles) {
+        return std::unexpected("the battle history " + quoted_path(history) +
+                               " cannot be read: " + battles.error().message);
+    }
+    return scored_battles(*battles);
+}
+
+} // namespace kestrova::core

@@ -1,0 +1,310 @@
+#!/usr/bin/env python3
+"""The battle history and the win chance through kestrova-export, checked against the SQLite file
+with Python's own sqlite3 module and an independent computation of the model.
+
+usage: run_history_tests.py --exe KESTROVA_EXPORT [--emulator WINE_RUN] GROUP [unittest arguments]
+
+GROUP: export (--history on recordings made here) or report (--history-report on generated
+histories). With --emulator the Windows program runs under Wine.
+"""
+
+import json
+import math
+import os
+import random
+import re
+import sqlite3
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "export"))
+import export_harness as h  # noqa: E402
+
+sys.path.insert(0, os.path.join(h.ROOT, "tests", "support"))
+import make_export_fixtures as mef  # noqa: E402
+import make_fixtures as mf  # noqa: E402
+
+INFO = "/wotb/account/info/"
+TANKS = "/wotb/tanks/stats/"
+AUTHOR = 1
+
+
+def battle_recording(path, arena, accounts, author=AUTHOR):
+    """A recording of `accounts` (the first half in team 1) with the arena number `arena`."""
+    order = list(accounts)
+    half = len(order) // 2
+    players = [mef.player(a, "P%d" % a, 1 if i < half else 2, serialized_veh_data=mef.tank(513))
+               for i, a in enumerate(order)]
+    data = mf.recording([
+        mf.create_packet("P%d" % author, mef.base_record(order), value64=arena),
+        mf.method_packet(47, players),
+    ])
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
+def career(battles, wins, losses, damage):
+    return {"statistics": {"all": {"battles": battles, "wins": wins, "losses": losses, "damage_dealt": damage}}}
+
+
+def accounts_for(ids):
+    return {str(a): career(1000 + a, 500 + a % 50, 480, 1200000 + a) for a in ids}
+
+
+# the model, written again from its definition
+def strength(battles, win_rate, tank_battles, tank_win_rate):
+    if tank_battles is not None and tank_battles >= 50 and tank_win_rate is not None and win_rate is not None:
+        w, n = 0.6 * tank_win_rate + 0.4 * win_rate, tank_battles
+    elif battles and win_rate is not None:
+        w, n = win_rate, battles
+    else:
+        return 50.0
+    return 50 + (w - 50) * n / (n + 100)
+
+
+def logit(p):
+    return math.log(p / (1 - p))
+
+
+def sigmoid(x):
+    return 1 / (1 + math.exp(-x))
+
+
+def scored_battles(db_path, publisher="wg"):
+    """(L of the author's side, won) per battle with a win or a loss and both rosters."""
+    db = sqlite3.connect(db_path)
+    out = []
+    for battle_id, outcome in db.execute("SELECT id, outcome FROM battles WHERE publisher = ? AND outcome IN "
+                                         "('win', 'loss') ORDER BY id", (publisher,)):
+        rows = db.execute("SELECT team_number, battles, win_rate, tank_battles, tank_win_rate, is_author FROM "
+                          "battle_players WHERE battle_id = ?", (battle_id,)).fetchall()
+        own = [r[0] for r in rows if r[5]]
+        if not own or own[0] not in (1, 2):
+            continue
+        sides = {1: 0.0, 2: 0.0}
+        counts = {1: 0, 2: 0}
+        for team, battles, wr, tb, twr, _ in rows:
+            if team in (1, 2):
+                sides[team] += logit(strength(battles, wr, tb, twr) / 100)
+                counts[team] += 1
+        if counts[1] and counts[2]:
+            other = 3 - own[0]
+            out.append((sides[own[0]] - sides[other], outcome == "win"))
+    db.close()
+    return out
+
+
+def mle_k(battles):
+    def slope(k):
+        return sum(((1.0 if y else 0.0) - sigmoid(k * l)) * l for l, y in battles)
+    if slope(0.25) <= 0:
+        return 0.25
+    if slope(2) >= 0:
+        return 2.0
+    low, high = 0.25, 2.0
+    for _ in range(100):
+        mid = (low + high) / 2
+        if slope(mid) > 0:
+            low = mid
+        else:
+            high = mid
+    return (low + high) / 2
+
+
+class HistoryCase(unittest.TestCase):
+    def setUp(self):
+        self.ws = h.Workspace(self.id().rsplit(".", 1)[-1])
+        self.history = self.ws.path("history.sqlite")
+
+    def tearDown(self):
+        self.ws.cleanup()
+
+    def export(self, recording, ids, players_name="players.json", tanks=None, extra=()):
+        paths = h.tank_db_steps()
+        paths[INFO] = [{"accounts": accounts_for(ids)}]
+        args = [recording, self.ws.path(players_name), "--history", self.history, *extra]
+        if tanks is None:
+            args.append("--career-only")
+        else:
+            paths[TANKS] = [{"tanks": tanks}]
+        with h.StatsServer(self.ws.folder, paths) as server:
+            run = self.ws.run(args, server.url)
+        self.assertEqual(run.code, 0, run.stderr)
+        with open(self.ws.path(players_name), "rb") as f:
+            records = {r["account_id"]: r for r in json.loads(f.read().decode("utf-8"))}
+        return run, records
+
+    def query(self, sql, *params):
+        db = sqlite3.connect(self.history)
+        try:
+            return db.execute(sql, params).fetchall()
+        finally:
+            db.close()
+
+
+class export(HistoryCase):
+    def test_battles_are_kept_once_each_and_players_met_before_are_counted(self):
+        first = [AUTHOR, 11, 12, 13, 21, 22, 23, 24]
+        second = [AUTHOR, 11, 14, 15, 21, 25, 26, 27]
+        run1, records1 = self.export(battle_recording(self.ws.path("b1.wotreplay"), 1001, first), first)
+        self.assertTrue(all("met_before" not in r for r in records1.values()))
+        # F1 then the roster retry: the same arena, exported twice, is one battle
+        self.export(battle_recording(self.ws.path("b1-retry.wotreplay"), 1001, first), first, "retry.json")
+        run2, records2 = self.export(battle_recording(self.ws.path("b2.wotreplay"), 1002, second), second)
+        self.assertEqual(records2[11]["met_before"], 1)   # with
+        self.assertEqual(records2[21]["met_before"], 1)   # against
+        self.assertNotIn("met_before", records2[14])
+        self.assertNotIn("met_before", records2[AUTHOR])
+        self.assertEqual(self.query("SELECT count(*) FROM battles"), [(2,)])
+        self.assertEqual(self.query("SELECT count(*) FROM battle_players"), [(len(first) + len(second),)])
+        self.assertEqual(self.query("SELECT publisher, region, author_account_id, outcome, author_battles, "
+                                    "author_losses FROM battles ORDER BY id")[0],
+                         ("wg", "eu", AUTHOR, None, 1001, 480))
+        captured = self.query("SELECT captured_at FROM battles")[0][0]
+        self.assertRegex(captured, r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
+        # the roster table's column, and the win chance line after it
+        lines = run2.stdout.splitlines()
+        self.assertEqual(lines[0].split()[-2:], ["met", "before"])
+        p11 = next(line for line in lines if line.split()[1] == "P11")
+        self.assertEqual(p11.split()[-1], "1")
+        self.assertRegex(lines[-1], r"^Win chance of team 1: \d+\.\d %$")
+        self.assertEqual(self.query("PRAGMA journal_mode"), [("wal",)])
+
+    def test_the_tank_pass_updates_the_battle_it_follows(self):
+        ids = [AUTHOR, 11, 21, 22]
+        tanks = {str(a): {"battles": 60 + a, "wins": 40, "damage_dealt": 90000} for a in ids}
+        self.export(battle_recording(self.ws.path("b.wotreplay"), 5, ids), ids, tanks=tanks)
+        self.assertEqual(self.query("SELECT account_id, tank_battles FROM battle_players ORDER BY account_id"),
+                         [(a, 60 + a) for a in sorted(ids)])
+
+    def test_a_damaged_history_is_set_aside_and_the_export_goes_on(self):
+        with open(self.history, "wb") as f:
+            f.write(b"this is not a database" * 400)
+        ids = [AUTHOR, 11, 21]
+        run, records = self.export(battle_recording(self.ws.path("b.wotreplay"), 9, ids), ids)
+        self.assertTrue(os.path.exists(self.history + ".bad"))
+        self.assertEqual(self.query("SELECT count(*) FROM battles"), [(1,)])
+        notices = [line for line in run.stderr.splitlines() if "history.sqlite.bad" in line]
+        self.assertEqual(len(notices), 1, run.stderr)
+        self.assertIn(11, records)
+
+    def test_the_win_chance_line_is_the_model_of_the_roster(self):
+        ids = [AUTHOR, 11, 12, 21, 22, 23]
+        run, records = self.export(battle_recording(self.ws.path("b.wotreplay"), 77, ids), ids)
+        total = 0.0
+        for r in records.values():
+            term = logit(strength(r.get("battles"), r.get("win_rate"), None, None) / 100)
+            total += term if r["team_number"] == 1 else -term
+        expected = min(95.0, max(5.0, 100 * sigmoid(total)))
+        self.assertEqual(run.stdout.splitlines()[-1], "Win chance of team 1: %.1f %%" % expected)
+
+
+SCHEMA = """
+CREATE TABLE battles (id INTEGER PRIMARY KEY, battle_key TEXT NOT NULL UNIQUE, captured_at TEXT NOT NULL,
+  publisher TEXT NOT NULL, region TEXT, author_account_id INTEGER, outcome TEXT,
+  author_battles INTEGER, author_wins INTEGER, author_losses INTEGER, author_damage_dealt INTEGER);
+CREATE TABLE battle_players (battle_id INTEGER NOT NULL, account_id INTEGER NOT NULL, nickname TEXT,
+  clan_tag TEXT, team_number INTEGER, tank_id INTEGER, battles INTEGER, win_rate REAL, avg_damage REAL,
+  tank_battles INTEGER, tank_win_rate REAL, tank_avg_damage REAL, is_author INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (battle_id, account_id)) WITHOUT ROWID;
+CREATE INDEX battle_players_account ON battle_players(account_id);
+PRAGMA user_version = 1;
+"""
+
+
+def generate_history(path, k, count, seed, coin_flips=False):
+    """A history of `count` 7-against-7 battles whose outcomes are drawn from the model with `k`
+    (or from a fair coin), written with Python's sqlite3 in the program's layout."""
+    rng = random.Random(seed)
+    db = sqlite3.connect(path)
+    db.executescript(SCHEMA)
+    for b in range(1, count + 1):
+        rows = []
+        for slot in range(14):
+            team = 1 if slot < 7 else 2
+            battles = rng.choice([0, 30, 400, 2000, 8000, 20000])
+            wr = rng.gauss(50, 6) if battles else None
+            tb = rng.choice([None, 10, 80, 300])
+            twr = rng.gauss(52, 9) if tb else None
+            rows.append((b, b * 100 + slot, team, battles, wr, tb, twr, 1 if slot == 0 else 0))
+        sides = {1: 0.0, 2: 0.0}
+        for _, _, team, battles, wr, tb, twr, _ in rows:
+            sides[team] += logit(strength(battles, wr, tb, twr) / 100)
+        p = 0.5 if coin_flips else sigmoid(k * (sides[1] - sides[2]))
+        outcome = "win" if rng.random() < p else "loss"
+        if b % 50 == 0:
+            outcome = None if b % 100 == 0 else "draw"  # neither scored nor fitted
+        db.execute("INSERT INTO battles (id, battle_key, captured_at, publisher, region, author_account_id, "
+                   "outcome) VALUES (?, ?, '2026-01-01T00:00:00Z', 'wg', 'eu', ?, ?)",
+                   (b, "wg/eu/arena:%d" % b, b * 100, outcome))
+        db.executemany("INSERT INTO battle_players (battle_id, account_id, team_number, battles, win_rate, "
+                       "tank_battles, tank_win_rate, is_author) VALUES (?, ?, ?, ?, ?, ?, ?, ?)", rows)
+    db.commit()
+    db.close()
+
+
+class report(HistoryCase):
+    def run_report(self):
+        run = self.ws.run(["--history-report", self.history])
+        self.assertEqual(run.code, 0, run.stderr)
+        return run.stdout.replace("\r\n", "\n").splitlines()
+
+    def number(self, lines, pattern):
+        for line in lines:
+            m = re.match(pattern, line)
+            if m:
+                return [float(g) for g in m.groups()]
+        self.fail("no line %r in %s" % (pattern, lines))
+
+    def test_the_fit_recovers_k_and_the_scores_match_an_independent_computation(self):
+        true_k = 0.6
+        generate_history(self.history, true_k, 3000, seed=11)
+        lines = self.run_report()
+        battles = scored_battles(self.history)
+        self.assertEqual(lines[0], "Battles with a known outcome: %d" % len(battles))
+        k, fitted_on = self.number(lines, r"^k in use: (\d\.\d{4}) \(fitted on (\d+) battles\)$")
+        self.assertEqual(fitted_on, len(battles))
+        self.assertAlmostEqual(k, mle_k(battles), places=3)
+        information = sum(sigmoid(true_k * l) * (1 - sigmoid(true_k * l)) * l * l for l, _ in battles)
+        self.assertLess(abs(k - true_k), 3 / math.sqrt(information))
+        shown = [min(0.95, max(0.05, sigmoid(k * l))) for l, _ in battles]
+        brier = sum((p - y) ** 2 for p, (_, y) in zip(shown, battles)) / len(battles)
+        loss = -sum(math.log(p) if y else math.log(1 - p) for p, (_, y) in zip(shown, battles)) / len(battles)
+        model_brier, constant_brier = self.number(lines, r"^Brier score: model (\d\.\d{4}), constant 50 % (\d\.\d{4})$")
+        model_loss, constant_loss = self.number(lines, r"^Log-loss: model (\d\.\d{4}), constant 50 % (\d\.\d{4})$")
+        self.assertAlmostEqual(model_brier, brier, delta=0.00006)
+        self.assertAlmostEqual(model_loss, loss, delta=0.00006)
+        self.assertEqual((constant_brier, constant_loss), (0.25, 0.6931))
+        self.assertLess(model_brier, 0.25)
+        self.number(lines, r"^Brier score: mean win rate difference (\d\.\d{4}), constant 50 % 0\.2500$")
+        self.number(lines, r"^Log-loss: mean win rate difference (\d\.\d{4}), constant 50 % 0\.6931$")
+        bins = [line for line in lines if re.match(r"^\s+\d+-\d+ %: ", line)]
+        self.assertEqual(len(bins), 10)
+        self.assertEqual(sum(int(b.split(", ")[-1].rstrip(" *")) for b in bins), len(battles))
+        for b in bins:
+            self.assertEqual(b.endswith(" *"), int(b.split(", ")[-1].rstrip(" *")) < 20, b)
+        self.assertFalse(any("no better" in line for line in lines))
+
+    def test_coin_flips_show_no_skill(self):
+        generate_history(self.history, 1.0, 2000, seed=5, coin_flips=True)
+        lines = self.run_report()
+        self.assertIn("The model is no better than a constant 50 % on these battles.", lines)
+
+    def test_too_few_battles_keep_the_default_k(self):
+        generate_history(self.history, 1.0, 60, seed=3)
+        lines = self.run_report()
+        self.assertEqual(lines[1], "k in use: 1 (default)")
+
+    def test_a_missing_history_is_an_error(self):
+        run = self.ws.run(["--history-report", self.ws.path("none.sqlite")])
+        self.assertEqual(run.code, 1)
+        self.assertIn("no battle history at", run.stderr)
+
+
+GROUPS = ["export", "report"]
+
+
+if __name__ == "__main__":
+    sys.exit(h.run_group(globals(), GROUPS))
