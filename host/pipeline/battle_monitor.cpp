@@ -96,7 +96,7 @@ public:
             return true;
         });
         auto done = std::make_shared<std::atomic<bool>>(false);
-        retries_.push_back({std::thread([&state, &stop, capture = std::move(capture), done] {
+        retries_.push_back({std::thread([&state, &stop, capture = std::move(capture), done]() mutable {
                                 // counted as a running capture, so another's tidy-up leaves its copies
                                 const RunningCapture running(state);
                                 complete_roster(state, capture, &stop);

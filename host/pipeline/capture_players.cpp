@@ -59,10 +59,10 @@ void capture_players(const PipelineContext& context, pipeline::RunState& state) 
     state.auto_capture_armed.store(true);
     if (published) {
         follow_in_session(state, exported, players, context.client_kind);
-        complete_roster(
-            state, {context.work_folder, context.client_kind, watched.folder, players, exported.battle_id},
-            nullptr);
-        state.tank_pass.request(players, context.client_kind, exported.battle_id);
+        PublishedCapture capture{context.work_folder, context.client_kind, watched.folder, players,
+                                 exported.battle_id};
+        complete_roster(state, capture, nullptr);
+        state.tank_pass.request(players, context.client_kind, capture.battle_id);
     }
 }
 

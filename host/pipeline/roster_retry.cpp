@@ -34,25 +34,30 @@ RosterCompleteness completeness_of(const std::wstring& players_file) {
     return text ? roster_completeness(*text) : RosterCompleteness{};
 }
 
+struct Reexport {
+    std::wstring players_file;
+    ExportOutcome outcome;
+};
+
 // One more copy and export into a players file of its own; nothing when either fails.
-std::optional<std::wstring> export_again(const PublishedCapture& capture) {
+std::optional<Reexport> export_again(const PublishedCapture& capture) {
     const auto copy = copy_live_recording(capture.recording_folder, capture.work_folder);
     if (!copy) {
         return std::nullopt;
     }
     const std::wstring players = players_file_path(capture.work_folder);
-    const bool exported = export_recording(copy->wstring(), players, capture.client_kind).succeeded();
+    ExportOutcome exported = export_recording(copy->wstring(), players, capture.client_kind);
     ::DeleteFileW(copy->c_str());
-    if (!exported) {
+    if (!exported.succeeded()) {
         ::DeleteFileW(players.c_str());
         return std::nullopt;
     }
-    return players;
+    return Reexport{players, std::move(exported)};
 }
 
 } // namespace
 
-int complete_roster(pipeline::RunState& state, const PublishedCapture& capture, overlay::StopSignal* stop) {
+int complete_roster(pipeline::RunState& state, PublishedCapture& capture, overlay::StopSignal* stop) {
     RosterCompleteness shown = completeness_of(capture.players_file);
     if (is_whole_roster(shown)) {
         return 1;
@@ -68,23 +73,30 @@ int complete_roster(pipeline::RunState& state, const PublishedCapture& capture, 
             break;
         }
         ++exports;
-        const std::optional<std::wstring> candidate = export_again(capture);
+        const std::optional<Reexport> candidate = export_again(capture);
         if (!candidate) {
             continue;
         }
-        const RosterCompleteness found = completeness_of(*candidate);
+        const std::wstring& file = candidate->players_file;
+        const RosterCompleteness found = completeness_of(file);
         if (!is_more_complete(found, shown)) {
-            ::DeleteFileW(candidate->c_str());
+            ::DeleteFileW(file.c_str());
             continue;
         }
-        mark_author(*candidate, capture.recording_folder, false);
-        if (!replace_published_players_file(state, capture.players_file, *candidate)) {
+        mark_author(file, capture.recording_folder, false);
+        if (!replace_published_players_file(state, capture.players_file, file)) {
             // a later capture has published its own players file (the next round stops), or the
             // file was held for a moment: the next export tries again
-            ::DeleteFileW(candidate->c_str());
+            ::DeleteFileW(file.c_str());
             continue;
         }
         shown = found;
+        // a capture taken as the live file appeared may have held no author yet: the fuller
+        // roster's battle is the one the session follows and the tank pass records
+        if (candidate->outcome.battle_id != 0) {
+            capture.battle_id = candidate->outcome.battle_id;
+            follow_in_session(state, candidate->outcome, capture.players_file, capture.client_kind);
+        }
     }
     log_to_file(
         tr(is_whole_roster(shown) ? key::roster_complete_after_tries : key::roster_incomplete_after_tries) +

@@ -26,7 +26,7 @@ struct PublishedCapture {
 // an export with more complete records takes the players file's place, and the overlay's watcher
 // shows its rows. Stops when the roster is whole, the battle ends, a later capture publishes or
 // `stop` (when given) is requested. The log says how many exports it took. Returns that number (1
-// when the first was whole).
-int complete_roster(pipeline::RunState& state, const PublishedCapture& capture, overlay::StopSignal* stop);
+// when the first was whole). A fuller roster's battle becomes `capture`'s battle and the session's.
+int complete_roster(pipeline::RunState& state, PublishedCapture& capture, overlay::StopSignal* stop);
 
 } // namespace kestrova

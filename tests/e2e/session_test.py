@@ -36,6 +36,16 @@ SESSION_LINES = ["Session: 1 battles, 1 wins (100.0 %), 2400 avg damage",
                  "Session: 3 battles, 2 wins (66.7 %), 2100 avg damage"]
 
 
+def newest_roster(session):
+    """The records of the newest players file by account, once it holds the whole roster."""
+    files = k.players_files(session)
+    try:
+        records = json.loads((session.data / files[-1]).read_text(encoding="utf-8")) if files else []
+    except (OSError, ValueError):
+        return None  # being replaced
+    return {r["account_id"]: r for r in records} if len(records) == 14 else None
+
+
 def three_battle_session(args):
     # each battle asks once for its roster, then once after its end, when the service already counts
     # it: the answers follow that order
@@ -68,8 +78,9 @@ def three_battle_session(args):
                 else:
                     s.wait(f"the automatic capture of battle {number}",
                            lambda: s.log_messages().count("[auto] Players list received") == number - 1)
-                records = {r["account_id"]: r for r in
-                           json.loads((s.data / k.players_files(s)[0]).read_text(encoding="utf-8"))}
+                # a capture taken the moment the live file appears may hold no roster yet: its
+                # retry fills the file in
+                records = k.wait_for(f"the roster of battle {number}", lambda: newest_roster(s), timeout=15)
                 if number == 2:
                     expect(records[5002].get("met_before") == 1 and records[6001].get("met_before") == 1
                            and "met_before" not in records[5008] and "met_before" not in records[AUTHOR],

@@ -77,6 +77,9 @@ std::expected<void, Failure> export_players_to_history(const std::filesystem::pa
                                                        Publisher publisher, const HistoryTarget& target,
                                                        HistoryOutcome& outcome, FetchObserver* observer) {
     const BeforeWrite record = [&](const ExportedBattle& battle, std::vector<PlayerRecord>& records) {
+        if (records.empty()) {
+            return; // a copy taken before the roster was written: the export that reads it records the battle
+        }
         const std::string region = region_text(publisher);
         const BattleEntry entry{battle_key(publisher, region, battle, target.caller_key, records),
                                 utc_timestamp_now(), publisher, region, &records};
