@@ -24,6 +24,17 @@ string(REPLACE ";" "," KESTROVA_LESTA_APPLICATION_IDS_CSV "${KESTROVA_LESTA_APPL
 # build_settings.h.in): the About screen's author lines and the nickname the overlay singles out in
 # rainbow colour.
 set(KESTROVA_AUTHOR_NAME "Dravik" CACHE STRING "Author name shown under the banner")
-set(KESTROVA_AUTHOR_CONTACT "https://kestrova.example/contact" CACHE STRING "Author contact link shown under the banner")
+# The contact link is the builder's to give (cmake -DKESTROVA_AUTHOR_CONTACT=..., or the environment
+# of scripts/make-dist); without one the screens show no contact line.
+set(KESTROVA_AUTHOR_CONTACT "" CACHE STRING "Author contact link shown under the banner, or empty for none")
+# a build folder configured before keeps the placeholder that stood here once: it is no contact
+if(KESTROVA_AUTHOR_CONTACT STREQUAL "https://kestrova.example/contact")
+  set_property(CACHE KESTROVA_AUTHOR_CONTACT PROPERTY VALUE "")
+endif()
+if(KESTROVA_AUTHOR_CONTACT STREQUAL "")
+  set(KESTROVA_HAS_AUTHOR_CONTACT 0)
+else()
+  set(KESTROVA_HAS_AUTHOR_CONTACT 1)
+endif()
 set(KESTROVA_AUTHOR_HANDLE "@dravik" CACHE STRING "Second messenger handle named in the About screen's author line")
 set(highlight_nickname "" CACHE STRING "Nickname the overlay draws in rainbow colour (empty: none)")

@@ -35,18 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& record : records) {
         ids.push_back(record.account_id);
     }
+    // one account per input, named or not (picked by the length), so the body is read once as a
+    // tank answer
     const auto tank_id = static_cast<std::uint16_t>(data[0] >> 1);
-    for (PlayerRecord record : records) {
-        const auto tanks = kestrova::core::parse_tank_statistics_body(body, record.account_id, tank_id);
-        if (tanks.has_value() && dom.is_discarded()) {
+    PlayerRecord record = records[size % records.size()];
+    const auto tanks = kestrova::core::parse_tank_statistics_body(body, record.account_id, tank_id);
+    if (tanks.has_value() && dom.is_discarded()) {
+        __builtin_trap();
+    }
+    if (tanks) {
+        kestrova::core::apply_tank_statistics(*tanks, record);
+        if (record.tank_win_rate.has_value() != record.tank_avg_damage.has_value() ||
+            (record.tank_win_rate && (!record.tank_battles || *record.tank_battles == 0))) {
             __builtin_trap();
-        }
-        if (tanks) {
-            kestrova::core::apply_tank_statistics(*tanks, record);
-            if (record.tank_win_rate.has_value() != record.tank_avg_damage.has_value() ||
-                (record.tank_win_rate && (!record.tank_battles || *record.tank_battles == 0))) {
-                __builtin_trap();
-            }
         }
     }
     const auto document = kestrova::core::parse_statistics_body(body, ids);

@@ -49,26 +49,25 @@ bool same_shape(const minjson::Value& a, const minjson::Value& b) {
     }
 }
 
-void round_trip(const minjson::Value& value, std::string (*format)(const minjson::Value&, int)) {
-    const std::optional<minjson::Value> again = minjson::parse_json(format(value, 0));
-    if (!again || !same_shape(value, *again)) {
-        std::abort();
-    }
-}
-
 } // namespace
 
+// The input is parsed once; its length picks which writer's output is read back, so that both
+// writers are covered without a second round trip for every input.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    kestrova::overlay::PlayerRows rows;
-    const bool players = kestrova::overlay::parse_players_file(text, rows);
     const std::optional<minjson::Value> value = minjson::parse_json(text);
-    if (players != (value && value->is_array())) {
+    if (!value) {
+        return 0;
+    }
+    kestrova::overlay::PlayerRows rows;
+    if (kestrova::overlay::players_from_document(*value, rows) != value->is_array()) {
         std::abort();
     }
-    if (value) {
-        round_trip(*value, minjson::format_json);
-        round_trip(*value, minjson::format_json_tidy);
+    const std::string written =
+        size % 2 == 0 ? minjson::format_json(*value, 0) : minjson::format_json_tidy(*value, 0);
+    const std::optional<minjson::Value> again = minjson::parse_json(written);
+    if (!again || !same_shape(*value, *again)) {
+        std::abort();
     }
     return 0;
 }

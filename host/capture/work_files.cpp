@@ -52,6 +52,9 @@ void delete_stale_work_files(const std::wstring& work_folder, const std::wstring
     const std::optional<FileIdentity> current =
         current_players_file.empty() ? std::nullopt : identify(current_players_file);
     const std::uint64_t current_time = current ? last_write_time_ms(current_players_file) : 0;
+    const std::string current_name = current_players_file.empty()
+                                         ? std::string()
+                                         : to_utf8(fs::path(current_players_file).filename().wstring());
     for_each_regular_file(work_folder, [&](const fs::path& path, const std::string& name) {
         if (is_players_file_name(name)) {
             const bool later = current && last_write_time_ms(path) > current_time;
@@ -59,6 +62,12 @@ void delete_stale_work_files(const std::wstring& work_folder, const std::wstring
                 ::DeleteFileW(path.c_str());
             }
         } else if (is_temporary_copy_name(name) && others == OtherCaptures::none) {
+            ::DeleteFileW(path.c_str());
+        } else if (is_temporary_players_name(name) && others == OtherCaptures::none &&
+                   !is_temporary_of(name, current_name) &&
+                   !(current && last_write_time_ms(path) > current_time)) {
+            // left by a write that was cut off (a kill, a lost power); the current file's own and a
+            // later capture's may still be being written
             ::DeleteFileW(path.c_str());
         }
     });

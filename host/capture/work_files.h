@@ -15,7 +15,8 @@ enum class OtherCaptures { none, running };
 
 // Deletes every players file except `current_players_file` (compared by file identity, not by
 // name; empty: none is kept) and those written after it, which belong to a later capture; and,
-// unless other captures are running, every temporary copy. Failures are ignored.
+// unless other captures are running, every temporary copy and every temporary players file that is
+// neither the current file's nor written after it. Failures are ignored.
 void delete_stale_work_files(const std::wstring& work_folder, const std::wstring& current_players_file,
                              OtherCaptures others = OtherCaptures::none);
 

@@ -77,14 +77,16 @@ Fragments toggle_item(int n, std::wstring_view label, bool enabled, std::wstring
 
 Fragments author_block(std::wstring_view author_label, std::wstring_view name,
                        std::wstring_view contact_label, std::wstring_view contact) {
-    return {
-        plain(std::wstring(author_label) + L" "),
-        coloured(name, console_colour::cyan),
-        plain(crlf),
-        plain(std::wstring(contact_label) + L" "),
-        coloured(contact, console_colour::cyan),
-        plain(L"\r\n\r\n"),
-    };
+    Fragments block{plain(std::wstring(author_label) + L" "), coloured(name, console_colour::cyan),
+                    plain(crlf)};
+    // a build given no contact link shows no contact line rather than an empty one
+    if (!contact.empty()) {
+        block.push_back(plain(std::wstring(contact_label) + L" "));
+        block.push_back(coloured(contact, console_colour::cyan));
+        block.push_back(plain(crlf));
+    }
+    block.push_back(plain(crlf));
+    return block;
 }
 
 std::wstring_view author_name() {

@@ -50,7 +50,8 @@ Fragments menu_item(int n, std::wstring_view text);
 Fragments choice_item(int n, std::wstring_view text, int current);
 Fragments toggle_item(int n, std::wstring_view label, bool enabled, std::wstring_view on_text,
                       std::wstring_view off_text);
-// Two lines and a blank one: label, name in cyan; contact label, link in cyan.
+// Two lines and a blank one: label, name in cyan; contact label, link in cyan (no such line when
+// the contact is empty).
 Fragments author_block(std::wstring_view author_label, std::wstring_view name,
                        std::wstring_view contact_label, std::wstring_view contact);
 

@@ -84,13 +84,16 @@ private:
     bool read_string(std::string& out) {
         ++pos_; // opening quote
         while (!at_end()) {
-            const char c = text_[pos_++];
-            if (c == '"') {
-                return true;
+            // the text up to the next quote or escape goes in as one piece
+            const std::size_t special = text_.find_first_of("\"\\", pos_);
+            const std::size_t stop = special == std::string_view::npos ? text_.size() : special;
+            out.append(text_.substr(pos_, stop - pos_));
+            pos_ = stop;
+            if (at_end()) {
+                return false;
             }
-            if (c != '\\') {
-                out.push_back(c);
-                continue;
+            if (text_[pos_++] == '"') {
+                return true;
             }
             if (at_end()) {
                 return false;

@@ -146,6 +146,8 @@ enum class TextKey : std::uint16_t {
     app_id_refused_what_to_do,
     app_id_missing_what_to_do,
     app_id_refused_status,
+    service_unreachable_what_to_do,
+    service_unreachable_status,
     file_written,
     annotated_author_in,
     trying_open_file,

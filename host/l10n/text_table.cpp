@@ -11,6 +11,7 @@ namespace {
 // The author's name, link and handle are narrow literals from the build; joined to wide literals they
 // become wide text.
 // clang-format off
+#if KESTROVA_HAS_AUTHOR_CONTACT
 constexpr std::wstring_view author_info_english =
     L"The mod is authored by " KESTROVA_AUTHOR_NAME
     L"; you can contact the author via " KESTROVA_AUTHOR_CONTACT
@@ -23,6 +24,17 @@ constexpr std::wstring_view author_info_ukrainian =
     L"Автор мода — " KESTROVA_AUTHOR_NAME
     L"; зв'язатися з автором можна за посиланням " KESTROVA_AUTHOR_CONTACT
     L" або через " KESTROVA_AUTHOR_HANDLE L".";
+#else
+constexpr std::wstring_view author_info_english =
+    L"The mod is authored by " KESTROVA_AUTHOR_NAME
+    L"; you can contact the author via " KESTROVA_AUTHOR_HANDLE L".";
+constexpr std::wstring_view author_info_russian =
+    L"Автор мода — " KESTROVA_AUTHOR_NAME
+    L"; связаться с автором можно через " KESTROVA_AUTHOR_HANDLE L".";
+constexpr std::wstring_view author_info_ukrainian =
+    L"Автор мода — " KESTROVA_AUTHOR_NAME
+    L"; зв'язатися з автором можна через " KESTROVA_AUTHOR_HANDLE L".";
+#endif
 
 constexpr std::array<TextRow, text_key_count> rows{{
     {key::press_to_select_language, L"Select language:", L"Выберите язык:", L"Оберіть мову:"},
@@ -147,9 +159,11 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::have_permissions, L"  • Do you have permissions to read the file?", L"  • Есть ли у вас права на чтение файла?", L"  • Чи маєте ви права на читання файлу?"},
     {key::export_error, L"Export finished with error", L"Экспорт завершился с ошибкой", L"Експорт завершився з помилкою"},
     {key::fetch_failed, L"Failed to fetch players", L"Не удалось получить список игроков", L"Не вдалося отримати список гравців"},
-    {key::app_id_refused_what_to_do, L"The statistics service refused the application id {ids}: set your own in Settings → Application ids", L"Сервис статистики отклонил идентификатор приложения {ids}: укажите свой в Настройки → Идентификаторы приложений", L"Сервіс статистики відхилив ідентифікатор застосунку {ids}: вкажіть свій у Налаштування → Ідентифікатори застосунків"},
-    {key::app_id_missing_what_to_do, L"No application id is set for this client's statistics service: set your own in Settings → Application ids", L"Для сервиса статистики этого клиента не задан идентификатор приложения: укажите свой в Настройки → Идентификаторы приложений", L"Для сервісу статистики цього клієнта не задано ідентифікатор застосунку: вкажіть свій у Налаштування → Ідентифікатори застосунків"},
+    {key::app_id_refused_what_to_do, L"The statistics service refused the application id {ids}: set your own in Settings → Application ids (quit with Ctrl+C, start Kestrova again, then Settings)", L"Сервис статистики отклонил идентификатор приложения {ids}: укажите свой в Настройки → Идентификаторы приложений (выйдите по Ctrl+C, запустите Кестрова снова, затем Настройки)", L"Сервіс статистики відхилив ідентифікатор застосунку {ids}: вкажіть свій у Налаштування → Ідентифікатори застосунків (вийдіть через Ctrl+C, запустіть Кестрова знову, потім Налаштування)"},
+    {key::app_id_missing_what_to_do, L"No application id is set for this client's statistics service: set your own in Settings → Application ids (quit with Ctrl+C, start Kestrova again, then Settings)", L"Для сервиса статистики этого клиента не задан идентификатор приложения: укажите свой в Настройки → Идентификаторы приложений (выйдите по Ctrl+C, запустите Кестрова снова, затем Настройки)", L"Для сервісу статистики цього клієнта не задано ідентифікатор застосунку: вкажіть свій у Налаштування → Ідентифікатори застосунків (вийдіть через Ctrl+C, запустіть Кестрова знову, потім Налаштування)"},
     {key::app_id_refused_status, L"Application id refused", L"Идентификатор приложения отклонён", L"Ідентифікатор застосунку відхилено"},
+    {key::service_unreachable_what_to_do, L"The statistics service did not answer (a network fault or an outage; log.txt names the cause): check the connection, then press F1 again", L"Сервис статистики не ответил (сбой сети или сервиса; причина указана в log.txt): проверьте подключение и нажмите F1 ещё раз", L"Сервіс статистики не відповів (збій мережі або сервісу; причину вказано в log.txt): перевірте підключення й натисніть F1 ще раз"},
+    {key::service_unreachable_status, L"No answer from the statistics service", L"Сервис статистики не отвечает", L"Сервіс статистики не відповідає"},
     {key::file_written, L"Wrote", L"Записано", L"Записано"},
     {key::annotated_author_in, L"Annotated author in", L"Автор отмечен в", L"Автора позначено в"},
     {key::trying_open_file, L"Trying to open file:", L"Попытка открыть файл:", L"Спроба відкрити файл:"},

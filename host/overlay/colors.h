@@ -68,8 +68,8 @@ bool is_highlighted(const PlayerRow& row, std::wstring_view highlight);
 Colour nickname_color(const PlayerRow& row, std::wstring_view cell_text, std::wstring_view highlight);
 // Tank grey, except that a tank-only table colours the tank like the nickname would be.
 Colour tank_color(const PlayerRow& row, bool tank_only, std::wstring_view highlight);
-// Red for the texts of a failure (a failed fetch, a refused application id), header grey for any
-// other status.
+// Red for the texts of a failure (a failed fetch, a refused application id, a service that did not
+// answer), header grey for any other status.
 Colour status_color(std::wstring_view message,
                     std::initializer_list<std::wstring_view> failure_texts) noexcept;
 

@@ -92,12 +92,16 @@ std::uint32_t low_32_bits(double number) noexcept {
 
 bool parse_players_file(std::string_view text, PlayerRows& rows) {
     const std::optional<minjson::Value> parsed = minjson::parse_json(text);
-    if (!parsed || !parsed->is_array()) {
+    return parsed && players_from_document(*parsed, rows);
+}
+
+bool players_from_document(const minjson::Value& document, PlayerRows& rows) {
+    if (!document.is_array()) {
         return false;
     }
     PlayerRows fresh;
-    fresh.reserve(parsed->as_array().size());
-    for (const minjson::Value& element : parsed->as_array()) {
+    fresh.reserve(document.as_array().size());
+    for (const minjson::Value& element : document.as_array()) {
         if (element.is_object()) {
             fresh.push_back(row_of(element));
         }

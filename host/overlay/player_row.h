@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "json/minjson.h"
+
 namespace kestrova::overlay {
 
 struct PlayerRow {
@@ -41,5 +43,8 @@ std::uint32_t low_32_bits(double number) noexcept;
 // True when `text` parses to a JSON array; `rows` then holds one row per object element in file
 // order. False leaves `rows` untouched.
 bool parse_players_file(std::string_view text, PlayerRows& rows);
+
+// The same for a document already parsed.
+bool players_from_document(const minjson::Value& document, PlayerRows& rows);
 
 } // namespace kestrova::overlay

@@ -375,8 +375,9 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
     int y = first_line;
     const auto status_line = [&](std::wstring_view message) {
         canvas.body(s(10), first_line + s(10),
-                    status_color(message, {tr(key::fetch_failed), tr(key::app_id_refused_status)}), message,
-                    width - s(20), centred_line);
+                    status_color(message, {tr(key::fetch_failed), tr(key::app_id_refused_status),
+                                           tr(key::service_unreachable_status)}),
+                    message, width - s(20), centred_line);
         y = first_line + s(40);
     };
     if (!content.status_message.empty()) {

@@ -20,6 +20,7 @@
 #include "settings/application_ids.h"
 #include "settings/settings.h"
 #include "win32/file_system.h"
+#include "win32/write_grace.h"
 
 namespace kestrova {
 namespace {
@@ -61,8 +62,12 @@ ExportOutcome export_recording(const std::wstring& copy, const std::wstring& pla
     // the export names vehicles from its publisher's tank list
     const std::uint8_t publisher = publisher_of(client_kind).byte;
     core_export_cause cause{};
-    const std::int32_t result =
-        core_export_players_with_cause(as_utf16(copy), as_utf16(players_file), publisher, &cause);
+    std::int32_t result = 0;
+    {
+        // the export ends by writing the players file: a closing console waits for it
+        const win32::WriteInProgress writing;
+        result = core_export_players_with_cause(as_utf16(copy), as_utf16(players_file), publisher, &cause);
+    }
     if (result == 0) {
         return {0, {}};
     }
@@ -82,6 +87,8 @@ FailureAdvice failure_advice(const ExportOutcome& outcome) {
     }
     case CORE_EXPORT_NO_ID:
         return {tr(key::app_id_missing_what_to_do), tr(key::app_id_refused_status)};
+    case CORE_EXPORT_SERVICE_DOWN:
+        return {tr(key::service_unreachable_what_to_do), tr(key::service_unreachable_status)};
     default:
         return {};
     }
@@ -97,6 +104,8 @@ void add_tank_statistics(pipeline::RunState& state, const std::wstring& players_
     if (!career) {
         return;
     }
+    // the pass ends by writing its file and replacing the players file: a closing console waits for it
+    const win32::WriteInProgress writing;
     // beside the players file, named as the core names its temporary files, so a tidy-up takes it too
     wchar_t suffix[32];
     std::swprintf(suffix, std::size(suffix), L".%016llx%04lx.tmp", ::GetTickCount64(),

@@ -9,6 +9,7 @@
 #include "win32/error_text.h"
 #include "win32/file_system.h"
 #include "win32/handles.h"
+#include "win32/write_grace.h"
 
 namespace kestrova {
 
@@ -93,6 +94,7 @@ std::expected<std::string, ReadProblem> read_existing_file(const std::wstring& p
 }
 
 bool write_whole_file(const std::wstring& path, std::string_view bytes) {
+    const win32::WriteInProgress writing;
     const win32::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE,
                                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                                                FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -112,6 +114,7 @@ std::expected<std::string, ReadProblem> read_existing_file_patiently(const std::
 }
 
 bool replace_file_contents(const std::wstring& path, std::string_view bytes, const RetryWait& wait) {
+    const win32::WriteInProgress writing;
     const std::wstring temporary = temporary_name_beside(path);
     win32::UniqueFile file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));

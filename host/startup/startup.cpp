@@ -27,12 +27,21 @@
 #include "startup/hotkey_loop.h"
 #include "startup/hotkeys.h"
 #include "startup/single_instance.h"
+#include "win32/error_text.h"
+#include "win32/write_grace.h"
 
 namespace kestrova {
 namespace {
 
 constexpr DWORD failure_pause_ms = 10'000;
 constexpr DWORD already_running_pause_ms = 5'000;
+
+// Ctrl+C and a closed console end the process without running atexit: the console that started
+// us would keep QuickEdit off
+BOOL WINAPI restore_console_on_close(DWORD) {
+    restore_console_modes();
+    return FALSE;
+}
 
 SortMode read_startup_sort_mode() {
     const auto stored = read_config_string(config_keys::sort_mode);
@@ -95,8 +104,12 @@ int run_host() {
         ::Sleep(already_running_pause_ms);
         return 1;
     }
+    if (!win32::install_write_grace()) {
+        log_to_file(win32::last_error_message(L"SetConsoleCtrlHandler"));
+    }
     take_console_for_run();
     std::atexit([] { restore_console_modes(); });
+    ::SetConsoleCtrlHandler(&restore_console_on_close, TRUE);
     print_banner();
     apply_stored_region();
     apply_configured_application_ids();

@@ -45,19 +45,30 @@ def battle(number, tier, rng):
         answers[str(a)] = {"statistics": {"all": {
             "battles": battles, "wins": battles * rng.randrange(42, 68) // 100,
             "damage_dealt": battles * rng.randrange(600, 2600)}}}
-    return data, answers
+    # the figures in each player's tank, from a generator of their own so that the battles stay as
+    # they were made before the tank columns had answers
+    tank_rng = random.Random(20261221 + number)
+    tank_figures = {}
+    for a in accounts:
+        battles = tank_rng.randrange(3, 900)
+        tank_figures[str(a)] = {"battles": battles, "wins": battles * tank_rng.randrange(38, 72) // 100,
+                                "damage_dealt": battles * tank_rng.randrange(500, 2900)}
+    return data, answers, tank_figures
 
 
 def main():
     rng = random.Random(20261221)  # the same files on every run
     answers = {}
+    tanks = {}
     for number, tier in ((1, 8), (2, 7)):
-        data, accounts = battle(number, tier, rng)
+        data, accounts, tank_figures = battle(number, tier, rng)
         with open(os.path.join(HERE, f"battle_{number}.wotreplay"), "wb") as f:
             f.write(data)
         answers.update(accounts)
+        tanks.update(tank_figures)
+    paths = {"/wotb/account/info/": [{"accounts": answers}], "/wotb/tanks/stats/": [{"tanks": tanks}]}
     with open(os.path.join(HERE, "answers.json"), "w", encoding="utf-8") as f:
-        json.dump({"paths": {"/wotb/account/info/": [{"accounts": answers}]}}, f, indent=1, sort_keys=True)
+        json.dump({"paths": paths}, f, indent=1, sort_keys=True)
         f.write("\n")
 
 

@@ -191,7 +191,7 @@ def service_answers(args, lesta):
             capture.press_f1(args, s)
             tails = ", ".join("…" + i[-4:] for i in ids)
             line = (f"The statistics service refused the application id {tails}: "
-                    "set your own in Settings → Application ids")
+                    "set your own in Settings → Application ids (quit with Ctrl+C, start Kestrova again, then Settings)")
             s.wait("the refusal's console line", lambda: line in s.log_messages())
             shot = k.wait_for("the red status", _red_status_or_none, timeout=20)
             shot.save(args.artifacts, f"{name}-refused")

@@ -232,8 +232,9 @@ def tanks_blitz_outage(args):
         games = []
         try:
             k.run_lesta_to_hotkeys(s)
-            expect("Found replays folder: " + replays.windows in s.log_messages(),
-                   "the Tanks Blitz replays folder was not found by itself")
+            found = [m for m in s.log_messages() if m.startswith("Found replays folder")]
+            expect("Found replays folder: " + replays.windows in found,
+                   f"the Tanks Blitz replays folder {replays.windows} was not found by itself: {found}")
             # long enough for the outage's ten attempts and the waits between them (18 s)
             games.append(k.FakeGame(args, replays.windows, capture.NICK, k.LESTA_RECORDING, client="tanksblitz",
                                     hold_seconds=24))
@@ -247,7 +248,9 @@ def tanks_blitz_outage(args):
             expect(len(attempts) == 10, f"{len(attempts)} requests during the outage, expected 10")
             expect(all(r["application_id"] in harness.LESTA_IDS for r in attempts), "not the Lesta ids")
             log = s.log_messages()
-            for line in ("Using recording folder: recording_Tester.tbreplay", "Export finished with error"):
+            for line in ("Using recording folder: recording_Tester.tbreplay", "Export finished with error",
+                         "The statistics service did not answer (a network fault or an outage; log.txt names "
+                         "the cause): check the connection, then press F1 again"):
                 expect(line in log, f"{line!r} not logged")
             expect(k.players_files(s) == [], f"players files after the outage: {k.players_files(s)}")
             expect(k.alive(s), "kestrova.exe ended during the outage")
@@ -284,8 +287,8 @@ BAD_MAGIC = k.DATA / "bad_magic.wotreplay"
 def failure_paths(args):
     """What the player sees when a capture fails: F1 on a recording that cannot be copied (the five
     explanatory lines), F1 answered without statistics (the red status in both windows), then, once
-    armed, the monitor meeting an export error (the overlay left as it was) and a recording it
-    cannot copy (twenty attempts 700 ms apart)."""
+    armed, the monitor meeting an export error (the overlay left as it was), a recording it
+    cannot copy (twenty attempts 700 ms apart) and a live file that is briefly missing."""
     unknown = {a: None for a in capture.ACCOUNTS}
     refusal = {"status": "error", "error": {"code": 402, "message": "ACCOUNT_ID_LIST_LIMIT_EXCEEDED"}}
     paths = harness.tank_db_steps()
@@ -295,9 +298,9 @@ def failure_paths(args):
                                 environment=k.environment(server))
         games = []
 
-        def battle(recording, hold_seconds):
+        def battle(recording, hold_seconds, extra=()):
             games.append(k.FakeGame(args, replays.windows, capture.NICK, recording, write_seconds=0.2,
-                                    hold_seconds=hold_seconds))
+                                    hold_seconds=hold_seconds, extra=extra))
             games[-1].started()
             time.sleep(0.5)
 
@@ -357,6 +360,23 @@ def failure_paths(args):
             attempts = tail.count("Trying to open file:")
             expect(attempts == 20, f"{attempts} copy attempts, expected 20")
             expect(gave_up - detected >= 19 * 0.7, f"twenty attempts took {gave_up - detected:.1f} s")
+            battle_over()
+
+            # the live file starts as no recording and is then gone for a moment (shorter than the six
+            # empty polls that end a battle): the copies of the start and of the gap fail, a later
+            # attempt takes the file (and its export meets the service's refusal, which only a copy
+            # gets to)
+            tail = LogTail(s)
+            battle(k.WG_RECORDING, hold_seconds=8, extra=("--gap-seconds", "1"))
+            k.wait_for("the battle with a gap to be detected",
+                       lambda: tail.seen("[auto] New battle detected — fetching players..."), timeout=10)
+            k.wait_for("the export after the gap", lambda: tail.seen("[auto] Export finished with error"),
+                       timeout=30)
+            attempts = tail.count("Trying to open file:")
+            expect(attempts >= 3, f"{attempts} copy attempts across the gap: expected the start that is no "
+                                  "recording, the missing file, then the copy")
+            expect(tail.count("Failed to open recording file") >= 1, "no copy attempt met the missing live file")
+            expect(not tail.seen("[auto] Failed to copy data.wotreplay"), "the monitor gave up during the gap")
             expect(k.alive(s), "kestrova.exe ended")
             s.save_screen("e2e-failures")
         finally:

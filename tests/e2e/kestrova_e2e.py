@@ -11,6 +11,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 from pathlib import Path
@@ -76,12 +77,14 @@ class LestaDocuments:
     the profile's Documents to the Unix home, which a test must not fill."""
 
     def __init__(self, scratch):
-        self.one_drive = Path(scratch) / "OneDrive"
+        # a folder of this scenario's own: the scenarios before it in the same scratch folder (another
+        # Tanks Blitz battle, a game left writing by an earlier run) must not share or remove it
+        self.one_drive = Path(tempfile.mkdtemp(prefix="OneDrive-", dir=scratch))
         self.unix = self.one_drive / "Documents" / "TanksBlitz" / "replays"
         self.windows = ui.windows_path(self.unix)
 
     def __enter__(self):
-        self.unix.mkdir(parents=True, exist_ok=True)
+        self.unix.mkdir(parents=True)
         return self
 
     def __exit__(self, *exc):

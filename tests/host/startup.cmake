@@ -43,3 +43,10 @@ add_test(NAME host_ui_redirected
     --artifacts ${CMAKE_BINARY_DIR}/artifacts)
 set_tests_properties(host_ui_redirected PROPERTIES TIMEOUT 300 LABELS host_startup)
 
+
+# `make run` without a display: a private one for the run (a Wine prefix of its own, kept in the build
+# folder, so that the suite's wineserver is not touched)
+add_test(NAME scripts_run_without_display
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/scripts/run_kestrova_test.py
+          ${CMAKE_BINARY_DIR}/run-kestrova-prefix)
+set_tests_properties(scripts_run_without_display PROPERTIES LABELS host_startup TIMEOUT 240)

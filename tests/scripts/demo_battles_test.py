@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The sample battles of `make demo` against the answers it serves: every player of both battles gets
-statistics and a named tank, exported as the demo's kestrova.exe would export them (built-in tank
+statistics, a named tank and the figures in that tank, exported as the demo's kestrova.exe would export them (built-in tank
 lists, the local service, any id)."""
 
 import json
@@ -38,7 +38,8 @@ class DemoBattles(unittest.TestCase):
                     self.assertEqual(len(records), 14)
                     self.assertEqual({r["team_number"] for r in records}, {1, 2})
                     for record in records:
-                        for field in ("nickname", "tank_short", "tank_level", "battles", "win_rate", "avg_damage"):
+                        for field in ("nickname", "tank_short", "tank_level", "battles", "win_rate", "avg_damage",
+                                      "tank_battles", "tank_win_rate"):
                             self.assertIsNotNone(record.get(field), f"{record['account_id']}: no {field}")
                     self.assertEqual(sum(1 for r in records if r.get("is_author")), 1)
 

@@ -23,15 +23,18 @@ TEST(FakeGameArguments, ReadsEveryOptionAndItsDefaults) {
     EXPECT_EQ(defaults->write_seconds, 3);
     EXPECT_EQ(defaults->hold_seconds, 5);
     EXPECT_FALSE(defaults->stop_after_bytes);
+    EXPECT_EQ(defaults->gap_seconds, 0);
     EXPECT_EQ(fake_game::recording_folder_name(*defaults), L"recording_Me.wotbreplay");
     EXPECT_EQ(fake_game::live_file_name(defaults->client), L"data.wotreplay");
 
-    const auto all = parse_arguments(required({L"--client", L"tanksblitz", L"--write-seconds", L"0.5",
-                                               L"--hold-seconds", L"0", L"--stop-after-bytes", L"100"}));
+    const auto all =
+        parse_arguments(required({L"--client", L"tanksblitz", L"--write-seconds", L"0.5", L"--hold-seconds",
+                                  L"0", L"--stop-after-bytes", L"100", L"--gap-seconds", L"2.5"}));
     ASSERT_TRUE(all);
     EXPECT_EQ(all->write_seconds, 0.5);
     EXPECT_EQ(all->hold_seconds, 0);
     EXPECT_EQ(all->stop_after_bytes, 100u);
+    EXPECT_EQ(all->gap_seconds, 2.5);
     EXPECT_EQ(fake_game::recording_folder_name(*all), L"recording_Me.tbreplay");
     EXPECT_EQ(fake_game::live_file_name(all->client), L"data.replay");
 }
@@ -42,6 +45,7 @@ TEST(FakeGameArguments, RefusesWhatItCannotUse) {
              required({L"--client", L"steam"}),
              required({L"--write-seconds", L"-1"}),
              required({L"--hold-seconds", L"soon"}),
+             required({L"--gap-seconds", L"-2"}),
              required({L"--stop-after-bytes", L"1e3"}),
              required({L"--verbose"}),
              required({L"--hold-seconds"}),

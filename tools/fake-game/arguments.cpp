@@ -45,12 +45,15 @@ std::optional<Arguments> parse_arguments(std::span<const std::wstring> words) {
             } else {
                 return std::nullopt;
             }
-        } else if (option == L"--write-seconds" || option == L"--hold-seconds") {
+        } else if (option == L"--write-seconds" || option == L"--hold-seconds" ||
+                   option == L"--gap-seconds") {
             const auto parsed = seconds(value);
             if (!parsed) {
                 return std::nullopt;
             }
-            (option == L"--write-seconds" ? arguments.write_seconds : arguments.hold_seconds) = *parsed;
+            (option == L"--write-seconds"  ? arguments.write_seconds
+             : option == L"--hold-seconds" ? arguments.hold_seconds
+                                           : arguments.gap_seconds) = *parsed;
         } else if (option == L"--stop-after-bytes") {
             arguments.stop_after_bytes = byte_count(value);
             if (!arguments.stop_after_bytes) {

@@ -16,6 +16,8 @@ struct Arguments {
     Client client = Client::wotb;
     double write_seconds = 3;
     double hold_seconds = 5;
+    // the live file goes away for this long after its first bytes, then comes back (0: never)
+    double gap_seconds = 0;
     std::optional<std::uint64_t> stop_after_bytes;
 };
 

@@ -1,10 +1,13 @@
 // fake-game --replays-folder DIR --nick NICK --recording FILE [--client wotb|tanksblitz]
-//           [--write-seconds S] [--hold-seconds H] [--stop-after-bytes N]
+//           [--write-seconds S] [--hold-seconds H] [--stop-after-bytes N] [--gap-seconds G]
 //
 // Behaves like the game during one battle: creates the recording folder and its live file, holds
 // the file open for writing with read, write and delete shared, writes FILE's bytes in chunks
 // spread over S seconds (flushing each), keeps the file open H more seconds, then closes it and
 // removes the recording folder. Prints "live: <path>" once the file exists and "ended" at the end.
+// With a gap, the live file first holds 8 zero bytes for a second (long enough to be seen as a
+// battle, and no recording), is then deleted for G seconds (the folder stays), prints "gap ended"
+// when it is created again, and is written as above.
 // Exit code 0; 1 when a file cannot be read or written; 2 on bad arguments.
 
 #include <windows.h>
@@ -15,6 +18,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "arguments.h"
@@ -26,6 +30,7 @@ using kestrova::fake_game::Arguments;
 constexpr int exit_failure = 1;
 constexpr int exit_usage = 2;
 constexpr double chunk_period_seconds = 0.1;
+constexpr double gap_start_seconds = 1.0;
 
 // The owner of the live file's handle, so every path out of main closes it.
 class File {
@@ -33,6 +38,14 @@ public:
     explicit File(HANDLE handle) noexcept : handle_(handle) {}
     File(const File&) = delete;
     File& operator=(const File&) = delete;
+    File(File&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    File& operator=(File&& other) noexcept {
+        if (this != &other) {
+            close();
+            handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+        }
+        return *this;
+    }
     ~File() { close(); }
     [[nodiscard]] bool valid() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
     [[nodiscard]] HANDLE get() const noexcept { return handle_; }
@@ -94,6 +107,18 @@ bool remove_recording_folder(const std::filesystem::path& folder) {
     return false;
 }
 
+// the game's own sharing: readers may copy the file, and the folder may be removed under it
+File create_live_file(const std::filesystem::path& live) {
+    File file(::CreateFileW(live.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        print_line(L"cannot create " + live.wstring() + L" (error " + std::to_wstring(::GetLastError()) +
+                   L")");
+    }
+    return file;
+}
+
 int play(const Arguments& arguments) {
     std::vector<char> bytes;
     if (!read_recording(arguments.recording, bytes)) {
@@ -109,16 +134,32 @@ int play(const Arguments& arguments) {
     const std::filesystem::path live = folder / kestrova::fake_game::live_file_name(arguments.client);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    // the game's own sharing: readers may copy the file, and the folder may be removed under it
-    File file(::CreateFileW(live.c_str(), GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    File file = create_live_file(live);
     if (!file.valid()) {
-        print_line(L"cannot create " + live.wstring() + L" (error " + std::to_wstring(::GetLastError()) +
-                   L")");
         return exit_failure;
     }
     print_line(L"live: " + live.wstring());
+    if (arguments.gap_seconds > 0) {
+        // a start that is no recording (a copy of it fails at once and lets the file go), then no
+        // file at all
+        const std::vector<char> stub(8, '\0');
+        if (!write_chunk(file.get(), stub.data(), stub.size())) {
+            print_line(L"cannot write " + live.wstring());
+            return exit_failure;
+        }
+        sleep_seconds(gap_start_seconds);
+        file.close();
+        if (!::DeleteFileW(live.c_str())) {
+            print_line(L"cannot delete " + live.wstring());
+            return exit_failure;
+        }
+        sleep_seconds(arguments.gap_seconds);
+        file = create_live_file(live);
+        if (!file.valid()) {
+            return exit_failure;
+        }
+        print_line(L"gap ended");
+    }
 
     const std::size_t chunks =
         std::max<std::size_t>(1, static_cast<std::size_t>(arguments.write_seconds / chunk_period_seconds));
@@ -150,7 +191,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!arguments) {
         print_line(
             L"usage: fake-game --replays-folder DIR --nick NICK --recording FILE [--client wotb|tanksblitz]"
-            L" [--write-seconds S] [--hold-seconds H] [--stop-after-bytes N]");
+            L" [--write-seconds S] [--hold-seconds H] [--stop-after-bytes N] [--gap-seconds G]");
         return exit_usage;
     }
     return play(*arguments);

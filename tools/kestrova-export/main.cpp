@@ -16,6 +16,7 @@
 #include "entry_points/native_path.h"
 #include "export/export_players.h"
 #include "export/tank_pass.h"
+#include "output_path.h"
 #include "progress.h"
 #include "roster_table.h"
 #include "text_output.h"
@@ -44,7 +45,8 @@ constexpr std::string_view help_text =
 
 Reads the battle roster from RECORDING (a live recording such as data.wotreplay, a copy of one,
 or a finished .wotbreplay archive), asks the publisher's account service for every player's
-statistics and writes the players file PLAYERS_JSON. Then it asks for every player's statistics
+statistics and writes the players file PLAYERS_JSON (a new file, or one it replaces whole; through a
+symbolic link, the file it names). Then it asks for every player's statistics
 in the tank of this battle and writes the file again with them; when that fails, the file keeps
 the career statistics and the run still succeeds. On success it prints the roster.
 
@@ -85,10 +87,17 @@ int run(const std::vector<std::u16string>& args) {
     if (parsed->help) {
         return printed(help_text);
     }
-    core_init_tank_databases();
     using namespace kestrova::core;
     const auto recording = native_path_from_utf16(parsed->recording);
-    const auto players = native_path_from_utf16(parsed->players);
+    const auto output =
+        kestrova::tools::players_output_path(recording, native_path_from_utf16(parsed->players));
+    if (!output) {
+        tell(kestrova::tools::utf8_for_display(parsed->recording) + " -> " +
+             kestrova::tools::utf8_for_display(parsed->players) + ": " + output.error());
+        return 1;
+    }
+    const auto& players = *output;
+    core_init_tank_databases();
     kestrova::tools::ProgressOnStderr progress;
     std::expected<void, Failure> exported;
     try {

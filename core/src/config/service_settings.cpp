@@ -54,6 +54,11 @@ ApplicationIds application_ids(const PublisherInfo& publisher) {
     if (value && !value->empty()) {
         return parse_application_ids(*value, publisher.ids_variable);
     }
+    if (std::string_view(publisher.compiled_ids).find_first_not_of(" \t,") == std::string_view::npos) {
+        // the build has none either: say so, and where one goes, rather than blame an empty default
+        return std::unexpected("no application id is set: set " + std::string(publisher.ids_variable) +
+                               " to yours (32 hexadecimal digits; several separated by commas)");
+    }
     return parse_application_ids(publisher.compiled_ids,
                                  "the compiled-in default of " + std::string(publisher.ids_variable));
 }

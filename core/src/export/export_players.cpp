@@ -33,16 +33,21 @@ std::expected<Roster, std::string> read_roster(const std::filesystem::path& reco
     // A finished recording reads strictly; a copy of a live one may end inside a packet, and the
     // tolerant walk then keeps every complete packet before the cut.
     RosterSink sink;
-    std::string archive_problem;
-    if (replay::open_replay_input(recording_path, sink, archive_problem)) {
+    replay::ArchiveProblem problem;
+    if (replay::open_replay_input(recording_path, sink, problem)) {
         return std::move(sink.roster);
     }
     sink.roster = Roster();
     if (auto walked = replay::walk_packets(recording_path, sink); !walked) {
-        // an archive's own bytes never start a recording: its entry's fault is the one to tell
-        return std::unexpected(
-            "cannot read the recording " + quoted_path(recording_path) + ": " +
-            (archive_problem.empty() ? walked.error() : "its data.wotreplay entry: " + archive_problem));
+        // an archive's own bytes never start a recording: its entry's fault is the one to tell, and
+        // the archive's own fault comes before what its bytes gave as a plain stream
+        std::string cause = walked.error();
+        if (!problem.entry.empty()) {
+            cause = "its data.wotreplay entry: " + problem.entry;
+        } else if (!problem.archive.empty()) {
+            cause = problem.archive + "; read as a plain stream: " + cause;
+        }
+        return std::unexpected("cannot read the recording " + quoted_path(recording_path) + ": " + cause);
     }
     return std::move(sink.roster);
 }

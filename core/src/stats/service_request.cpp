@@ -128,8 +128,9 @@ std::expected<void, Failure> send_with_rotation(HttpClient& client, const Statis
                              last ? std::nullopt : std::optional<std::chrono::milliseconds>(pause_length));
         }
         if (last) {
-            return std::unexpected(
-                Failure(std::string(service.retries_exhausted), FailureCause::service_unavailable));
+            // the last attempt's cause, so that a caller without the log still learns what went wrong
+            return std::unexpected(Failure(std::string(service.retries_exhausted) + ": " + reason,
+                                           FailureCause::service_unavailable));
         }
         pause(pause_length);
     }

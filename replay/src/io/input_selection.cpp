@@ -61,8 +61,18 @@ bool read_plain(const std::filesystem::path& path, Read& read) {
     return read(source).has_value();
 }
 
+// A local file header or the end record of an empty archive: what every ZIP archive begins with.
+bool begins_as_archive(ReadOnlyFile& file) {
+    std::array<std::uint8_t, 4> signature{};
+    if (!file.read_at(0, signature)) {
+        return false;
+    }
+    return signature[0] == 'P' && signature[1] == 'K' &&
+           ((signature[2] == 3 && signature[3] == 4) || (signature[2] == 5 && signature[3] == 6));
+}
+
 template <class Read>
-bool read_archive_entry(ReadOnlyFile& file, Read& read, std::string& problem) {
+bool read_archive_entry(ReadOnlyFile& file, Read& read, ArchiveProblem& problem) {
     auto size = file.size();
     if (!size) {
         return false;
@@ -70,15 +80,20 @@ bool read_archive_entry(ReadOnlyFile& file, Read& read, std::string& problem) {
     FileInput input(file, *size);
     auto entry = zip::find_entry(input, kArchiveEntry);
     if (!entry || !*entry) {
+        // a file that is no archive at all is a plain stream under another name: nothing to tell
+        if (begins_as_archive(file)) {
+            problem.archive =
+                entry ? "the archive holds no " + std::string(kArchiveEntry) : entry.error().message();
+        }
         return false;
     }
     auto reader = zip::EntryReader::open(input, **entry);
     if (!reader) {
-        problem = reader.error().message();
+        problem.entry = reader.error().message();
         return false;
     }
     if (auto read_entry = read(*reader); !read_entry) {
-        problem = read_entry.error().message();
+        problem.entry = read_entry.error().message();
         return false;
     }
     return true;
@@ -86,8 +101,8 @@ bool read_archive_entry(ReadOnlyFile& file, Read& read, std::string& problem) {
 
 // Picks plain stream or archive entry by the file name, and falls back on the plain stream.
 template <class Read>
-bool read_input(const std::filesystem::path& path, Read read, std::string& archive_problem) {
-    archive_problem.clear();
+bool read_input(const std::filesystem::path& path, Read read, ArchiveProblem& problem) {
+    problem = {};
     if (is_plain_stream_name(path)) {
         return read_plain(path, read);
     }
@@ -96,7 +111,7 @@ bool read_input(const std::filesystem::path& path, Read read, std::string& archi
         if (!archive) {
             return false;
         }
-        if (read_archive_entry(*archive, read, archive_problem)) {
+        if (read_archive_entry(*archive, read, problem)) {
             return true;
         }
     } // the archive is closed before the file is opened again as a plain stream
@@ -106,11 +121,11 @@ bool read_input(const std::filesystem::path& path, Read read, std::string& archi
 } // namespace
 
 std::optional<ReplayData> open_replay_input(const std::filesystem::path& path) {
-    std::string ignored;
+    ArchiveProblem ignored;
     return open_replay_input(path, ignored);
 }
 
-std::optional<ReplayData> open_replay_input(const std::filesystem::path& path, std::string& archive_problem) {
+std::optional<ReplayData> open_replay_input(const std::filesystem::path& path, ArchiveProblem& problem) {
     std::optional<ReplayData> out;
     read_input(
         path,
@@ -122,13 +137,13 @@ std::optional<ReplayData> open_replay_input(const std::filesystem::path& path, s
             out = std::move(*data);
             return {};
         },
-        archive_problem);
+        problem);
     return out;
 }
 
-bool open_replay_input(const std::filesystem::path& path, PacketSink& sink, std::string& archive_problem) {
+bool open_replay_input(const std::filesystem::path& path, PacketSink& sink, ArchiveProblem& problem) {
     return read_input(
-        path, [&](ByteSource& source) { return read_replay_data(source, sink); }, archive_problem);
+        path, [&](ByteSource& source) { return read_replay_data(source, sink); }, problem);
 }
 
 } // namespace kestrova::replay

@@ -62,9 +62,9 @@ private:
 class MappedView {
 public:
     // `length` bytes of `file` from `offset`, a multiple of the system's allocation granularity
-    // (64 KB on Windows, a page elsewhere); nothing when the system does not map them (an empty
-    // stretch, one past the address space or past the file's end, a file system without mappings):
-    // the caller then reads instead.
+    // (64 KB on Windows); nothing when the system does not map them (an empty stretch, one past the
+    // address space or past the file's end, a file system without mappings, and always on Linux,
+    // where another process may shrink a mapped file): the caller then reads instead.
     static std::optional<MappedView> map(const ReadOnlyFile& file, std::uint64_t offset,
                                          std::uint64_t length);
 

@@ -1,7 +1,5 @@
 #include <cerrno>
 #include <fcntl.h>
-#include <limits>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -92,30 +90,17 @@ std::expected<std::uint64_t, ReplayError> ReadOnlyFile::size() const {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-std::optional<MappedView> MappedView::map(const ReadOnlyFile& file, std::uint64_t offset,
-                                          std::uint64_t length) {
-    if (length == 0 || length > std::numeric_limits<std::size_t>::max() ||
-        offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
-        return std::nullopt;
-    }
-    // a view that reached past the file's end would fault where a read would end
-    auto size = file.size();
-    if (!size || *size < offset || *size - offset < length) {
-        return std::nullopt;
-    }
-    const auto bytes = static_cast<std::size_t>(length);
-    void* data = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, file.handle_, static_cast<off_t>(offset));
-    if (data == MAP_FAILED) {
-        return std::nullopt;
-    }
-    return MappedView(static_cast<const std::uint8_t*>(data), bytes);
+// Linux lets any process shrink a file while another has it mapped, and a mapped page past the new
+// end then faults with SIGBUS inside the decoder. Catching that signal would mean jumping out of the
+// decoder past its destructors, and a read lease that keeps writers away ends the holder with SIGIO
+// when a writer waits; so here the walk reads through its window instead, where a shrunk file only
+// ends the read early. Windows refuses to shrink a file while a view of it is mapped.
+std::optional<MappedView> MappedView::map(const ReadOnlyFile&, std::uint64_t, std::uint64_t) {
+    return std::nullopt;
 }
 
 void MappedView::unmap() noexcept {
-    if (data_ != nullptr) {
-        ::munmap(const_cast<std::uint8_t*>(data_), size_);
-        data_ = nullptr;
-    }
+    data_ = nullptr;
 }
 
 } // namespace kestrova::replay

@@ -26,7 +26,14 @@ std::expected<ReadOnlyFile, ReplayError> ReadOnlyFile::open(const std::filesyste
         ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return std::unexpected(system_error("cannot open file", ::GetLastError()));
+        const DWORD error = ::GetLastError();
+        // a folder refuses a plain open with "access denied", which would send the user after rights
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return std::unexpected(ReplayError{IoError{kNotRegularFileMessage}});
+        }
+        return std::unexpected(system_error("cannot open file", error));
     }
     ReadOnlyFile file(handle);
     // a console, a pipe or a device (CON, NUL, \\.\pipe\...) has no end that the readers could rely on

@@ -178,7 +178,8 @@ std::uint64_t walk_views(const ReadOnlyFile& file, std::uint64_t size, std::uint
 
 // The walk over a file; `on_open` first gets the size the file has when it is opened.
 //
-// A file of more than one request is walked in place, through views of it mapped one after another:
+// A file of more than one request is walked in place where the system maps it (Windows; see
+// MappedView), through views of it mapped one after another:
 // the walk then reads little more than each packet's frame and the first bytes of the payloads it
 // decodes, where a read copies every byte. What lies past the last whole view (a cut last packet, or
 // what a writer appended since the file was opened) is read on through the window, so the walk still
@@ -194,7 +195,12 @@ std::expected<void, std::string> walk_file(const std::filesystem::path& path, On
     on_open(size);
     if (size <= kWalkRequestSize) {
         FileByteSource source(*file);
-        return walk_source(source, kWalkRequestSize, on_frame);
+        auto walked = walk_source(source, kWalkRequestSize, on_frame);
+        if (!walked && size == 0) {
+            // "a short read" would send the reader looking for a cut where there is nothing at all
+            return std::unexpected("the file is empty");
+        }
+        return walked;
     }
     std::array<std::uint8_t, kLongestHeader> header{};
     if (auto got = file->read_at(0, header); !got) {

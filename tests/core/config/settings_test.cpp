@@ -88,12 +88,14 @@ TEST(Settings, ApplicationIdsFromEnvironmentOrDefaults) {
         // the build's list (empty unless the builder gave ids), whatever its length
         const ScopedEnv wg("KESTROVA_WG_APPLICATION_IDS", std::nullopt);
         const ScopedEnv lesta("KESTROVA_LESTA_APPLICATION_IDS", "");
-        EXPECT_EQ(application_ids(wargaming_row),
-                  parse_application_ids(KESTROVA_WG_APPLICATION_IDS_CSV,
-                                        "the compiled-in default of KESTROVA_WG_APPLICATION_IDS"));
         if (std::string_view(KESTROVA_WG_APPLICATION_IDS_CSV).empty()) {
             EXPECT_EQ(application_ids(wargaming_row).error(),
-                      "the compiled-in default of KESTROVA_WG_APPLICATION_IDS: no application id");
+                      "no application id is set: set KESTROVA_WG_APPLICATION_IDS to "
+                      "yours (32 hexadecimal digits; several separated by commas)");
+        } else {
+            EXPECT_EQ(application_ids(wargaming_row),
+                      parse_application_ids(KESTROVA_WG_APPLICATION_IDS_CSV,
+                                            "the compiled-in default of KESTROVA_WG_APPLICATION_IDS"));
         }
     }
     const ScopedEnv wg("KESTROVA_WG_APPLICATION_IDS", std::string(id_a) + "," + std::string(id_b));

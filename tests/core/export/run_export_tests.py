@@ -293,22 +293,41 @@ class inputs(ExportCase):
         # an archive under the plain stream's name is read as a stream and fails on the magic
         shutil.copy(recording("small.wotbreplay"), os.path.join(folder, "DATA.WOTREPLAY"))
         open(os.path.join(folder, "empty.wotreplay"), "wb").close()
+        with open(recording("small.wotbreplay"), "rb") as f:
+            archive = f.read()
+        with open(os.path.join(folder, "cut.wotbreplay"), "wb") as f:
+            f.write(archive[:len(archive) // 2])
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w", zipfile.ZIP_STORED) as z:
+            z.writestr("data.wotreplay", b"\x78\x56\x34\x12")
+        huge = bytearray(buffer.getvalue())
+        central = huge.rfind(b"PK\x01\x02")
+        struct.pack_into("<II", huge, central + 20, 0xFFFFFFF0, 0xFFFFFFF0)  # both sizes, as stored
+        with open(os.path.join(folder, "huge.wotbreplay"), "wb") as f:
+            f.write(huge)
         magic = "invalid magic in data.wotreplay$"
+        # the archive's own fault first, where the file is read as a plain stream after it
+        as_stream = "; read as a plain stream: " + magic
+        alone = "^[^;]*: " + magic
         cases = {
-            "archive named as a stream": (os.path.join(folder, "DATA.WOTREPLAY"), magic),
-            "archive without the entry": (recording("no_entry.wotbreplay"), magic),
-            "wrong magic": (recording("bad_magic.wotreplay"), magic),
+            "archive named as a stream": (os.path.join(folder, "DATA.WOTREPLAY"), alone),
+            "archive without the entry": (recording("no_entry.wotbreplay"),
+                                          ": the archive holds no data.wotreplay" + as_stream),
+            "archive cut short": (os.path.join(folder, "cut.wotbreplay"),
+                                  ": zip: no end of central directory record" + as_stream),
+            "wrong magic": (recording("bad_magic.wotreplay"), alone),
+            "stored entry larger than the archive": (os.path.join(folder, "huge.wotbreplay"),
+                                                     ": zip: entry data out of bounds" + as_stream),
             "header cut short": (recording("short_header.wotreplay"), "failed to fill whole buffer$"),
-            "empty file": (os.path.join(folder, "empty.wotreplay"), "failed to fill whole buffer$"),
+            "empty file": (os.path.join(folder, "empty.wotreplay"), ": the file is empty$"),
             "missing file": (os.path.join(folder, "missing.wotreplay"), "missing.wotreplay -> .*: cannot open file: "),
-            "a folder": (folder, "cannot open file: "),
+            "a folder": (folder, "cannot open file: not a regular file$"),
         }
         if not h.EMULATOR:
             # neither ends: a device that never runs dry and a FIFO that nobody writes to
             os.mkfifo(os.path.join(folder, "fifo.wotreplay"))
             cases["a device"] = ("/dev/zero", "cannot open file: not a regular file$")
             cases["a FIFO"] = (os.path.join(folder, "fifo.wotreplay"), "cannot open file: not a regular file$")
-            cases["a folder"] = (folder, "cannot open file: not a regular file$")
         for label, (path, cause) in cases.items():
             with self.subTest(label):
                 run = self.export(path, {}, players=self.ws.path("out", label.replace(" ", "_") + ".json"))
@@ -470,6 +489,11 @@ class service(ExportCase):
             self.assertNotIn(h.WG_IDS[0], text)
             self.assertNotIn(h.WG_IDS[1], text)
 
+        # the test build has no ids of its own: the cause says that none is set, and where one goes
+        run = self.export(recording("small.wotreplay"), {}, env={"KESTROVA_WG_APPLICATION_IDS": None},
+                          players=self.ws.path("out", "none.json"))
+        self.assert_failed_without_file(run, ": no application id is set: set KESTROVA_WG_APPLICATION_IDS to yours")
+
     def test_a_failed_export_leaves_no_new_folder(self):
         run = self.export(recording("small.wotreplay"), steps=[{"body": {"status": "error"}}],
                           players=self.ws.path("new", "deeper", "p.json"))
@@ -512,7 +536,7 @@ class RetriesExhausted(ExportCase):
 
     def check_ten_failures(self):
         run = self.export(recording("small.wotreplay"), steps=[{"status": 503}], publisher=self.publisher)
-        self.assert_failed_without_file(run, ": %s api retries exhausted$" % self.tag)
+        self.assert_failed_without_file(run, ": %s api retries exhausted: HTTP status 503$" % self.tag)
         self.assertEqual(len(self.info_requests), 10)
         url = "%s%s?application_id=***&account_id=1,2" % (self.url, INFO)
         self.assertEqual(self.log_lines(run)[len(TANK_DB_LOG):], ["[%s] GET %s" % (self.tag, url)] + [
@@ -596,6 +620,55 @@ class cli(ExportCase):
         self.assert_failed_without_file(run, "^kestrova-export: .*small.wotreplay -> .*players_2.json: "
                                              "wg api error: \\? - $")
         self.assertEqual(run.stdout, "")
+
+
+    def test_an_output_that_is_no_players_file_is_refused_and_left_alone(self):
+        folder = self.ws.path("outputs")
+        os.makedirs(os.path.join(folder, "a_folder"))
+        copy = os.path.join(folder, "battle.wotbreplay")
+        shutil.copy(recording("small.wotbreplay"), copy)
+        cases = {"the recording": (copy, copy, "the output path is the recording itself"),
+                 "a folder": (recording("small.wotreplay"), os.path.join(folder, "a_folder"),
+                              "the output path is not a regular file")}
+        if not h.EMULATOR:
+            os.symlink(copy, os.path.join(folder, "link.json"))
+            cases["a link to the recording"] = (copy, os.path.join(folder, "link.json"),
+                                                "the output path is the recording itself")
+            cases["a device"] = (recording("small.wotreplay"), "/dev/full", "the output path is not a regular file")
+        for label, (source, output, cause) in cases.items():
+            with self.subTest(label):
+                before = os.stat(output)
+                run = self.export(source, {"1": stats(10, 5, 12346)}, players=output)
+                self.assertEqual(run.code, 1, run.stdout + run.stderr)
+                self.assertRegex(run.stderr.strip().splitlines()[-1],
+                                 "^kestrova-export: .* -> .*%s: %s; it is left as it is$" %
+                                 (os.path.basename(output), cause))
+                after = os.stat(output)
+                self.assertEqual((after.st_mode, after.st_size, after.st_ino), (before.st_mode, before.st_size,
+                                                                               before.st_ino))
+                self.assertEqual(self.info_requests, [])
+
+    def test_a_symbolic_link_output_writes_the_file_it_names(self):
+        if h.EMULATOR:
+            self.skipTest("a Windows program under Wine sees a Unix link as the file it names")
+        target = self.ws.path("elsewhere", "players.json")
+        os.makedirs(os.path.dirname(target))
+        with open(target, "w") as f:
+            f.write("old\n")
+        link = self.ws.path("out", "link.json")
+        os.makedirs(os.path.dirname(link))
+        os.symlink(os.path.relpath(target, os.path.dirname(link)), link)
+        run = self.export(recording("small.wotreplay"), {"1": stats(10, 5, 12346)}, players=link)
+        self.assertEqual(run.code, 0, run.stderr)
+        self.assertTrue(os.path.islink(link))
+        with open(target, "rb") as f:
+            self.assertEqual(f.read().decode("utf-8"), expected("small.json"))
+
+    def test_a_quiet_run_names_the_network_cause_of_exhausted_retries(self):
+        run = self.export(recording("small.wotreplay"), steps=[{"close": True}], args=["--quiet"],
+                          players=self.ws.path("out", "players_3.json"))
+        self.assert_failed_without_file(run, ": wg api retries exhausted: no answer: .+$")
+        self.assertEqual(run.stderr.replace("\r\n", "\n").count("\n"), 1, run.stderr)
 
 
 class tanks(ExportCase):

@@ -256,7 +256,7 @@ TEST_F(Statistics, RequestLimitAndUnavailableSourceAreRetried) {
     }
     auto records = records_for(9, 1);
     const auto fetched = fetch_statistics(records, Publisher::Lesta, nullptr, recorder());
-    EXPECT_EQ(outcome(fetched), "lesta api retries exhausted");
+    EXPECT_EQ(outcome(fetched), "lesta api retries exhausted: the service answered SOURCE_NOT_AVAILABLE");
     EXPECT_EQ(fetched.error().cause, FailureCause::service_unavailable);
 }
 
@@ -306,7 +306,7 @@ TEST_F(Statistics, TenFailuresExhaustTheRetries) {
     auto records = records_for(3, 1);
 
     EXPECT_EQ(outcome(fetch_statistics(records, Publisher::Wargaming, nullptr, recorder())),
-              "wg api retries exhausted");
+              "wg api retries exhausted: HTTP status 503");
 
     const std::string url = base() + path + "?application_id=***&account_id=3";
     std::vector<std::string> expected{"[wg] GET " + url};

@@ -77,6 +77,15 @@ TEST(WorkFileNames, AreComparedAfterLoweringAsciiLetters) {
         EXPECT_EQ(is_temporary_copy_name(c.name), c.temporary) << c.name;
         EXPECT_EQ(is_recording_copy_name(c.name), c.copy) << c.name;
     }
+    for (const auto& [name, temporary] :
+         {std::pair{"players_13396.json.0a1b2c3d4e5f60718293.tmp", true},
+          std::pair{"PLAYERS_1.JSON.ABCDEF.TMP", true}, std::pair{"players_1.json.tmp", false},
+          std::pair{"players_1.json.notes.tmp", false}, std::pair{"players_1.json", false},
+          std::pair{"x.json.0a.tmp", false}}) {
+        EXPECT_EQ(is_temporary_players_name(name), temporary) << name;
+    }
+    EXPECT_TRUE(is_temporary_of("players_2.json.0a.tmp", "PLAYERS_2.json"));
+    EXPECT_FALSE(is_temporary_of("players_2.json.0a.tmp", "players_22.json"));
 }
 
 TEST(ExtraFolderAttempts, TriesEachFolderOnceForEachBattle) {

@@ -13,8 +13,10 @@ using test::write_bytes;
 
 TEST(WorkFolderCleanup, RemovesOlderPlayersFilesTemporariesThenEveryCopy) {
     test::TempFolder work{"capture"};
-    for (const wchar_t* name : {L"players_1.json", L"players_2.json", L"data_1.wotreplay", L"x.wotreplay.tmp",
-                                L"PLAYERS_OLD.JSON", L"config.json", L"log.txt"}) {
+    // a cut-off write of an older players file goes; one of the current file may still be written
+    for (const wchar_t* name :
+         {L"players_1.json", L"players_2.json", L"data_1.wotreplay", L"x.wotreplay.tmp", L"PLAYERS_OLD.JSON",
+          L"config.json", L"log.txt", L"players_1.json.0123abcd.tmp", L"players_2.json.4567ef01.tmp"}) {
         write_bytes(work.path() / name, "x");
     }
     fs::create_directories(work.path() / L"players_dir.json"); // a folder is never a players file
@@ -25,12 +27,13 @@ TEST(WorkFolderCleanup, RemovesOlderPlayersFilesTemporariesThenEveryCopy) {
     delete_stale_work_files(work.path().wstring(), (work.path() / L"PLAYERS_2.json").wstring());
     EXPECT_EQ(file_names(work.path()),
               (std::vector<std::wstring>{L"config.json", L"data_1.wotreplay", L"log.txt", L"players_2.json",
-                                         L"players_dir.json"}));
+                                         L"players_2.json.4567ef01.tmp", L"players_dir.json"}));
     delete_recording_copies(work.path().wstring(), 0);
-    EXPECT_EQ(file_names(work.path()), (std::vector<std::wstring>{L"config.json", L"log.txt",
-                                                                  L"players_2.json", L"players_dir.json"}));
+    EXPECT_EQ(file_names(work.path()),
+              (std::vector<std::wstring>{L"config.json", L"log.txt", L"players_2.json",
+                                         L"players_2.json.4567ef01.tmp", L"players_dir.json"}));
 
-    // without a current file every players file goes
+    // without a current file every players file goes, and every temporary one
     delete_stale_work_files(work.path().wstring(), L"");
     EXPECT_EQ(file_names(work.path()),
               (std::vector<std::wstring>{L"config.json", L"log.txt", L"players_dir.json"}));
@@ -42,14 +45,15 @@ TEST(WorkFolderCleanup, LeavesALaterPlayersFileAndTheCopiesOfRunningCaptures) {
     test::TempFolder work{"capture"};
     const std::uint64_t base = 1'700'000'000'000ull;
     for (const auto& [name, offset] : {std::pair{L"players_1.json", 0}, std::pair{L"players_2.json", 300},
-                                       std::pair{L"players_3.json", 600}, std::pair{L"x.wotreplay.tmp", 0}}) {
+                                       std::pair{L"players_3.json", 600}, std::pair{L"x.wotreplay.tmp", 0},
+                                       std::pair{L"players_1.json.0a.tmp", 0}}) {
         write_bytes(work.path() / name, "x");
         ASSERT_TRUE(test::set_write_time_ms(work.path() / name, base + offset));
     }
     delete_stale_work_files(work.path().wstring(), (work.path() / L"players_2.json").wstring(),
                             OtherCaptures::running);
-    EXPECT_EQ(file_names(work.path()),
-              (std::vector<std::wstring>{L"players_2.json", L"players_3.json", L"x.wotreplay.tmp"}));
+    EXPECT_EQ(file_names(work.path()), (std::vector<std::wstring>{L"players_1.json.0a.tmp", L"players_2.json",
+                                                                  L"players_3.json", L"x.wotreplay.tmp"}));
     delete_stale_work_files(work.path().wstring(), (work.path() / L"players_3.json").wstring());
     EXPECT_EQ(file_names(work.path()), (std::vector<std::wstring>{L"players_3.json"}));
 }

@@ -64,9 +64,13 @@ TEST(ListItems, TagIsGreenAndTextFollowsAfterOneSpace) {
 }
 
 TEST(AuthorBlock, NameAndLinkInCyanThenABlankLine) {
-    EXPECT_EQ(author_block(L"Author:", L"Dravik", L"Contact the author:", L"https://x"),
-              (Fragments{plain(L"Author: "), in(cyan, L"Dravik"), plain(L"\r\n"),
-                         plain(L"Contact the author: "), in(cyan, L"https://x"), plain(L"\r\n\r\n")}));
+    EXPECT_EQ(
+        author_block(L"Author:", L"Dravik", L"Contact the author:", L"https://x"),
+        (Fragments{plain(L"Author: "), in(cyan, L"Dravik"), plain(L"\r\n"), plain(L"Contact the author: "),
+                   in(cyan, L"https://x"), plain(L"\r\n"), plain(L"\r\n")}));
+    // a build without a contact link has no contact line
+    EXPECT_EQ(author_block(L"Author:", L"Dravik", L"Contact the author:", L""),
+              (Fragments{plain(L"Author: "), in(cyan, L"Dravik"), plain(L"\r\n"), plain(L"\r\n")}));
     EXPECT_EQ(author_name(), L"" KESTROVA_AUTHOR_NAME);
     EXPECT_EQ(author_contact(), L"" KESTROVA_AUTHOR_CONTACT);
 }

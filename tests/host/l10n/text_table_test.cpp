@@ -213,7 +213,12 @@ TEST(TextTable, ProductAndAuthorAreNamedInEveryLanguage) {
         EXPECT_NE(tr(key::about_description).find(product), std::wstring::npos);
         EXPECT_NE(tr(key::about_usage_2).find(product), std::wstring::npos);
         EXPECT_NE(tr(key::about_author_info).find(L"" KESTROVA_AUTHOR_NAME), std::wstring::npos);
+        EXPECT_NE(tr(key::about_author_info).find(L"" KESTROVA_AUTHOR_HANDLE), std::wstring::npos);
+        // the contact link when the build has one, and no gap where it would stand otherwise
+        EXPECT_EQ(tr(key::about_author_info).find(L"  "), std::wstring::npos);
+#if KESTROVA_HAS_AUTHOR_CONTACT
         EXPECT_NE(tr(key::about_author_info).find(L"" KESTROVA_AUTHOR_CONTACT), std::wstring::npos);
+#endif
         for (const TextKey automatic : {key::auto_new_battle, key::auto_players_received,
                                         key::auto_export_error, key::auto_copy_failed}) {
             EXPECT_TRUE(tr(automatic).starts_with(L"[auto] ")) << std::to_underlying(automatic);

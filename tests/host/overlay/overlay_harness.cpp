@@ -2,6 +2,7 @@
 // so that a driver outside Wine can take screenshots between them:
 //   rects                     both windows' rectangles and visibility
 //   alpha                     both windows' layered alpha
+//   styles                    both windows' extended styles, in decimal
 //   post <message> <wparam>   a thread message to the overlay (message 1..8 from 0x8001)
 //   drag <allies|enemies> <dx> <dy>   presses the left button in the window and moves it with SendInput
 //   click <allies|enemies>    a left click on the window's title line, with SendInput
@@ -233,6 +234,12 @@ int wmain(int argc, wchar_t** argv) {
                 DWORD flags = 0;
                 ::GetLayeredWindowAttributes(window_named(name), nullptr, &alpha, &flags);
                 std::printf("%s %u\n", name, alpha);
+            }
+        } else if (command == "styles") {
+            for (const char* name : {"allies", "enemies"}) {
+                const auto extended =
+                    static_cast<unsigned long>(::GetWindowLongPtrW(window_named(name), GWL_EXSTYLE));
+                std::printf("%s %lu\n", name, extended);
             }
         } else if (command == "post") {
             int message = 0;

@@ -337,6 +337,14 @@ def test_focus_stays_with_the_game(args):
     try:
         start = overlay.painted()
         check(overlay.command("game") == ["game 1"], "the stand-in game window has the focus")
+        # Windows keeps the focus off a clicked window only with both WS_EX_NOACTIVATE and the
+        # MA_NOACTIVATE answer, where Wine needs the answer alone: the style is checked as well
+        wanted = {"WS_EX_TOPMOST": 0x8, "WS_EX_TOOLWINDOW": 0x80, "WS_EX_LAYERED": 0x80000,
+                  "WS_EX_NOACTIVATE": 0x8000000}
+        for line in overlay.command("styles"):
+            name, style = line.split()
+            missing = [flag for flag, bit in wanted.items() if not int(style) & bit]
+            check(not missing, f"the {name} window lacks {missing} (extended style {int(style):#x})")
         overlay.command("key")
         check(overlay.command("focus") == ["focus 1 keys 1"], "a key reaches the game before any click")
         for name, dx in (("allies", 40), ("enemies", -40)):

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <kestrova/core.h>
+
 #include "../capture/capture_test_support.h"
+#include "l10n/localization.h"
 #include "pipeline/capture_steps.h"
 #include "pipeline/run_state.h"
 
@@ -113,6 +116,31 @@ TEST(WatchedFolder, IsTheActiveRecordingFolderOfAReplaysFolderOrTheFolderItself)
     EXPECT_EQ(itself.folder, recording);
     const WatchedFolder missing = resolve_watched_folder(replays.path() / L"gone");
     EXPECT_FALSE(missing.looked_up);
+}
+
+// The console line after "Export finished with error" names what went wrong where the player can
+// do something about it: a refused or missing id (and how to reach its screen), a service that did
+// not answer.
+TEST(FailureAdvice, NamesTheCauseKindTheCoreReports) {
+    build_text_table(Language::english);
+    struct Case {
+        std::int32_t kind;
+        const wchar_t* console_part; // nullptr: no line
+        bool overlay_status;
+    };
+    for (const Case& c :
+         {Case{CORE_EXPORT_ID_REFUSED, L"quit with Ctrl+C, start Kestrova again, then Settings", true},
+          Case{CORE_EXPORT_NO_ID, L"quit with Ctrl+C, start Kestrova again, then Settings", true},
+          Case{CORE_EXPORT_SERVICE_DOWN, L"did not answer (a network fault or an outage", true},
+          Case{CORE_EXPORT_FAILED, nullptr, false}}) {
+        const FailureAdvice advice = failure_advice({c.kind, L"1a2b"});
+        if (c.console_part == nullptr) {
+            EXPECT_TRUE(advice.console_line.empty()) << c.kind;
+        } else {
+            EXPECT_NE(advice.console_line.find(c.console_part), std::wstring::npos) << c.kind;
+        }
+        EXPECT_EQ(!advice.overlay_status.empty(), c.overlay_status) << c.kind;
+    }
 }
 
 TEST(PlayersFilePath, TwoCapturesInOneMillisecondGetDistinctNames) {

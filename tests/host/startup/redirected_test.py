@@ -133,7 +133,9 @@ def dialogue_reaches_the_redirected_output(args):
                          "Введите 1, 2 или 3 и нажмите Enter:")
         # the author block under every header, then the screens as "[n] text"
         expect(any(line.startswith("Author: ") for line in run.lines), "[dialogue] no author line")
-        expect(any(line.startswith("Contact the author: ") for line in run.lines), "[dialogue] no contact line")
+        # the test build is given no contact link: no placeholder line stands in for one
+        expect(not any(line.startswith("Contact the author:") for line in run.lines),
+               "[dialogue] a contact line without a contact link")
         run.expect_lines("Main menu:", "[1] Run Kestrova", "[2] Settings", "[3] About", "[4] Exit",
                          "Press Enter to continue...",
                          "[1] Change region", "[6] Application ids", "[7] Hotkeys: only while the game is in front", "[8] Back",

@@ -198,6 +198,40 @@ TEST(Walk, ReadsOnToWhatAWriterAppendsWhileALargeFileIsWalked) {
     EXPECT_EQ(describe_all(sink.entries), describe_all(*walk_packets(whole)));
 }
 
+TEST(Walk, EndsWithTheRosterSoFarWhenAnotherProcessShrinksTheFileDuringTheWalk) {
+    std::size_t copies = 0;
+    const Bytes whole = repeated_battle(3 * kWalkRequestSize, copies);
+    TempFile file("data.wotreplay", whole);
+
+    struct Shrinking final : WalkSink {
+        void add(WalkEntry&& entry) override {
+            if (entries.empty()) {
+                std::error_code error;
+                std::filesystem::resize_file(path, kBattleHeader + 100, error);
+                shrunk = !error;
+            }
+            entries.push_back(std::move(entry));
+        }
+        std::filesystem::path path;
+        std::vector<WalkEntry> entries;
+        bool shrunk = false;
+    } sink;
+    sink.path = file.path();
+    // what was read before the cut stands, as a read error or as the first packets: never a signal
+    const auto walked = walk_packets(file.path(), sink);
+    ASSERT_FALSE(sink.entries.empty());
+    if (sink.shrunk) {
+        EXPECT_LT(sink.entries.size(), copies * kBattle.size());
+    } else {
+        // Windows refuses to shrink a file while a view of it is mapped: the walk then sees it all
+        EXPECT_EQ(sink.entries.size(), copies * kBattle.size());
+    }
+    EXPECT_EQ(describe(sink.entries.front().payload), kBattle.front());
+    if (!walked) {
+        EXPECT_FALSE(walked.error().empty());
+    }
+}
+
 // One packet of `type` whose payload is `length` bytes of `fill`.
 void append_packet(Bytes& out, std::uint32_t type, std::uint32_t length, std::uint8_t fill) {
     for (const std::uint32_t field : {length, type, std::uint32_t{0}}) { // the clock is 0.0

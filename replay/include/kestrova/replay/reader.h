@@ -70,12 +70,17 @@ std::expected<ReplayData, ReplayError> read_replay_data(std::span<const std::uin
 
 // Picks plain stream or archive entry by the file name and reads strictly; nothing on any failure.
 std::optional<ReplayData> open_replay_input(const std::filesystem::path& path);
-// The same; when the file is an archive holding the entry and the entry's read fails, says why in
-// `archive_problem` (the plain read that follows can only fail on the archive's own first bytes).
-std::optional<ReplayData> open_replay_input(const std::filesystem::path& path, std::string& archive_problem);
+// Why a file that begins as a ZIP archive gave no stream from its entry: the plain read that follows
+// can only fail on the archive's own first bytes, so these are the causes worth telling.
+struct ArchiveProblem {
+    std::string archive; // the archive itself: cut short, no entry data.wotreplay, a bad directory
+    std::string entry;   // the entry was found and its read failed
+};
+// The same; says in `problem` why an archive gave no stream.
+std::optional<ReplayData> open_replay_input(const std::filesystem::path& path, ArchiveProblem& problem);
 // The same read handing its packets to `sink`; true when a read succeeded, and then the packets
 // since the last start() are the stream's.
-bool open_replay_input(const std::filesystem::path& path, PacketSink& sink, std::string& archive_problem);
+bool open_replay_input(const std::filesystem::path& path, PacketSink& sink, ArchiveProblem& problem);
 
 // The tolerant walk over the whole file; fails only on the header, with a message.
 std::expected<std::vector<WalkEntry>, std::string> walk_packets(const std::filesystem::path& path);
