@@ -54,7 +54,9 @@ FolderListing list_folder(const fs::path& folder, EntryKind kind) {
     const UniqueFind search(
         ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0));
     if (!search) {
-        // an empty folder still lists "." and ".."; anything else is a folder that cannot be listed
+        // An empty folder still lists "." and ".." (a drive's root lists nothing, and says so);
+        // anything else is a folder that cannot be listed, and no decision may rest on it.
+        found.complete = ::GetLastError() == ERROR_FILE_NOT_FOUND;
         return found;
     }
     do {

@@ -73,7 +73,10 @@ TEST(ListFolder, ListsFoldersAndFilesBelowMaxPath) {
     ASSERT_EQ(files.entries.size(), 1u);
     EXPECT_EQ(files.entries[0].filename().native(), L"data.wotreplay");
 
-    EXPECT_TRUE(list_folder(root / L"missing", EntryKind::folder).entries.empty());
+    // a folder that cannot be listed is no empty folder: nothing may be decided over it
+    const FolderListing missing = list_folder(root / L"missing", EntryKind::folder);
+    EXPECT_TRUE(missing.entries.empty());
+    EXPECT_FALSE(missing.complete);
     remove_tree(root);
     EXPECT_EQ(::GetFileAttributesW(root.c_str()), INVALID_FILE_ATTRIBUTES);
 }
