@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <kestrova/core.h>
-
 #include "l10n/localization.h"
 #include "overlay/battle_state.h"
 #include "overlay/cell_text.h"
@@ -337,18 +335,15 @@ int draw_players(const TablePaint& p, const TableContent& content, int y, int wi
     return draw_averages(p, content.rows, y, width);
 }
 
-// "Win chance 57 %" for the allies' team, from the players file as the core's model reads it.
+// "Win chance 57 %" for the allies' team, from the watcher's last reading of the players file.
 std::optional<std::wstring> allies_win_chance(const OverlayDisplay& display, const PlayerRows& allies) {
     const std::optional<std::int32_t> team = allies.front().team_number;
-    if (!team || (*team != 1 && *team != 2)) {
+    const double team_one = display.team_one_win_chance.load();
+    if (!team || (*team != 1 && *team != 2) || team_one < 0) {
         return std::nullopt;
     }
-    double percent = 0;
-    static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows strings are UTF-16");
-    if (core_win_chance(reinterpret_cast<const char16_t*>(display.players_file.c_str()),
-                        static_cast<std::uint32_t>(*team), display.win_chance_k, &percent) != 0) {
-        return std::nullopt;
-    }
+    // the teams' chances add up to 100 %, clamped alike on either side
+    const double percent = *team == 1 ? team_one : 100.0 - team_one;
     return tr_filled(key::win_chance_header, {{L"{p}", std::to_wstring(std::lround(percent))}});
 }
 
