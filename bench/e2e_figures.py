@@ -6,8 +6,10 @@ whose runs end otherwise than planned prints FAILED and the run exits with statu
             the X server), with one request that the server answers after 50 ms; with the folder
             change notifications on and off (KESTROVA_FOLDER_NOTIFICATIONS=0), side by side
   idle      CPU time of kestrova.exe and of the prefix's wineserver over 60 s before any capture,
-            with an overlay shown during a battle, hidden, and after the battle, in both modes;
-            Wine's own wineserver and winedevice.exe with no kestrova.exe beside; and the rainbow
+            with an overlay shown during a battle, hidden, and after the battle, in both modes, each
+            phase starting once the battle's own work (exports, tank pass) is done; the time is the
+            scheduler's own per-thread count, kestrova.exe's busiest threads printed beside; Wine's
+            own wineserver and winedevice.exe with no kestrova.exe, before and after; and the rainbow
             animation's own cost
   memory    peak resident set of kestrova-export (release build, Linux, started by the small
             bench_peak_memory) while exporting a 20 MB recording, against the recording's size
@@ -136,10 +138,22 @@ def wineserver_pid():
     return None
 
 
-def cpu_seconds(pid):
-    fields = Path(f"/proc/{pid}/stat").read_text()
-    fields = fields[fields.rindex(")") + 2:].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+def thread_times(pid):
+    """{thread id: (nanoseconds it ran, times it was put on a CPU)} from the scheduler's own count,
+    which is exact; the clock ticks of /proc/PID/stat are 10 ms, a sixth of the whole goal over a
+    minute."""
+    times = {}
+    try:
+        tids = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return times
+    for tid in tids:
+        try:
+            ran, _waited, slices = Path(f"/proc/{pid}/task/{tid}/schedstat").read_text().split()
+            times[int(tid)] = (int(ran), int(slices))
+        except (OSError, ValueError):
+            continue
+    return times
 
 
 def armed_session(args, server, replays, name, before_arming=None, extra_environment=None):
@@ -297,34 +311,49 @@ def wine_pids(name):
             if name.encode() in command.split(b"\0")[0] and prefix in environ_of(pid)]
 
 
-def shares(pids, seconds):
-    """Percent of one core each process group used over `seconds`: {name: share}."""
-    def total(group):
-        spent = 0.0
-        for pid in group:
-            try:
-                spent += cpu_seconds(pid)
-            except OSError:
-                pass
-        return spent
-    before, started = {name: total(group) for name, group in pids.items()}, time.monotonic()
-    time.sleep(seconds)
+SAMPLE_EVERY = 0.5  # a thread that ends within a phase keeps the time it was last seen with
+
+
+def shares(pids, seconds, threads=None):
+    """Percent of one core each process group used over `seconds`: {name: share}. With `threads`,
+    the group of that name is also broken down: {thread id: (share, wake-ups per second)}."""
+    def sample():
+        return {name: {(pid, tid): t for pid in group for tid, t in thread_times(pid).items()}
+                for name, group in pids.items()}
+    before, started = sample(), time.monotonic()
+    last = {name: dict(seen) for name, seen in before.items()}
+    while (left := started + seconds - time.monotonic()) > 0:
+        time.sleep(min(SAMPLE_EVERY, left))
+        for name, seen in sample().items():
+            last[name].update(seen)
     elapsed = time.monotonic() - started
-    return {name: 100.0 * (total(group) - before[name]) / elapsed for name, group in pids.items()}
+
+    def spent(name, key):
+        ran, slices = last[name][key]
+        ran0, slices0 = before[name].get(key, (0, 0))
+        return ran - ran0, slices - slices0
+    measured = {name: 100.0 * sum(spent(name, key)[0] for key in last[name]) / 1e9 / elapsed for name in pids}
+    if threads:
+        measured["threads"] = {key[1]: (100.0 * ran / 1e9 / elapsed, slices / elapsed)
+                               for key in last[threads] for ran, slices in [spent(threads, key)] if slices}
+    return measured
 
 
 def idle_shares(pid, seconds):
     groups = {"kestrova": [pid] if pid else [], "wineserver": [p for p in [wineserver_pid()] if p],
               "winedevice": wine_pids("winedevice.exe")}
-    return shares(groups, seconds)
+    return shares(groups, seconds, "kestrova" if pid else None)
 
 
-def wine_baseline(idle_seconds):
-    """Wine's own cost with no kestrova.exe running: the prefix's wineserver and winedevice.exe."""
+def wine_baseline(idle_seconds, when):
+    """Wine's own cost with no kestrova.exe running: the prefix's wineserver and winedevice.exe. The
+    wineserver's share is its floor: it wakes every 16 ms to update the time it shares with every
+    Wine process, whatever they do."""
     measured = idle_shares(None, idle_seconds)
-    print(f"idle: Wine's own over {idle_seconds} s with no kestrova.exe running: the prefix's wineserver "
-          f"{measured['wineserver']:.2f} %, winedevice.exe {measured['winedevice']:.2f} % of one core "
+    print(f"idle: Wine's own over {idle_seconds} s with no kestrova.exe running ({when}): the prefix's "
+          f"wineserver {measured['wineserver']:.3f} %, winedevice.exe {measured['winedevice']:.2f} % of one core "
           f"(Wine's services, not ours: outside the goal)", flush=True)
+    return measured["wineserver"]
 
 
 def rainbow_answers():
@@ -337,14 +366,15 @@ def rainbow_answers():
 
 def latency_and_idle(args, runs, idle_seconds):
     """Both notification modes side by side in one run, then the rainbow's own cost."""
-    wine_baseline(idle_seconds)
+    floor = wine_baseline(idle_seconds, "before the runs")
     shown = {}
     for mode, value in NOTIFICATION_MODES:
-        shown[mode] = latency_and_idle_in(args, runs, idle_seconds, mode, value)
+        shown[mode] = latency_and_idle_in(args, runs, idle_seconds, mode, value, floor)
     rainbow(args, idle_seconds, shown[NOTIFICATION_MODES[0][0]])
+    wine_baseline(idle_seconds, "after the runs, as a check of the floor's drift")
 
 
-def latency_and_idle_in(args, runs, idle_seconds, mode, value):
+def latency_and_idle_in(args, runs, idle_seconds, mode, value, floor):
     """One mode's latency over `runs` battles and its idle phases; its share with the overlay shown."""
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"accounts": k.wg_answers(), "delay": SERVER_DELAY}]
@@ -387,15 +417,11 @@ def latency_and_idle_in(args, runs, idle_seconds, mode, value):
             print_latency(mode, latencies, rows)
 
             pid = kestrova_pid(server)
-            painted, retries_ended = tail.count(PAINT_LINE), roster_retries_ended(tail)
+            done = BattleWork(tail, server)
             game = k.FakeGame(args, replays.windows, capture.NICK, RECORDING, write_seconds=0.05,
                               hold_seconds=2 * idle_seconds + 30)
             game.started()
-            tail.wait_count(PAINT_LINE, painted + 1, timeout=30)
-            # this battle's roster names one account only by its creation, so the capture exports
-            # again for up to 15 s: the idle phases start once it has given up
-            k.wait_for("the roster retry to end", lambda: roster_retries_ended(tail) > retries_ended, timeout=25)
-            time.sleep(1)
+            done.wait()
             phases.append(("with the overlay shown in a battle", idle_shares(pid, idle_seconds)))
             k.press(args, "F2")  # hidden windows do not paint: what is left is the watcher and the monitor
             time.sleep(0.5)
@@ -404,7 +430,7 @@ def latency_and_idle_in(args, runs, idle_seconds, mode, value):
             game.wait_ended()
             time.sleep(5)  # the tables empty and the players file goes
             phases.append(("with no battle", idle_shares(pid, idle_seconds)))
-            print_idle(mode, phases, idle_seconds)
+            print_idle(mode, phases, idle_seconds, floor)
             s.save_screen(f"fig-latency-{value}")
         finally:
             capture.end_session(s)
@@ -419,14 +445,11 @@ def rainbow(args, idle_seconds, without):
     with capture.WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
         s = armed_session(args, server, replays, "fig-rainbow", None, {"KESTROVA_FOLDER_NOTIFICATIONS": "1"})
         try:
-            tail = LogTail(s)
-            painted, retries_ended = tail.count(PAINT_LINE), roster_retries_ended(tail)
+            done = BattleWork(LogTail(s), server)
             game = k.FakeGame(args, replays.windows, capture.NICK, RECORDING, write_seconds=0.05,
                               hold_seconds=idle_seconds + 40)
             game.started()
-            tail.wait_count(PAINT_LINE, painted + 1, timeout=30)
-            k.wait_for("the roster retry to end", lambda: roster_retries_ended(tail) > retries_ended, timeout=25)
-            time.sleep(1)
+            done.wait()
             measured = idle_shares(kestrova_pid(server), idle_seconds)
             game.wait_ended()
         finally:
@@ -447,6 +470,36 @@ def roster_retries_ended(tail):
     return sum(1 for line in tail.poll() if line.startswith(ROSTER_RETRY_ENDS))
 
 
+TANK_PATH = "/wotb/tanks/stats/"
+TANK_PASS_QUIET = 3.0  # seconds without a tank request that end the pass and its retries
+
+
+class BattleWork:
+    """What a battle makes the program do once, awaited before an idle phase starts: the first
+    paint; the roster retry, which exports again for up to 15 s since the battle's roster names one
+    account only by its creation; and the tank pass that follows it, seen at the server."""
+
+    def __init__(self, tail, server):
+        self.tail, self.server = tail, server
+        self.painted, self.retries_ended = tail.count(PAINT_LINE), roster_retries_ended(tail)
+        self.tank_requests = len(server.requests(TANK_PATH))
+
+    def wait(self):
+        self.tail.wait_count(PAINT_LINE, self.painted + 1, timeout=30)
+        k.wait_for("the roster retry to end", lambda: roster_retries_ended(self.tail) > self.retries_ended,
+                   timeout=25)
+        k.wait_for("the tank pass to start", lambda: len(self.server.requests(TANK_PATH)) > self.tank_requests,
+                   timeout=30)
+        seen, quiet_since = len(self.server.requests(TANK_PATH)), time.monotonic()
+        deadline = quiet_since + 60
+        while time.monotonic() - quiet_since < TANK_PASS_QUIET:
+            if time.monotonic() > deadline:
+                raise k.Failure("the tank pass did not end")
+            time.sleep(0.2)
+            if (now := len(self.server.requests(TANK_PATH))) != seen:
+                seen, quiet_since = now, time.monotonic()
+
+
 def print_latency(mode, latencies, rows):
     mean, worst = statistics.mean(latencies), max(latencies)
     print(f"latency ({mode}): live file -> the allies window's rows on screen over {len(latencies)} battles: "
@@ -464,13 +517,21 @@ def print_latency(mode, latencies, rows):
           f"{floor} {SERVER_DELAY * 1000:.0f} ms, the copy, the export and one paint")
 
 
-def print_idle(mode, phases, idle_seconds):
+def print_idle(mode, phases, idle_seconds, floor):
     for what, measured in phases:
         total = measured["kestrova"] + measured["wineserver"]
-        print(f"idle ({mode}): over {idle_seconds} s {what}: kestrova.exe {measured['kestrova']:.2f} % + the "
-              f"prefix's wineserver {measured['wineserver']:.2f} % = {total:.2f} % of one core (goal <= "
+        print(f"idle ({mode}): over {idle_seconds} s {what}: kestrova.exe {measured['kestrova']:.3f} % + the "
+              f"prefix's wineserver {measured['wineserver']:.3f} % = {total:.3f} % of one core (goal <= "
               f"{IDLE_GOAL} %: {'met' if total <= IDLE_GOAL else 'NOT met'}); winedevice.exe "
               f"{measured['winedevice']:.2f} % beside, Wine's own, outside the goal")
+        print(f"idle ({mode}): {what}: the program's own share, kestrova.exe + the wineserver's rise above "
+              f"its floor of {floor:.3f} % with no kestrova.exe before the runs = "
+              f"{measured['kestrova'] + measured['wineserver'] - floor:.3f} % (the floor drifts: it is measured "
+              "again after the runs)")
+        if measured.get("threads"):
+            busiest = sorted(measured["threads"].items(), key=lambda item: -item[1][0])
+            print(f"idle ({mode}): {what}: kestrova.exe's threads, % of one core and wake-ups a second: " +
+                  ", ".join(f"{tid} {share:.3f} % {wakes:.1f}/s" for tid, (share, wakes) in busiest))
     print(f"idle ({mode}): under Wine the wineserver does for kestrova.exe what the Windows kernel would "
           "(waits, messages, timers, file notifications), so its share is counted with the program's; it "
           "also serves Wine's own services and the fake game")
