@@ -8,9 +8,10 @@ whose runs end otherwise than planned prints FAILED and the run exits with statu
   idle      CPU time of kestrova.exe and of the prefix's wineserver over 60 s before any capture,
             with an overlay shown during a battle, hidden, and after the battle, in both modes, each
             phase starting once the battle's own work (exports, tank pass) is done; the time is the
-            scheduler's own per-thread count, kestrova.exe's busiest threads printed beside; Wine's
-            own wineserver and winedevice.exe with no kestrova.exe, before and after; and the rainbow
-            animation's own cost
+            scheduler's own per-thread count, kestrova.exe's busiest threads printed beside, and held
+            against the wineserver of a second prefix with nothing of ours over the same seconds;
+            Wine's own wineserver and winedevice.exe with no kestrova.exe, before and after; and the
+            rainbow animation's own cost
   memory    peak resident set of kestrova-export (release build, Linux, started by the small
             bench_peak_memory) while exporting a 20 MB recording, against the recording's size
   outages   exports against statistics outages of random kinds, each with the outcome, the number
@@ -124,8 +125,8 @@ def kestrova_pid(server):
     raise k.Failure("no kestrova.exe process with this session's environment")
 
 
-def wineserver_pid():
-    prefix = os.environ.get("WINEPREFIX", str(ROOT / "build" / "wineprefix"))
+def wineserver_pid(prefix=None):
+    prefix = prefix or os.environ.get("WINEPREFIX", str(ROOT / "build" / "wineprefix"))
     for entry in os.listdir("/proc"):
         if entry.isdigit() and Path(f"/proc/{entry}/comm").exists():
             try:
@@ -297,6 +298,8 @@ class RowsOnScreen:
         raise k.Failure("the rows did not reach the screen")
 
 
+# after the hotkeys are listed: the console, its host and Wine's desktop finish starting meanwhile
+STARTED_AFTER = 3
 NOTIFICATION_MODES = (("notifications on", "1"), ("notifications off", "0"))
 # the goals of the whole product, with the folder change notifications on
 LATENCY_GOALS = {"mean": 0.15, "worst": 0.25}
@@ -339,21 +342,43 @@ def shares(pids, seconds, threads=None):
     return measured
 
 
+class ControlPrefix:
+    """A second prefix of the same Wine, with its services started and nothing of ours: its
+    wineserver, measured over the same seconds as ours, is the floor each phase is held against. The
+    floor is the wineserver's wake every 16 ms to update the time it shares with its processes, and
+    what that costs drifts with the machine by a third or more within a run."""
+
+    FOLDER = ROOT / "build" / "wineprefix-control"
+
+    def __init__(self, args):
+        self.environment = {**os.environ, "WINEPREFIX": str(self.FOLDER)}
+        subprocess.run([args.wine_run], env=self.environment, check=True, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.pid = wineserver_pid(str(self.FOLDER))
+        if self.pid is None:
+            raise k.Failure("the control prefix's wineserver did not start")
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.environment, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+CONTROL = None  # the ControlPrefix of the latency and idle figures
+
+
 def idle_shares(pid, seconds):
     groups = {"kestrova": [pid] if pid else [], "wineserver": [p for p in [wineserver_pid()] if p],
-              "winedevice": wine_pids("winedevice.exe")}
+              "winedevice": wine_pids("winedevice.exe"), "control": [CONTROL.pid] if CONTROL else []}
     return shares(groups, seconds, "kestrova" if pid else None)
 
 
 def wine_baseline(idle_seconds, when):
-    """Wine's own cost with no kestrova.exe running: the prefix's wineserver and winedevice.exe. The
-    wineserver's share is its floor: it wakes every 16 ms to update the time it shares with every
-    Wine process, whatever they do."""
+    """Wine's own cost with no kestrova.exe running, the prefix's wineserver beside the control's."""
     measured = idle_shares(None, idle_seconds)
     print(f"idle: Wine's own over {idle_seconds} s with no kestrova.exe running ({when}): the prefix's "
-          f"wineserver {measured['wineserver']:.3f} %, winedevice.exe {measured['winedevice']:.2f} % of one core "
-          f"(Wine's services, not ours: outside the goal)", flush=True)
-    return measured["wineserver"]
+          f"wineserver {measured['wineserver']:.3f} % and the control prefix's {measured['control']:.3f} % over "
+          f"the same seconds, winedevice.exe {measured['winedevice']:.2f} % of one core (Wine's own, not ours: "
+          "outside the goal)", flush=True)
 
 
 def rainbow_answers():
@@ -366,15 +391,21 @@ def rainbow_answers():
 
 def latency_and_idle(args, runs, idle_seconds):
     """Both notification modes side by side in one run, then the rainbow's own cost."""
-    floor = wine_baseline(idle_seconds, "before the runs")
-    shown = {}
-    for mode, value in NOTIFICATION_MODES:
-        shown[mode] = latency_and_idle_in(args, runs, idle_seconds, mode, value, floor)
-    rainbow(args, idle_seconds, shown[NOTIFICATION_MODES[0][0]])
-    wine_baseline(idle_seconds, "after the runs, as a check of the floor's drift")
+    global CONTROL
+    CONTROL = ControlPrefix(args)
+    try:
+        wine_baseline(idle_seconds, "before the runs")
+        shown = {}
+        for mode, value in NOTIFICATION_MODES:
+            shown[mode] = latency_and_idle_in(args, runs, idle_seconds, mode, value)
+        rainbow(args, idle_seconds, shown[NOTIFICATION_MODES[0][0]])
+        wine_baseline(idle_seconds, "after the runs")
+    finally:
+        CONTROL.close()
+        CONTROL = None
 
 
-def latency_and_idle_in(args, runs, idle_seconds, mode, value, floor):
+def latency_and_idle_in(args, runs, idle_seconds, mode, value):
     """One mode's latency over `runs` battles and its idle phases; its share with the overlay shown."""
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"accounts": k.wg_answers(), "delay": SERVER_DELAY}]
@@ -382,7 +413,7 @@ def latency_and_idle_in(args, runs, idle_seconds, mode, value, floor):
     with capture.WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
         def monitor_only(session):
             session.wait("the hotkeys", lambda: "Hotkeys:" in session.log_messages())
-            time.sleep(1)
+            time.sleep(STARTED_AFTER)
             phases.append(("at the hotkey loop before any capture (no overlay thread yet)",
                            idle_shares(kestrova_pid(server), idle_seconds)))
 
@@ -430,7 +461,7 @@ def latency_and_idle_in(args, runs, idle_seconds, mode, value, floor):
             game.wait_ended()
             time.sleep(5)  # the tables empty and the players file goes
             phases.append(("with no battle", idle_shares(pid, idle_seconds)))
-            print_idle(mode, phases, idle_seconds, floor)
+            print_idle(mode, phases, idle_seconds)
             s.save_screen(f"fig-latency-{value}")
         finally:
             capture.end_session(s)
@@ -517,17 +548,17 @@ def print_latency(mode, latencies, rows):
           f"{floor} {SERVER_DELAY * 1000:.0f} ms, the copy, the export and one paint")
 
 
-def print_idle(mode, phases, idle_seconds, floor):
+def print_idle(mode, phases, idle_seconds):
     for what, measured in phases:
         total = measured["kestrova"] + measured["wineserver"]
         print(f"idle ({mode}): over {idle_seconds} s {what}: kestrova.exe {measured['kestrova']:.3f} % + the "
               f"prefix's wineserver {measured['wineserver']:.3f} % = {total:.3f} % of one core (goal <= "
               f"{IDLE_GOAL} %: {'met' if total <= IDLE_GOAL else 'NOT met'}); winedevice.exe "
               f"{measured['winedevice']:.2f} % beside, Wine's own, outside the goal")
-        print(f"idle ({mode}): {what}: the program's own share, kestrova.exe + the wineserver's rise above "
-              f"its floor of {floor:.3f} % with no kestrova.exe before the runs = "
-              f"{measured['kestrova'] + measured['wineserver'] - floor:.3f} % (the floor drifts: it is measured "
-              "again after the runs)")
+        own = measured["kestrova"] + measured["wineserver"] - measured["control"]
+        print(f"idle ({mode}): {what}: the control prefix's wineserver {measured['control']:.3f} % over the "
+              f"same seconds; the program's own share, kestrova.exe + the wineserver's rise above the control = "
+              f"{own:.3f} % of one core")
         if measured.get("threads"):
             busiest = sorted(measured["threads"].items(), key=lambda item: -item[1][0])
             print(f"idle ({mode}): {what}: kestrova.exe's threads, % of one core and wake-ups a second: " +
