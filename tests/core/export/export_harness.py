@@ -135,11 +135,24 @@ def limited_file_size(size):
 class ExportRun:
     """One kestrova-export process: its exit code, output and the log it left."""
 
-    def __init__(self, completed, log_text):
+    def __init__(self, completed, log_text, windows_code=None):
         self.code = completed.returncode
         self.stdout = completed.stdout
         self.stderr = completed.stderr
         self.log = log_text
+        # under Wine: the program's whole exit code as its launcher saw it (a Unix exit code keeps
+        # only the low byte, so a process that Wine could not start can look like an export's 1)
+        self.windows_code = windows_code
+
+    def describe(self):
+        """Everything the run left, for a failure's message: an exit code alone does not say why."""
+        code = str(self.code)
+        if EMULATOR:
+            code += " (the program's own: %s)" % (
+                "none, the launcher ended before it" if self.windows_code is None
+                else "0x%08X" % (self.windows_code & 0xFFFFFFFF))
+        return "exit code %s\n--- stderr\n%s\n--- stdout\n%s\n--- log\n%s" % (
+            code, self.stderr, self.stdout, self.log)
 
 
 class Workspace:
@@ -216,17 +229,32 @@ class Workspace:
         if os.path.exists(self.log_path()):
             with open(self.log_path(), "rb") as f:
                 log_text = f.read().decode("utf-8")
-        return ExportRun(completed, log_text)
+        return ExportRun(completed, log_text, self.windows_exit_code() if EMULATOR else None)
+
+    def exit_code_path(self):
+        return self.path("launch.exit")
+
+    def windows_exit_code(self):
+        try:
+            with open(self.exit_code_path(), encoding="ascii") as f:
+                return int(f.read().strip().removeprefix("exit="))
+        except (OSError, ValueError):
+            return None
 
     def wine_command(self, args, environment):
         # Wine replaces LOCALAPPDATA with the prefix's own folder for a process started from Unix, but
         # a child inherits its parent's environment: a batch file sets it and starts the program.
         launcher = self.path("launch.cmd")
+        if os.path.exists(self.exit_code_path()):
+            os.remove(self.exit_code_path())
         with open(launcher, "w", newline="\r\n") as f:
             appdata = environment.get("LOCALAPPDATA")
             f.write("@set \"LOCALAPPDATA=%s\"\n" % (windows_path(appdata) if appdata else ""))
             f.write("@\"%s\" %%*\n" % windows_path(EXE))
-            f.write("@exit /b %errorlevel%\n")
+            f.write("@set code=%errorlevel%\n")
+            # "exit=" keeps a last digit from reading as a stream number before the ">"
+            f.write("@echo exit=%%code%%>\"%s\"\n" % windows_path(self.exit_code_path()))
+            f.write("@exit /b %code%\n")
         converted = [windows_path(a) if a.startswith("/") else a for a in args]
         return [*EMULATOR, "cmd", "/c", windows_path(launcher), *converted]
 

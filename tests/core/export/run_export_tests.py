@@ -99,7 +99,7 @@ class ExportCase(unittest.TestCase):
         return [line.format(url=self.url) for line in TANK_DB_LOG]
 
     def assert_exported(self, run, expected_name):
-        self.assertEqual(run.code, 0, run.stderr)
+        self.assertEqual(run.code, 0, run.describe())
         self.assertEqual(self.players_text(), expected(expected_name))
 
     def assert_failed_without_file(self, run, cause=None):
@@ -161,7 +161,7 @@ class roster(ExportCase):
             self.players = self.ws.path("players.json")
             run = self.ws.run([recording("small.wotreplay"), self.players], server.url)
             url = server.url
-        self.assertEqual(run.code, 0, run.stderr)
+        self.assertEqual(run.code, 0, run.describe())
         self.assertIn('"tank_id": 513,\n    "tank_level": 7,\n    "tank_short": "IS"', self.players_text())
         self.assertEqual(self.log_lines(run)[:8], [
             "[tank_db] initializing all databases at startup",
@@ -189,7 +189,7 @@ class roster(ExportCase):
                                           mf.method_packet(47, players)]))
                 run = self.export(path, {}, publisher=publisher if publisher == "lesta" else None,
                                   env={"KESTROVA_TANKS_DB_BASE": ""})
-                self.assertEqual(run.code, 0, run.stderr)
+                self.assertEqual(run.code, 0, run.describe())
                 written = json.loads(self.players_text())
                 self.assertEqual(len(written), len(tanks))
                 for record in written:
@@ -236,7 +236,7 @@ class encyclopedia(ExportCase):
                 self.players = self.ws.path("out", "players_%d.json" % n)
                 runs.append(self.ws.run([self.recording, self.players], server.url, keep_data=True,
                                         env={"KESTROVA_TANKS_DB_BASE": ""}))
-                self.assertEqual(runs[-1].code, 0, runs[-1].stderr)
+                self.assertEqual(runs[-1].code, 0, runs[-1].describe())
             asked = server.requests(self.PATH)
         return runs, asked
 
@@ -387,7 +387,7 @@ class inputs(ExportCase):
 
     def test_players_folder_is_created_or_the_export_fails(self):
         run = self.export(recording("small.wotreplay"), {}, players=self.ws.path("a", "b", "c", "p.json"))
-        self.assertEqual(run.code, 0, run.stderr)
+        self.assertEqual(run.code, 0, run.describe())
         self.assertTrue(os.path.isfile(self.ws.path("a", "b", "c", "p.json")))
 
         with open(self.ws.path("blocker"), "w") as f:
@@ -401,7 +401,7 @@ class batches(ExportCase):
     def test_101_accounts_take_two_requests_with_rotating_ids(self):
         accounts = {str(i): stats(i, i // 2, 1000 * i) for i in range(1, 102)}
         run = self.export(recording("roster_101.wotreplay"), accounts)
-        self.assertEqual(run.code, 0, run.stderr)
+        self.assertEqual(run.code, 0, run.describe())
         first, second = self.info_requests
         self.assertEqual(first["account_ids"], [str(i) for i in range(1, 101)])
         self.assertEqual(second["account_ids"], ["101"])
@@ -588,7 +588,7 @@ class cli(ExportCase):
     def test_table_and_quiet(self):
         run = self.export(recording("small.wotreplay"), {"1": stats(10, 5, 12346)},
                           tank_steps=[{"tanks": {"1": {"battles": 4, "wins": 3, "damage_dealt": 10000}}}])
-        self.assertEqual(run.code, 0, run.stderr)
+        self.assertEqual(run.code, 0, run.describe())
         lines = run.stdout.splitlines()
         self.assertEqual(lines[0].split(), ["team", "nickname", "clan", "tank", "battles", "win", "rate", "avg",
                                             "damage", "tank", "battles", "tank", "win", "rate", "tank", "damage", "met",
@@ -660,7 +660,7 @@ class cli(ExportCase):
         os.makedirs(os.path.dirname(link))
         os.symlink(os.path.relpath(target, os.path.dirname(link)), link)
         run = self.export(recording("small.wotreplay"), {"1": stats(10, 5, 12346)}, players=link)
-        self.assertEqual(run.code, 0, run.stderr)
+        self.assertEqual(run.code, 0, run.describe())
         self.assertTrue(os.path.islink(link))
         with open(target, "rb") as f:
             self.assertEqual(f.read().decode("utf-8"), expected("small.json"))
@@ -678,7 +678,7 @@ class tanks(ExportCase):
     def test_the_second_pass_adds_the_tank_figures(self):
         answers = {"1001": {"battles": 4, "wins": 2, "damage_dealt": 700}, "1002": [], "1003": None}
         run = self.export(recording("battle.wotreplay"), BATTLE_ACCOUNTS, tank_steps=[{"tanks": answers}])
-        self.assertEqual(run.code, 0, run.stderr)
+        self.assertEqual(run.code, 0, run.describe())
         records = {r["account_id"]: r for r in json.loads(self.players_text())}
         # the career file with three members more in two records
         career = {r["account_id"]: r for r in json.loads(expected("battle.json"))}

@@ -131,7 +131,7 @@ class HistoryCase(unittest.TestCase):
             paths[TANKS] = [{"tanks": tanks}]
         with h.StatsServer(self.ws.folder, paths) as server:
             run = self.ws.run(args, server.url)
-        self.assertEqual(run.code, 0, run.stderr)
+        self.assertEqual(run.code, 0, run.describe())
         with open(self.ws.path(players_name), "rb") as f:
             records = {r["account_id"]: r for r in json.loads(f.read().decode("utf-8"))}
         return run, records
@@ -248,7 +248,7 @@ def generate_history(path, k, count, seed, coin_flips=False):
 class report(HistoryCase):
     def run_report(self):
         run = self.ws.run(["--history-report", self.history])
-        self.assertEqual(run.code, 0, run.stderr)
+        self.assertEqual(run.code, 0, run.describe())
         return run.stdout.replace("\r\n", "\n").splitlines()
 
     def number(self, lines, pattern):
