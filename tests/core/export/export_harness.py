@@ -211,12 +211,26 @@ class Workspace:
             command = self.wine_command(args, environment)
         else:
             command = [EXE, *args]
-        # stdout_to: a file name to write standard output to, or "closed" to start without one
-        output = subprocess.PIPE
         if stdout_to == "closed":
             limit = lambda: os.close(1)  # noqa: E731
-        elif stdout_to:
-            output = open(stdout_to, "wb")
+        completed = self.start(command, environment, timeout, limit, stdout_to)
+        if EMULATOR and self.never_started(completed):
+            # Wine that cannot lay out cmd.exe's address space ends it with 1 before the program exists
+            # and prints nothing (an address-space cap shows it; CI met it once without one)
+            print("NOTE: Wine did not start the launcher (exit 1, no output, no log); starting it again",
+                  file=sys.stderr)
+            time.sleep(1)
+            completed = self.start(command, environment, timeout, limit, stdout_to)
+        log_text = None
+        if os.path.exists(self.log_path()):
+            with open(self.log_path(), "rb") as f:
+                log_text = f.read().decode("utf-8")
+        return ExportRun(completed, log_text, self.windows_exit_code() if EMULATOR else None)
+
+    @staticmethod
+    def start(command, environment, timeout, limit, stdout_to):
+        # stdout_to: a file name to write standard output to, or "closed" to start without one
+        output = open(stdout_to, "wb") if stdout_to and stdout_to != "closed" else subprocess.PIPE
         try:
             completed = subprocess.run(command, env=environment, stdout=output, stderr=subprocess.PIPE,
                                        timeout=timeout, stdin=subprocess.DEVNULL, preexec_fn=limit)
@@ -225,11 +239,12 @@ class Workspace:
                 output.close()
         completed.stdout = (completed.stdout or b"").decode("utf-8", "replace")
         completed.stderr = completed.stderr.decode("utf-8", "replace")
-        log_text = None
-        if os.path.exists(self.log_path()):
-            with open(self.log_path(), "rb") as f:
-                log_text = f.read().decode("utf-8")
-        return ExportRun(completed, log_text, self.windows_exit_code() if EMULATOR else None)
+        return completed
+
+    def never_started(self, completed):
+        """cmd.exe ended with 1 before the line after the program, and nothing ran to say anything."""
+        return (completed.returncode == 1 and not completed.stdout and not completed.stderr
+                and self.windows_exit_code() is None and not os.path.exists(self.log_path()))
 
     def exit_code_path(self):
         return self.path("launch.exit")
