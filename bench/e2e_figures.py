@@ -33,7 +33,6 @@ import concurrent.futures
 import ctypes
 import ctypes.util
 import json
-import math
 import os
 import random
 import shutil
@@ -125,8 +124,13 @@ def kestrova_pid(server):
     raise k.Failure("no kestrova.exe process with this session's environment")
 
 
+def our_prefix():
+    """The prefix the figures' Wine programs run in, as scripts/wine-run chooses it."""
+    return os.environ.get("WINEPREFIX", str(ROOT / "build" / "wineprefix"))
+
+
 def wineserver_pid(prefix=None):
-    prefix = prefix or os.environ.get("WINEPREFIX", str(ROOT / "build" / "wineprefix"))
+    prefix = prefix or our_prefix()
     for entry in os.listdir("/proc"):
         if entry.isdigit() and Path(f"/proc/{entry}/comm").exists():
             try:
@@ -309,7 +313,7 @@ RAINBOW_BATTLES = 150_000  # past 100,000 battles a player's cell animates
 
 def wine_pids(name):
     """This prefix's processes whose command line names `name` (Wine's own services among them)."""
-    prefix = f"WINEPREFIX={os.environ.get('WINEPREFIX', str(ROOT / 'build' / 'wineprefix'))}".encode()
+    prefix = f"WINEPREFIX={our_prefix()}".encode()
     return [pid for pid, command in processes()
             if name.encode() in command.split(b"\0")[0] and prefix in environ_of(pid)]
 

@@ -123,6 +123,12 @@ bool is_existing_directory(const fs::path& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+BattleWatchTarget battle_watch_target(const fs::path& path) {
+    const bool recording = is_recording_folder_name(folder_name_utf8(path));
+    const bool folder = is_existing_directory(path);
+    return {folder && !recording ? path : path.parent_path(), folder || recording};
+}
+
 std::uint64_t last_write_time_ms(const fs::path& path) {
     // GetFileAttributesExW gives 100 ns units; the C++ library gives whole seconds under mingw, and
     // folders or players files made in the same second must still be told apart

@@ -53,4 +53,14 @@ std::uint64_t unix_time_ms(const FILETIME& time);
 // The last path component in UTF-8, as the name rules compare it.
 std::string folder_name_utf8(const std::filesystem::path& path);
 
+// Where the system's reports of a monitored path's battles come from: a replays folder, with its
+// subfolders; a recording folder, through the folder that holds it with its subfolders (a watch of
+// the folder itself keeps its name alive after the game removes it, and the game makes the next
+// battle's folder under the same name); a file, through its folder alone.
+struct BattleWatchTarget {
+    std::filesystem::path folder;
+    bool subtree = false;
+};
+BattleWatchTarget battle_watch_target(const std::filesystem::path& path);
+
 } // namespace kestrova

@@ -23,9 +23,8 @@ constexpr milliseconds out_of_battle_period{250};
 
 // The reports that concern what the overlay shows: the players file's own folder (other files
 // there, the log above all, are told apart by name), and the recording folder's, which reports the
-// live recording's going. The recording folder is watched through the folder that holds it, with
-// its subfolders, so that the game may remove it while the overlay runs; Wine then reports the
-// folder's removal, and Windows also the file's.
+// live recording's going, watched where `battle_watch_target` says, so that the game may remove it
+// while the overlay runs; Wine then reports the folder's removal, and Windows also the file's.
 class PlayersChanges {
 public:
     explicit PlayersChanges(const OverlayDisplay& display)
@@ -40,12 +39,9 @@ public:
                                                   false);
         }
         if (!recording_folder_.empty() && (!battle_ || battle_->ended())) {
-            const bool recording = is_recording_folder_name(folder_name_utf8(recording_folder_));
-            const bool folder = is_existing_directory(recording_folder_);
-            const fs::path watched =
-                folder && !recording ? recording_folder_ : recording_folder_.parent_path();
+            const BattleWatchTarget watched = battle_watch_target(recording_folder_);
             battle_ = win32::FolderChanges::open(
-                watched, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, folder || recording);
+                watched.folder, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, watched.subtree);
         }
         return (players_file_.empty() || players_) && (recording_folder_.empty() || battle_);
     }

@@ -149,24 +149,19 @@ private:
     std::atomic<int>& busy_;
 };
 
-// The system's reports of changes in the monitored folder, which wake the monitor. A replays folder
-// is watched with its subfolders for names, so that the recording folders inside it need no handle
-// of ours: a folder we hold open keeps its name after the game removes it, until we let go, and
-// the game makes the next battle's folder under the same name. A recording folder given as the
-// monitored folder is watched the same way through the folder that holds it; a file, through its
-// folder alone. While a live file waits for its header, its recording folder's writes are watched
-// too, for that short while only: a battle's own writing would otherwise wake the monitor, and
-// Wine reports nothing from the subfolders that were there before a watch with subfolders began.
+// The system's reports of changes in the monitored folder, which wake the monitor: names, where
+// `battle_watch_target` says, so that the recording folders need no handle of ours. While a live
+// file waits for its header, its recording folder's writes are watched too, for that short while
+// only: a battle's own writing would otherwise wake the monitor, and Wine reports nothing from the
+// subfolders that were there before a watch with subfolders began.
 class MonitorWatch {
 public:
     // Follows the folders and what is awaited; true when a watch was opened anew, after which the
     // caller looks again at once: what changed before it was opened is not reported.
     bool follow(const fs::path& monitored, const WatchedFolder& watched, bool header_awaited) {
-        const bool monitored_is_recording = is_recording_folder_name(folder_name_utf8(monitored));
-        const bool replays = is_existing_directory(monitored) && !monitored_is_recording;
-        const fs::path outer = replays ? monitored : monitored.parent_path();
+        const BattleWatchTarget outer = battle_watch_target(monitored);
         constexpr DWORD names = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME;
-        const bool outer_opened = follow_one(outer_, outer, names, replays || monitored_is_recording);
+        const bool outer_opened = follow_one(outer_, outer.folder, names, outer.subtree);
         bool header_opened = false;
         if (header_awaited && is_existing_directory(watched.folder)) {
             header_opened = follow_one(header_, watched.folder,
