@@ -1,5 +1,6 @@
 #include "history/battle_history.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -12,11 +13,15 @@ namespace kestrova::core {
 namespace {
 
 // PRAGMA user_version of the layout below; a file with a larger one was written by a newer Kestrova
-constexpr int schema_version = 1;
+constexpr int schema_version = 2;
 // how long a writer waits for another process's transaction: far more than any one battle's write
 constexpr int busy_wait_ms = 5000;
 
-constexpr std::string_view schema = R"sql(
+// Each step takes a file of the layout before it to the next one, in place: a file of any older
+// layout runs the steps after its own version, so nothing it holds is lost.
+constexpr std::string_view layout_steps[schema_version] = {
+    // 1: battles and their rosters
+    R"sql(
 CREATE TABLE IF NOT EXISTS battles (
   id INTEGER PRIMARY KEY,
   battle_key TEXT NOT NULL UNIQUE,
@@ -47,7 +52,33 @@ CREATE TABLE IF NOT EXISTS battle_players (
   PRIMARY KEY (battle_id, account_id)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS battle_players_account ON battle_players(account_id);
-)sql";
+)sql",
+    // 2: the author's own damage in a settled battle, the players' ratings, and the expected values
+    // learned from the garages of the players met (each account counted once per publisher and region)
+    R"sql(
+ALTER TABLE battles ADD COLUMN author_battle_damage INTEGER;
+ALTER TABLE battle_players ADD COLUMN rating INTEGER;
+ALTER TABLE battle_players ADD COLUMN tank_rating INTEGER;
+CREATE TABLE IF NOT EXISTS expected_accounts (
+  publisher TEXT NOT NULL,
+  region TEXT NOT NULL,
+  account_id INTEGER NOT NULL,
+  PRIMARY KEY (publisher, region, account_id)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS expected_tanks (
+  publisher TEXT NOT NULL,
+  region TEXT NOT NULL,
+  tank_id INTEGER NOT NULL,
+  accounts INTEGER NOT NULL,
+  damage_sum REAL NOT NULL,
+  frags_sum REAL NOT NULL,
+  spotted_sum REAL NOT NULL,
+  defence_sum REAL NOT NULL,
+  win_rate_sum REAL NOT NULL,
+  PRIMARY KEY (publisher, region, tank_id)
+) WITHOUT ROWID;
+)sql",
+};
 
 std::unexpected<sqlite::Error> failed(sqlite::Error error) {
     return std::unexpected(std::move(error));
@@ -164,8 +195,10 @@ std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::files
         if (!transaction) {
             return failed(std::move(transaction.error()));
         }
-        if (auto made = db->exec(schema); !made) {
-            return failed(std::move(made.error()));
+        for (auto step = static_cast<std::size_t>(std::max<std::int64_t>(found, 0)); step < std::size(layout_steps); ++step) {
+            if (auto made = db->exec(layout_steps[step]); !made) {
+                return failed(std::move(made.error()));
+            }
         }
         if (auto set = db->exec("PRAGMA user_version=" + std::to_string(schema_version)); !set) {
             return failed(std::move(set.error()));

@@ -71,6 +71,9 @@ public:
     met_before(const std::vector<std::uint32_t>& accounts, Publisher publisher,
                std::optional<std::int64_t> before_id = std::nullopt);
 
+    // The open file, for the stores that keep their own tables in it (the expected values).
+    sqlite::Database& database() noexcept { return db_; }
+
 private:
     explicit BattleHistory(sqlite::Database db) : db_(std::move(db)) {}
     sqlite::Database db_;

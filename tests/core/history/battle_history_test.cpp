@@ -201,6 +201,49 @@ TEST_F(History, AFileThatCannotServeIsSetAsideOnceAndANewOneStarted) {
     }
 }
 
+TEST_F(History, AFileOfTheFirstLayoutIsMigratedInPlaceLosingNothing) {
+    // the first layout, exactly as the first Kestrova with a history wrote it
+    {
+        sqlite3* db = nullptr;
+        const auto name = path_.u8string();
+        ASSERT_EQ(sqlite3_open(reinterpret_cast<const char*>(name.c_str()), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, R"sql(
+PRAGMA journal_mode=WAL;
+CREATE TABLE battles (id INTEGER PRIMARY KEY, battle_key TEXT NOT NULL UNIQUE, captured_at TEXT NOT NULL,
+  publisher TEXT NOT NULL, region TEXT, author_account_id INTEGER,
+  outcome TEXT CHECK (outcome IS NULL OR outcome IN ('win', 'loss', 'draw')), author_battles INTEGER,
+  author_wins INTEGER, author_losses INTEGER, author_damage_dealt INTEGER);
+CREATE TABLE battle_players (battle_id INTEGER NOT NULL REFERENCES battles(id) ON DELETE CASCADE,
+  account_id INTEGER NOT NULL, nickname TEXT, clan_tag TEXT, team_number INTEGER, tank_id INTEGER,
+  battles INTEGER, win_rate REAL, avg_damage REAL, tank_battles INTEGER, tank_win_rate REAL,
+  tank_avg_damage REAL, is_author INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (battle_id, account_id))
+  WITHOUT ROWID;
+CREATE INDEX battle_players_account ON battle_players(account_id);
+INSERT INTO battles VALUES (1, 'wg/eu/arena:5', '2026-12-01T10:00:00Z', 'wg', 'eu', 1, 'win', 1000, 520,
+  470, 1200000);
+INSERT INTO battle_players VALUES (1, 1, 'P1', NULL, 1, 100, 1000, 52.0, 1200.0, NULL, NULL, NULL, 1);
+INSERT INTO battle_players VALUES (1, 11, 'P11', 'CLAN', 2, 200, 4000, 55.5, 1500.0, 30, 60.0, 1700.0, 0);
+PRAGMA user_version = 1;
+)sql",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const auto records = record("wg/eu/arena:6", roster({11, 12}));
+    EXPECT_TRUE(notices_.empty());
+    EXPECT_EQ(met(records, 11), 1u); // the battle of the old layout still counts
+    EXPECT_EQ(count_rows(path_, "PRAGMA user_version"), 2);
+    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles WHERE id = 1 AND outcome = 'win' AND "
+                                "author_wins = 520 AND author_battle_damage IS NULL"),
+              1);
+    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battle_players WHERE battle_id = 1 AND account_id = 11 "
+                                "AND clan_tag = 'CLAN' AND tank_battles = 30 AND rating IS NULL AND "
+                                "tank_rating IS NULL"),
+              1);
+    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM expected_tanks"), 0);
+    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM expected_accounts"), 0);
+}
+
 TEST(HistoryRules, OutcomeNeedsExactlyOneBattleInBetween) {
     using C = PlayerRecord::CareerCounts;
     const C before{100, 50, 45, 100000};
