@@ -84,7 +84,8 @@ struct DisplayFieldsStep {
 DisplayFieldsStep apply_display_fields_choice(const DisplayFields& fields, std::wstring_view line);
 
 // The column flags as the overlay's message carries them: bit 0 nickname, bit 1 tank, bit 2
-// battles, bit 3 win rate, bit 4 average damage, bit 5 tank statistics.
+// battles, bit 3 win rate, bit 4 average damage, bit 5 tank statistics, bit 6 rating, bit 7 tank
+// rating.
 unsigned column_mask(const DisplayFields& fields);
 
 // The messages a running overlay gets after a line on the display fields screen, in order.

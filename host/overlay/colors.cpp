@@ -47,6 +47,22 @@ Colour battles_color(std::optional<std::uint32_t> battles) noexcept {
     return count <= 50000 ? colours::light_blue : colours::purple;
 }
 
+Colour rating_color(std::optional<float> rating) noexcept {
+    if (!rating) {
+        return colours::missing_grey;
+    }
+    if (*rating < 800.0F) {
+        return colours::red;
+    }
+    if (*rating < 1300.0F) {
+        return colours::white;
+    }
+    if (*rating < 1700.0F) {
+        return colours::green;
+    }
+    return *rating < 2200.0F ? colours::light_blue : colours::purple;
+}
+
 Colour scale_colour(Scale scale, double value) noexcept {
     switch (scale) {
     case Scale::battles:
@@ -55,6 +71,9 @@ Colour scale_colour(Scale scale, double value) noexcept {
         return win_rate_color(static_cast<float>(value));
     case Scale::damage:
         return avg_damage_color(static_cast<float>(value));
+    case Scale::rating:
+        // a mean of 1299.6 reads "1300" and is coloured as 1300
+        return rating_color(static_cast<float>(std::round(value)));
     case Scale::none:
         break;
     }

@@ -41,8 +41,12 @@ inline constexpr Colour rainbow = 0x01000000;
 Colour win_rate_color(std::optional<float> win_rate) noexcept;
 Colour avg_damage_color(std::optional<float> avg_damage) noexcept;
 Colour battles_color(std::optional<std::uint32_t> battles) noexcept;
+// Red below 800, white below 1300, green below 1700, light blue below 2200, purple from there; grey
+// when there is none.
+Colour rating_color(std::optional<float> rating) noexcept;
 
-// A figure's colour on its column's scale (a count rounded to a whole number first).
+// A figure's colour on its column's scale (a count and a rating rounded to the whole number shown
+// first).
 Colour scale_colour(Scale scale, double value) noexcept;
 // A row's figure in its column: grey when the row has none and the column shows "n/a" for it.
 Colour figure_colour(Column column, const PlayerRow& row) noexcept;

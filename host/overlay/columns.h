@@ -18,14 +18,14 @@ namespace kestrova::overlay {
 
 // The allies' order, left to right; the enemies' table mirrors it.
 enum class Column : std::size_t {
-#define KESTROVA_COLUMN_ENUM(name, item, header, file, text, missing, scale, low, high, average) name,
+#define KESTROVA_COLUMN_ENUM(name, item, header, file, pass, text, missing, scale, low, high, average) name,
     KESTROVA_COLUMNS(KESTROVA_COLUMN_ENUM)
 #undef KESTROVA_COLUMN_ENUM
 };
 
 enum class CellFormat { nickname, tank, count, percent, whole };
 enum class WhenMissing { zero, n_a };
-enum class Scale { none, battles, win_rate, damage };
+enum class Scale { none, battles, win_rate, damage, rating };
 enum class Average { none, whole, percent };
 
 struct WidthLimits {
@@ -79,7 +79,7 @@ void store_figure(PlayerRow& row, double number) {
 }
 
 inline constexpr std::array column_specs{
-#define KESTROVA_COLUMN_SPEC(name, item, header, file, text, missing, scale, low, high, average)             \
+#define KESTROVA_COLUMN_SPEC(name, item, header, file, pass, text, missing, scale, low, high, average)       \
     ColumnSpec{Column::name,                                                                                 \
                DisplayField::item,                                                                           \
                key::header,                                                                                  \
@@ -103,8 +103,8 @@ constexpr const ColumnSpec& spec_of(Column column) noexcept {
     return column_specs[at(column)];
 }
 
-// Whether a table shows a column: by the flag of its item (the two columns of the player's tank
-// share the tank statistics flag).
+// Whether a table shows a column: by the flag of its item (the battles and win rate in the player's
+// tank share the tank statistics flag).
 constexpr std::size_t flag_of(Column column) noexcept {
     return column_flag_of(spec_of(column).item);
 }

@@ -67,7 +67,7 @@ constexpr OverlayMessage set_sort_mode(SortMode mode) noexcept {
 constexpr OverlayMessage set_nick_length(int length) noexcept {
     return {msg_nick_length, static_cast<WPARAM>(length)};
 }
-// bit 0 nickname .. bit 4 average damage, bit 5 tank statistics
+// bit 0 nickname .. bit 4 average damage, bit 5 tank statistics, bit 6 rating, bit 7 tank rating
 constexpr OverlayMessage set_columns(const ColumnSet& columns) noexcept {
     WPARAM mask = 0;
     for (std::size_t bit = 0; bit < columns.size(); ++bit) {

@@ -21,9 +21,12 @@ struct PlayerRow {
     std::optional<std::uint32_t> battles;
     std::optional<float> win_rate;
     std::optional<float> avg_damage;
-    // in the tank of this battle: absent until the core's second pass has added them
+    // the core's second pass adds these; each rating is absent while its expected values are unknown
+    std::optional<float> rating;
+    // in the tank of this battle
     std::optional<std::uint32_t> tank_battles;
     std::optional<float> tank_win_rate;
+    std::optional<float> tank_rating;
     std::optional<std::uint32_t> tank_level;
     std::optional<std::string> tank_short;
     bool is_author = false;

@@ -160,7 +160,7 @@ void follow_in_session(pipeline::RunState& state, const ExportOutcome& exported,
 
 void add_tank_statistics(pipeline::RunState& state, const std::wstring& players_file, ClientKind client_kind,
                          std::int64_t battle_id) {
-    if (!load_display_fields()[DisplayField::tank_statistics]) {
+    if (!tank_pass_wanted(load_display_fields())) {
         return; // nothing would show the figures
     }
     // what the pass starts from: the file is replaced only while it still holds this

@@ -22,6 +22,8 @@
     ITEM(win_rate,        column, 3,      true, display_field_winrate)            \
     ITEM(average_damage,  column, 4,      true, display_field_avgdamage)          \
     ITEM(tank_statistics, column, 6,      true, display_field_tank_statistics)    \
+    ITEM(rating,          column, 10,     true, display_field_rating)             \
+    ITEM(tank_rating,     column, 11,     false, display_field_tank_rating)       \
     ITEM(smart_display,   option, 5,      true, display_field_smart_mode)         \
     ITEM(met_before,      option, 7,      true, display_field_met_before)         \
     ITEM(session_row,     option, 8,      true, display_field_session_row)        \
@@ -32,6 +34,8 @@
 //   item     the Display fields item whose flag shows it
 //   header   its text key in the header row
 //   file     the players-file key it shows, which is also its field of the overlay's row
+//   pass     which pass of the core adds the key: career (the export) or tank (the second pass,
+//            which runs only while a column of its keys is shown)
 //   text     nickname and tank are drawn with their icons; a figure is a count ("%u"), a percent
 //            ("%.2f%%") or a whole number ("%.0f")
 //   missing  what a row without the figure shows: zero (as 0) or n_a ("n/a", grey)
@@ -39,13 +43,15 @@
 //   low high its width limits at scale 1, the gap included
 //   average  how the averages row shows its mean: none, whole or percent
 // clang-format off
-#define KESTROVA_COLUMNS(COLUMN)                                                                         \
-    /*     name            item             header             file           text      missing scale     low  high average */ \
-    COLUMN(nickname,       nickname,        hdr_nick,          nickname,      nickname, n_a,    none,     140, 480, none)    \
-    COLUMN(tank,           tank,            hdr_tank,          tank_short,    tank,     n_a,    none,     60,  120, none)    \
-    COLUMN(battles,        battles,         hdr_battles,       battles,       count,    zero,   battles,  60,  120, whole)   \
-    COLUMN(win_rate,       win_rate,        hdr_win_rate,      win_rate,      percent,  zero,   win_rate, 70,  140, percent) \
-    COLUMN(average_damage, average_damage,  hdr_avg_damage,    avg_damage,    whole,    n_a,    damage,   80,  160, whole)   \
-    COLUMN(tank_battles,   tank_statistics, hdr_tank_battles,  tank_battles,  count,    n_a,    battles,  60,  120, whole)   \
-    COLUMN(tank_win_rate,  tank_statistics, hdr_tank_win_rate, tank_win_rate, percent,  n_a,    win_rate, 70,  140, percent)
+#define KESTROVA_COLUMNS(COLUMN)                                                                                 \
+    /*     name            item             header             file           pass    text      missing scale     low  high average */ \
+    COLUMN(nickname,       nickname,        hdr_nick,          nickname,      career, nickname, n_a,    none,     140, 480, none)    \
+    COLUMN(tank,           tank,            hdr_tank,          tank_short,    career, tank,     n_a,    none,     60,  120, none)    \
+    COLUMN(battles,        battles,         hdr_battles,       battles,       career, count,    zero,   battles,  60,  120, whole)   \
+    COLUMN(win_rate,       win_rate,        hdr_win_rate,      win_rate,      career, percent,  zero,   win_rate, 70,  140, percent) \
+    COLUMN(average_damage, average_damage,  hdr_avg_damage,    avg_damage,    career, whole,    n_a,    damage,   80,  160, whole)   \
+    COLUMN(rating,         rating,          hdr_rating,        rating,        tank,   whole,    n_a,    rating,   60,  120, whole)   \
+    COLUMN(tank_battles,   tank_statistics, hdr_tank_battles,  tank_battles,  tank,   count,    n_a,    battles,  60,  120, whole)   \
+    COLUMN(tank_win_rate,  tank_statistics, hdr_tank_win_rate, tank_win_rate, tank,   percent,  n_a,    win_rate, 70,  140, percent) \
+    COLUMN(tank_rating,    tank_rating,     hdr_tank_rating,   tank_rating,   tank,   whole,    n_a,    rating,   60,  120, whole)
 // clang-format on

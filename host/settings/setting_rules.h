@@ -105,8 +105,8 @@ struct DisplayFields {
 };
 
 // The column flags: one per item of the column kind, in the screen's order (nickname, tank, battles,
-// win rate, average damage, tank statistics). The one form in which the settings, the menus, the
-// overlay's tables and its messages hold them.
+// win rate, average damage, tank statistics, rating, tank rating). The one form in which the
+// settings, the menus, the overlay's tables and its messages hold them.
 namespace display_rules {
 constexpr std::size_t count_columns() noexcept {
     std::size_t count = 0;
@@ -154,6 +154,19 @@ constexpr DisplayFields with_columns(DisplayFields fields, const ColumnSet& colu
         fields[column_flag_items[flag]] = columns[flag];
     }
     return fields;
+}
+
+// The core's pass that adds a column's players-file key.
+enum class CorePass { career, tank };
+
+// Whether the tank pass is worth its requests: some shown column reads a key that only it adds.
+constexpr bool tank_pass_wanted(const DisplayFields& fields) noexcept {
+    bool wanted = false;
+#define KESTROVA_TANK_PASS_COLUMN(name, item, header, file, pass, text, missing, scale, low, high, average)  \
+    wanted = wanted || (CorePass::pass == CorePass::tank && fields[DisplayField::item]);
+    KESTROVA_COLUMNS(KESTROVA_TANK_PASS_COLUMN)
+#undef KESTROVA_TANK_PASS_COLUMN
+    return wanted;
 }
 
 // The first stored texts held the five places 0..4 and were read only whole: a text of more than 4

@@ -7,11 +7,14 @@ reads the same off the screen: it finds the rows' lines from the table's metrics
 whether the row holds any text at all. Colours are compared as the screen shows them (RGB).
 """
 
+RED = (255, 68, 68)
 GREEN = (102, 187, 106)
 LIGHT_BLUE = (79, 195, 247)
 PURPLE = (181, 107, 255)
 # white, the greys and the rainbow are never confused with these at the tolerance below
-SCALE_COLOURS = {"green": GREEN, "light blue": LIGHT_BLUE, "purple": PURPLE}
+SCALE_COLOURS = {"red": RED, "green": GREEN, "light blue": LIGHT_BLUE, "purple": PURPLE}
+# the rating columns as they are by default: the account's shown, the one in the tank not
+DEFAULT_RATINGS = ("rating",)
 # nicknames, tank names, the averages label, missing numbers
 TEXT = [(255, 255, 255), (221, 221, 221), (204, 204, 204), (187, 187, 187)]
 TOLERANCE = 8
@@ -35,27 +38,45 @@ def battles_colour(battles):
     return "green" if battles <= 20000 else "light blue" if battles <= 50000 else "purple"
 
 
-def expected_table(records, allies):
+def rating_colour(rating):
+    if rating is None:
+        return None  # "n/a" in grey
+    rating = round(rating)  # coloured as the whole number it reads
+    if rating < 800:
+        return "red"
+    if rating < 1300:
+        return None  # white
+    return "green" if rating < 1700 else "light blue" if rating < 2200 else "purple"
+
+
+def expected_table(records, allies, ratings=DEFAULT_RATINGS):
     """([(nickname, [colour of each coloured cell, left to right]), ...], averages row's colours) of
     one window: the author's team for the allies, in in-game order (tank level down, then tank name,
-    then nickname), the enemies' table mirrored."""
+    then nickname), the enemies' table mirrored. `ratings` names the rating columns shown ("rating"
+    after the average damage, "tank_rating" last); the tank's battles and win rate are not read."""
     author_team = next((r["team_number"] for r in records
                         if r.get("is_author") and r.get("team_number") in (1, 2)), 2)
     rows = [r for r in records if r.get("team_number") in (1, 2) and (r["team_number"] == author_team) == allies]
     rows.sort(key=lambda r: (-(r.get("tank_level") or 0), r.get("tank_short") or "", r.get("nickname") or ""))
 
-    def cells(battles, win_rate, damage):
-        colours = [c for c in (battles_colour(battles), win_rate_colour(win_rate), damage_colour(damage)) if c]
+    def cells(battles, win_rate, damage, rating, tank_rating):
+        colours = [battles_colour(battles), win_rate_colour(win_rate), damage_colour(damage)]
+        colours += [rating_colour(value) for key, value in (("rating", rating), ("tank_rating", tank_rating))
+                    if key in ratings]
+        colours = [c for c in colours if c]
         return colours if allies else colours[::-1]
 
     def mean(key):
         values = [r[key] for r in rows if r.get(key) is not None]
         return sum(values) / len(values) if values else None
 
+    def figures(record):
+        return (record.get(key) for key in ("battles", "win_rate", "avg_damage", "rating", "tank_rating"))
+
     battles = mean("battles")
-    averages = cells(round(battles) if battles is not None else None, mean("win_rate"), mean("avg_damage"))
-    return [(r.get("nickname"), cells(r.get("battles"), r.get("win_rate"), r.get("avg_damage"))) for r in rows], \
-        averages
+    averages = cells(round(battles) if battles is not None else None, mean("win_rate"), mean("avg_damage"),
+                     mean("rating"), mean("tank_rating"))
+    return [(r.get("nickname"), cells(*figures(r))) for r in rows], averages
 
 
 def scaled(scale, n):
@@ -91,7 +112,7 @@ def has_text(shot, rect, band):
     return sum(shot.count(colour, area, TOLERANCE) for colour in TEXT) >= 10
 
 
-def table_problems(shot, rects, records, scale):
+def table_problems(shot, rects, records, scale, ratings=DEFAULT_RATINGS):
     """Every row of both windows ({"allies": rect, "enemies": rect}) against the players file; the
     list of what differs, empty when the screen shows what it should."""
     problems = []
@@ -100,7 +121,7 @@ def table_problems(shot, rects, records, scale):
         if not rect:
             problems.append(f"the {name} window is not shown")
             continue
-        rows, averages = expected_table(records, name == "allies")
+        rows, averages = expected_table(records, name == "allies", ratings)
         bands, averages_band = row_bands(rect, len(rows), scale)
         for place, ((nickname, expected), band) in enumerate(zip(rows, bands), 1):
             found = colour_cells(shot, rect, band, scale)

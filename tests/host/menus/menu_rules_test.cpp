@@ -119,28 +119,33 @@ TEST(DisplayFieldsScreen, TogglesTheChosenFlagAndSavesIt) {
         std::string_view after;
         bool save;
     };
-    // every save writes all ten items; the three added last (met before, the session row, the win
-    // chance) read with their defaults from a shorter text
+    // every save writes all twelve items; those added after the seventh read with their defaults
+    // from a shorter text (met before, the session row and the rating on, the win chance and the
+    // tank rating off)
     const Case cases[] = {
-        {"1111101", L"1", "0111101110", true},
-        {"1111101", L"2", "1011101110", true},
-        {"1111101", L"3", "1101101110", true},
-        {"1111101", L"5", "1111001110", true},
+        {"1111101", L"1", "011110111010", true},
+        {"1111101", L"2", "101110111010", true},
+        {"1111101", L"3", "110110111010", true},
+        {"1111101", L"5", "111100111010", true},
         // item 6 is the tank statistics, stored after smart display; a six-character text has them on
-        {"111110", L"6", "1111100110", true},
-        {"1111100", L"6", "1111101110", true},
-        {"1111101", L"7", "1111111110", true},
-        {"1111111", L"7", "1111101110", true},
-        {"1111101", L"8", "1111101010", true},
-        {"1111101", L"9", "1111101100", true},
-        {"1111101", L"10", "1111101111", true},
+        {"111110", L"6", "111110011010", true},
+        {"1111100", L"6", "111110111010", true},
+        // items 7 and 8, the ratings, are stored last
+        {"1111101", L"7", "111110111000", true},
+        {"1111101", L"8", "111110111011", true},
+        {"1111111001", L"7", "111111100100", true},
+        {"1111101", L"9", "111111111010", true},
+        {"1111111", L"9", "111110111010", true},
+        {"1111101", L"10", "111110101010", true},
+        {"1111101", L"11", "111110110010", true},
+        {"1111101", L"12", "111110111110", true},
         // smart display picks nickname and tank itself: items 1 and 2 change nothing
-        {"1111111", L"1", "1111111110", false},
-        {"1111111", L"2", "1111111110", false},
-        {"1111111", L"4", "1110111110", true},
-        {"1111101", L"12", "1111101110", false},
-        {"1111101", L" 3", "1111101110", false},
-        {"1111101", L"", "1111101110", false},
+        {"1111111", L"1", "111111111010", false},
+        {"1111111", L"2", "111111111010", false},
+        {"1111111", L"4", "111011111010", true},
+        {"1111101", L"14", "111110111010", false},
+        {"1111101", L" 3", "111110111010", false},
+        {"1111101", L"", "111110111010", false},
     };
     for (const Case& c : cases) {
         const DisplayFieldsStep step = apply_display_fields_choice(fields_from(c.before), c.line);
@@ -150,33 +155,35 @@ TEST(DisplayFieldsScreen, TogglesTheChosenFlagAndSavesIt) {
     }
 }
 
-TEST(DisplayFieldsScreen, ElevenGoesBackWithoutAChange) {
-    const DisplayFieldsStep step = apply_display_fields_choice(fields_from("1010100001"), L"11");
+TEST(DisplayFieldsScreen, ThirteenGoesBackWithoutAChange) {
+    const DisplayFieldsStep step = apply_display_fields_choice(fields_from("101010000101"), L"13");
     EXPECT_TRUE(step.back);
     EXPECT_FALSE(step.save);
-    EXPECT_EQ(display_fields_text(step.fields), "1010100001");
+    EXPECT_EQ(display_fields_text(step.fields), "101010000101");
 }
 
 TEST(DisplayFieldsScreen, ColumnMaskHasOneBitPerColumnAndLeavesSmartDisplayOut) {
-    EXPECT_EQ(column_mask(fields_from("1111111")), 0b111111u);
-    EXPECT_EQ(column_mask(fields_from("1000000")), 0b000001u);
-    EXPECT_EQ(column_mask(fields_from("0100010")), 0b000010u);
-    EXPECT_EQ(column_mask(fields_from("0000100")), 0b010000u);
-    EXPECT_EQ(column_mask(fields_from("000000")), 0b100000u);
+    // bit 6 is the rating, on unless the text says otherwise; bit 7 the tank rating
+    EXPECT_EQ(column_mask(fields_from("1111111")), 0b01111111u);
+    EXPECT_EQ(column_mask(fields_from("1000000")), 0b01000001u);
+    EXPECT_EQ(column_mask(fields_from("0100010")), 0b01000010u);
+    EXPECT_EQ(column_mask(fields_from("0000100")), 0b01010000u);
+    EXPECT_EQ(column_mask(fields_from("000000")), 0b01100000u);
+    EXPECT_EQ(column_mask(fields_from("000000000001")), 0b10000000u);
 }
 
 TEST(DisplayFieldsScreen, TellsARunningOverlayAboutEveryLineButBack) {
     using P = OverlayPost;
     const DisplayFields after = fields_from("1010110");
     EXPECT_EQ(display_fields_posts(L"3", after),
-              (std::vector<P>{{overlay::msg_columns, 0b010101}, {overlay::msg_smart_display, 1}}));
+              (std::vector<P>{{overlay::msg_columns, 0b01010101}, {overlay::msg_smart_display, 1}}));
     // the smart display line sends its flag first, then the same pair as every other line
-    EXPECT_EQ(display_fields_posts(L"7", fields_from("1111101")),
+    EXPECT_EQ(display_fields_posts(L"9", fields_from("1111101")),
               (std::vector<P>{{overlay::msg_smart_display, 0},
-                              {overlay::msg_columns, 0b111111},
+                              {overlay::msg_columns, 0b01111111},
                               {overlay::msg_smart_display, 0}}));
     EXPECT_EQ(display_fields_posts(L"nonsense", after).size(), 2u);
-    EXPECT_TRUE(display_fields_posts(L"11", after).empty());
+    EXPECT_TRUE(display_fields_posts(L"13", after).empty());
 }
 
 } // namespace

@@ -85,16 +85,25 @@ TEST_F(CellText, NumbersUseTheirFormatsAndMissingValuesTheirFallbacks) {
     EXPECT_EQ(cell_text(Column::tank_win_rate, PlayerRow{.tank_battles = 3, .tank_win_rate = 66.666F}),
               L"66.67%");
 
+    // a rating is a whole number; one not known reads "n/a", unlike a rating of 0
+    EXPECT_EQ(cell_text(Column::rating, PlayerRow{.rating = 1565.0F}), L"1565");
+    EXPECT_EQ(cell_text(Column::tank_rating, PlayerRow{.tank_rating = 0.0F}), L"0");
+    EXPECT_EQ(cell_text(Column::rating, empty), L"n/a");
+    EXPECT_EQ(cell_text(Column::tank_rating, empty), L"n/a");
+
     Averages means;
     means[Column::battles] = 200.5;
     means[Column::win_rate] = 49.996;
     means[Column::tank_battles] = 12.5;
+    means[Column::rating] = 1299.6;
     const PerColumn<std::wstring> averages = averages_cells(means);
     EXPECT_EQ(averages[Column::battles], L"200");
     EXPECT_EQ(averages[Column::win_rate], L"50.00%");
     EXPECT_EQ(averages[Column::average_damage], L"n/a");
     EXPECT_EQ(averages[Column::tank_battles], L"12");
     EXPECT_EQ(averages[Column::tank_win_rate], L"n/a");
+    EXPECT_EQ(averages[Column::rating], L"1300");
+    EXPECT_EQ(averages[Column::tank_rating], L"n/a");
     // the text columns have no mean
     EXPECT_EQ(averages[Column::nickname], L"");
 }

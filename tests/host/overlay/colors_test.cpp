@@ -40,6 +40,38 @@ TEST(ColourScales, BoundariesFallOnTheDocumentedSide) {
     EXPECT_EQ(colours::light_blue, 0xF7C34FU);
 }
 
+TEST(ColourScales, RatingsFromRedToPurple) {
+    const struct {
+        std::optional<float> rating;
+        Colour expected;
+    } cases[] = {
+        {0.0F, colours::red},
+        {799.0F, colours::red},
+        {800.0F, colours::white},
+        {1299.0F, colours::white},
+        {1300.0F, colours::green},
+        {1699.0F, colours::green},
+        {1700.0F, colours::light_blue},
+        {2199.0F, colours::light_blue},
+        {2200.0F, colours::purple},
+        {4000.0F, colours::purple},
+        {std::nullopt, colours::missing_grey},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rating_color(c.rating), c.expected) << c.rating.value_or(-1.0F);
+        // the account's rating and the one in the battle's tank read the same scale
+        for (const Column column : {Column::rating, Column::tank_rating}) {
+            const PlayerRow row{.rating = c.rating, .tank_rating = c.rating};
+            EXPECT_EQ(figure_colour(column, row), c.expected) << c.rating.value_or(-1.0F);
+            EXPECT_EQ(mean_colour(column, c.rating), c.expected) << c.rating.value_or(-1.0F);
+        }
+    }
+    // a mean is coloured as the whole number it reads
+    EXPECT_EQ(mean_colour(Column::rating, 1299.6), colours::green);
+    EXPECT_EQ(mean_colour(Column::rating, 799.4), colours::red);
+    EXPECT_EQ(mean_colour(Column::tank_rating, 2199.5), colours::purple);
+}
+
 TEST(Rainbow, HsvConversionAndTheAnimatedHue) {
     EXPECT_EQ(hsv_to_colorref(0.0F, 1.0F, 1.0F), rgb(255, 0, 0));
     EXPECT_EQ(hsv_to_colorref(120.0F, 1.0F, 1.0F), rgb(0, 255, 0));

@@ -70,10 +70,14 @@ TEST_F(DisplaySettings, DisplayFieldsOverrideTheLaunchFlagsWhenLongEnough) {
               (ColumnSet{true, false, true, false, true, false}));
     EXPECT_FALSE(display.smart_display);
 
-    // a launch with its defaults shows them
+    // a launch with its defaults shows them: the tank statistics and the rating, not the tank rating
     launch.columns = OverlayLaunch{}.columns;
     EXPECT_EQ(loaded(R"({"display_fields": "010111"})").columns,
-              (ColumnSet{false, true, false, true, true, true}));
+              (ColumnSet{false, true, false, true, true, true, true, false}));
+    EXPECT_EQ(loaded(R"({"display_fields": "0101110000"})").columns,
+              (ColumnSet{false, true, false, true, true, false, true, false}));
+    EXPECT_EQ(loaded(R"({"display_fields": "010111000001"})").columns,
+              (ColumnSet{false, true, false, true, true, false, false, true}));
 }
 
 TEST_F(DisplaySettings, RowsAndStatusComeFromTheLaunch) {

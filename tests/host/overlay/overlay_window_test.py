@@ -24,6 +24,7 @@ BACKGROUND = (32, 32, 32)
 RED = rgb(0x4444FF)
 HEADER_GREY = rgb(0xCCCCCC)
 WHITE = (255, 255, 255)
+MISSING_GREY = (187, 187, 187)
 GREEN, LIGHT_BLUE, PURPLE = overlay_rows.GREEN, overlay_rows.LIGHT_BLUE, overlay_rows.PURPLE
 
 
@@ -385,7 +386,7 @@ def test_text_cut_once(args):
     # (no author: team 2 are the allies)
     rows = [player("Marked", 2, tank_level=10, tank_short="Leopard 1", gunmarks=1),
             player("Plain", 2, tank_level=9, tank_short="Leopard...")]
-    overlay = Overlay(args, "cut-once", rows, config={"display_fields": "0100000"})
+    overlay = Overlay(args, "cut-once", rows, config={"display_fields": "010000011000"})
     try:
         allies = overlay.painted()["allies"]
         shot = overlay.screenshot("gun-marked-tank")
@@ -476,7 +477,7 @@ def test_fitting_the_screen(args):
     # author: team 2 are the allies; two columns, so that the windows have room side by side)
     many = [player(f"P{i:02d}", 2, battles=1000) for i in range(30)] + [player("E1", 1, battles=1000)]
     overlay = Overlay(args, "tall", many,
-                      config={"overlay_positions": {"scale": 2.0}, "display_fields": "101000"})
+                      config={"overlay_positions": {"scale": 2.0}, "display_fields": "101000111000"})
     try:
         allies = overlay.painted()["allies"]
         shot = overlay.screenshot("rows-left-out")
@@ -642,15 +643,15 @@ def test_tank_statistics(args):
         check(shot.count(PURPLE, (middle, band[1], band[2], band[3])) == 0, "nothing purple in Alpha's career")
 
         # the Display fields choice: off hides both columns and is stored as the seventh character
-        overlay.command("post 7 31")
-        eventually(lambda: overlay.stored().get("display_fields") == "1111100110", "tank statistics off stored")
+        overlay.command("post 7 95")
+        eventually(lambda: overlay.stored().get("display_fields") == "111110011010", "tank statistics off stored")
         narrow = eventually(lambda: (lambda r: r if r["allies"][2] < allies[2] else None)(overlay.rects()),
                             "the allies window to lose the columns")
         time.sleep(0.4)
         shot = overlay.screenshot("tank-statistics-off")
         check(shot.count(PURPLE, row_band(narrow["allies"], 4)) == 0, "Rookie's tank win rate hidden")
-        overlay.command("post 7 63")
-        eventually(lambda: overlay.stored().get("display_fields") == "1111101110", "tank statistics on stored")
+        overlay.command("post 7 127")
+        eventually(lambda: overlay.stored().get("display_fields") == "111110111010", "tank statistics on stored")
     finally:
         overlay.close()
 
@@ -664,6 +665,56 @@ def test_tank_statistics(args):
             check(shot.count(PURPLE, row_band(rects["allies"], 4)) >= 8, f"columns shown for the old value {stored}")
         finally:
             overlay.close()
+
+
+def with_ratings(rows, ratings, key="rating"):
+    return [dict(row, **{key: ratings[row["nickname"]]}) if row["nickname"] in ratings else dict(row)
+            for row in rows]
+
+
+def test_ratings(args):
+    # allies in the game's order: Wingman, Veteran, Commander, NoStats (no rating), Rookie;
+    # enemies Alpha, Bravo, Charlie, Delta
+    rows = with_ratings(battle(), {"Wingman": 1750, "Veteran": 2300, "Commander": 1500, "Rookie": 650,
+                                   "Alpha": 1000, "Bravo": 2250, "Charlie": 799, "Delta": 1300})
+    # the text the version before the ratings stored: the rating shows as it defaults, the tank rating not
+    overlay = Overlay(args, "ratings", rows, config={"display_fields": "1111111001"})
+    try:
+        rects = overlay.painted()
+        shot = overlay.screenshot("rating")
+        # each row's rating in its colour after the average damage (before it in the enemies' mirror),
+        # and the mean of each table's ratings in the averages row
+        problems = overlay_rows.table_problems(shot, rects, rows, 1.0)
+        check(not problems, "; ".join(problems))
+        allies, enemies = rects["allies"], rects["enemies"]
+        # the cells without a scale colour, found in the column of a red one
+        for rect, red_row, row, colour, what in ((allies, 4, 3, MISSING_GREY, "NoStats' n/a in grey"),
+                                                 (enemies, 2, 0, WHITE, "Alpha's 1000 in white")):
+            red = shot.bounds(RED, row_band(rect, red_row), tolerance=8)
+            check(red is not None, f"a red rating in row {red_row}")
+            band = row_band(rect, row)
+            cell = (red[0] - 4, band[1], red[2] + 4, band[3])
+            check(shot.count(colour, cell, tolerance=8) >= 8, what)
+            check(not any(shot.count(rgb, cell, tolerance=8) for rgb in overlay_rows.SCALE_COLOURS.values()),
+                  f"{what}: no scale colour")
+
+        # the tank rating turned on: the allies' last column, the enemies' first
+        rows = with_ratings(rows, {"Commander": 700, "Rookie": 1800, "Alpha": 500, "Delta": 2300}, "tank_rating")
+        overlay.write_players(rows)
+        overlay.command("post 7 255")
+        eventually(lambda: overlay.stored().get("display_fields") == "111111100111", "the tank rating stored")
+        both = ("rating", "tank_rating")
+        eventually(lambda: not overlay_rows.table_problems(Screenshot.take(), overlay.rects(), rows, 1.0, both),
+                   "the tank rating column")
+        time.sleep(0.4)
+        rects = overlay.rects()
+        shot = overlay.screenshot("tank-rating")
+        problems = overlay_rows.table_problems(shot, rects, rows, 1.0, both)
+        check(not problems, "; ".join(problems))
+        check(rects["allies"][2] > allies[2] and rects["enemies"][0] < enemies[0],
+              f"both windows wider: {allies} -> {rects['allies']}, {enemies} -> {rects['enemies']}")
+    finally:
+        overlay.close()
 
 
 def main():
@@ -682,7 +733,7 @@ def main():
              test_topmost_game_does_not_bury_the_overlay, test_focus_stays_with_the_game,
              test_rainbow_animates, test_text_cut_once, test_long_nicknames_and_the_author_mark,
              test_fitting_the_screen, test_status_only, test_battle_end,
-             test_tank_statistics)
+             test_tank_statistics, test_ratings)
     if args.only:
         tests = [globals()[name] for name in args.only.split(",")]
     for test in tests:

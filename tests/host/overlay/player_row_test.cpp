@@ -17,7 +17,7 @@ TEST(PlayersFile, ReadsEveryFieldOfACompleteRecord) {
         "team_number": 1, "battles": 12345, "win_rate": 55.55, "avg_damage": 1499.5, "tank_level": 10,
         "tank_short": "T-62A", "is_author": true, "platoon_id": 7, "platoon_mate_ids": [1, 2.9, "x", 3],
         "gunmarks": 2, "tank_id": 1, "boosters": [], "tank_battles": 40, "tank_win_rate": 62.5,
-        "tank_avg_damage": 2000.0}])");
+        "tank_avg_damage": 2000.0, "rating": 1565, "tank_rating": 2210}])");
     EXPECT_EQ(row.account_id, 594859325U);
     EXPECT_EQ(row.nickname, "Tanker_01");
     EXPECT_EQ(row.clan_tag, "WG");
@@ -33,13 +33,16 @@ TEST(PlayersFile, ReadsEveryFieldOfACompleteRecord) {
     EXPECT_EQ(row.gun_marks, 2U);
     EXPECT_EQ(row.tank_battles, 40U);
     EXPECT_EQ(row.tank_win_rate, 62.5F);
+    EXPECT_EQ(row.rating, 1565.0F);
+    EXPECT_EQ(row.tank_rating, 2210.0F);
 }
 
 TEST(PlayersFile, MistypedOrMissingKeysLeaveFieldsAbsent) {
     const PlayerRow row =
         only_row(R"([{"account_id": "1", "nickname": null, "clan_tag": 5, "team_number": "1",
         "battles": true, "win_rate": "50", "avg_damage": null, "tank_short": 10, "is_author": 1,
-        "platoon_mate_ids": 4, "tank_battles": "3", "tank_win_rate": null}])");
+        "platoon_mate_ids": 4, "tank_battles": "3", "tank_win_rate": null, "rating": "1565",
+        "tank_rating": null}])");
     EXPECT_EQ(row, PlayerRow{});
 }
 

@@ -75,13 +75,30 @@ TEST(TableLayout, ColumnsTakeTheGapAndStayWithinTheirLimits) {
               (ColumnWidths{480, 120, 120, 140, 160}));
     EXPECT_EQ(column_widths(measured({200, 70, 50, 60, 70}), all_columns, 1.0F, 24, wide_screen),
               (ColumnWidths{212, 82, 62, 72, 82}));
-    // the tank statistics columns have the limits of their career twins
+    // the tank statistics columns have the limits of their career twins; the rating, after average
+    // damage, and the tank rating, last, are as wide as the battles
     constexpr ColumnSet with_tank_statistics{true, true, true, true, true, true};
     EXPECT_EQ(
         column_widths(measured({10, 10, 10, 10, 10, 10, 10}), with_tank_statistics, 1.0F, 24, wide_screen),
-        (ColumnWidths{140, 60, 60, 70, 80, 60, 70}));
-    EXPECT_EQ(column_widths(measured({0, 0, 0, 0, 0, 900, 900}), with_tank_statistics, 1.0F, 24, wide_screen),
-              (ColumnWidths{140, 60, 60, 70, 80, 120, 140}));
+        (ColumnWidths{140, 60, 60, 70, 80, 0, 60, 70, 0}));
+    EXPECT_EQ(
+        column_widths(measured({0, 0, 0, 0, 0, 0, 900, 900}), with_tank_statistics, 1.0F, 24, wide_screen),
+        (ColumnWidths{140, 60, 60, 70, 80, 0, 120, 140, 0}));
+    constexpr ColumnSet every_column{true, true, true, true, true, true, true, true};
+    EXPECT_EQ(
+        column_widths(measured({10, 10, 10, 10, 10, 10, 10, 10, 10}), every_column, 1.0F, 24, wide_screen),
+        (ColumnWidths{140, 60, 60, 70, 80, 60, 60, 70, 60}));
+    EXPECT_EQ(column_widths(measured({0, 0, 0, 0, 0, 50, 0, 0, 900}), every_column, 1.0F, 24, wide_screen),
+              (ColumnWidths{140, 60, 60, 70, 80, 62, 60, 70, 120}));
+    // the rating and the tank rating have flags of their own
+    EXPECT_EQ(column_widths(measured({10, 10, 10, 10, 10, 10, 10, 10, 10}),
+                            ColumnSet{false, false, false, false, false, false, true, false}, 1.0F, 24,
+                            wide_screen),
+              (ColumnWidths{0, 0, 0, 0, 0, 60, 0, 0, 0}));
+    EXPECT_EQ(column_widths(measured({10, 10, 10, 10, 10, 10, 10, 10, 10}),
+                            ColumnSet{false, false, false, false, false, false, false, true}, 1.0F, 24,
+                            wide_screen),
+              (ColumnWidths{0, 0, 0, 0, 0, 0, 0, 0, 60}));
     EXPECT_EQ(column_widths(measured({900, 900, 900, 900, 900}), ColumnSet{false, true, false, true, false},
                             1.0F, 24, wide_screen),
               (ColumnWidths{0, 120, 0, 140, 0}));
@@ -115,11 +132,11 @@ TEST(TableLayout, OnANarrowWorkAreaOnlyTheNicknameGivesWay) {
 }
 
 TEST(TableLayout, EnemiesColumnsAreMirrored) {
-    const ColumnWidths widths{140, 60, 0, 70, 80, 60, 70};
+    const ColumnWidths widths{140, 60, 0, 70, 80, 60, 60, 70, 60};
     EXPECT_EQ(column_positions(widths, Table::allies, 1.0F),
-              (ColumnWidths{10, 150, 210, 210, 280, 360, 420}));
+              (ColumnWidths{10, 150, 210, 210, 280, 360, 420, 480, 550}));
     EXPECT_EQ(column_positions(widths, Table::enemies, 1.0F),
-              (ColumnWidths{350, 290, 290, 220, 140, 80, 10}));
+              (ColumnWidths{470, 410, 410, 340, 260, 200, 140, 70, 10}));
 }
 
 TEST(TableLayout, FittedWindowKeepsItsAnchorEdgeInsideTheWorkArea) {

@@ -123,10 +123,13 @@ TEST(NumberPlatoons, CyclesOneToThreeInDisplayOrder) {
 }
 
 TEST(ComputeAverages, EachMeanCountsOnlyRowsThatHaveTheValue) {
-    const PlayerRows rows{
-        PlayerRow{.battles = 100, .win_rate = 50.0F, .tank_battles = 0},
-        PlayerRow{.battles = 301, .win_rate = std::nullopt, .tank_battles = 9, .tank_win_rate = 40.0F},
-        PlayerRow{.battles = std::nullopt, .win_rate = 61.0F}};
+    const PlayerRows rows{PlayerRow{.battles = 100, .win_rate = 50.0F, .rating = 1000.0F, .tank_battles = 0},
+                          PlayerRow{.battles = 301,
+                                    .win_rate = std::nullopt,
+                                    .tank_battles = 9,
+                                    .tank_win_rate = 40.0F,
+                                    .tank_rating = 0.0F},
+                          PlayerRow{.battles = std::nullopt, .win_rate = 61.0F, .rating = 2001.0F}};
     const Averages averages = compute_averages(rows);
     EXPECT_DOUBLE_EQ(averages[Column::battles].value_or(-1), 200.5);
     EXPECT_DOUBLE_EQ(averages[Column::win_rate].value_or(-1), 55.5);
@@ -134,6 +137,9 @@ TEST(ComputeAverages, EachMeanCountsOnlyRowsThatHaveTheValue) {
     // a tank never played counts as 0 battles; its win rate is not there to count
     EXPECT_DOUBLE_EQ(averages[Column::tank_battles].value_or(-1), 4.5);
     EXPECT_DOUBLE_EQ(averages[Column::tank_win_rate].value_or(-1), 40.0);
+    // a player without a rating is left out of the mean; a rating of 0 is counted
+    EXPECT_DOUBLE_EQ(averages[Column::rating].value_or(-1), 1500.5);
+    EXPECT_DOUBLE_EQ(averages[Column::tank_rating].value_or(-1), 0.0);
     EXPECT_FALSE(compute_averages({})[Column::battles].has_value());
 }
 

@@ -138,7 +138,9 @@ TEST(TankPass, LeavesAFileThatChangedDuringItAsItIs) {
              test::write_bytes(file, fuller);
          },
          true, fuller, false},
-        {"tank statistics hidden", "1111110", [](auto&, auto&, auto&, auto&) {}, false, career, false},
+        {"every column of the pass hidden", "111111011000", [](auto&, auto&, auto&, auto&) {}, false, career,
+         false},
+        {"only the rating shown", "111111011010", [](auto&, auto&, auto&, auto&) {}, true, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -74,23 +74,25 @@ TEST(SettingRules, AcceptsOnlyTheExactRegionCodes) {
 }
 
 TEST(SettingRules, ReadsDisplayFields) {
-    using Flags = std::array<bool, 10>;
+    using Flags = std::array<bool, 12>;
     // an item added later has its default in every text written before it existed: tank statistics,
-    // met before and the session row on, the win chance off
+    // met before, the session row and the rating on, the win chance and the tank rating off
     const struct {
         Stored stored;
         Flags expected;
     } cases[] = {
-        {std::nullopt, {true, true, true, true, true, true, true, true, true, false}},
-        {"0000", {true, true, true, true, true, true, true, true, true, false}},
-        {"10101", {true, false, true, false, true, true, true, true, true, false}},
-        {"000000", {false, false, false, false, false, false, true, true, true, false}},
-        {"011110", {false, true, true, true, true, false, true, true, true, false}},
-        {"0000000", {false, false, false, false, false, false, false, true, true, false}},
-        {"1111110", {true, true, true, true, true, true, false, true, true, false}},
-        {"1x1x1x1", {true, false, true, false, true, false, true, true, true, false}},
-        {"1x1x1x1x", {true, false, true, false, true, false, true, false, true, false}},
-        {"1111111001", {true, true, true, true, true, true, true, false, false, true}},
+        {std::nullopt, {true, true, true, true, true, true, true, true, true, false, true, false}},
+        {"0000", {true, true, true, true, true, true, true, true, true, false, true, false}},
+        {"10101", {true, false, true, false, true, true, true, true, true, false, true, false}},
+        {"000000", {false, false, false, false, false, false, true, true, true, false, true, false}},
+        {"011110", {false, true, true, true, true, false, true, true, true, false, true, false}},
+        {"0000000", {false, false, false, false, false, false, false, true, true, false, true, false}},
+        {"1111110", {true, true, true, true, true, true, false, true, true, false, true, false}},
+        {"1x1x1x1", {true, false, true, false, true, false, true, true, true, false, true, false}},
+        {"1x1x1x1x", {true, false, true, false, true, false, true, false, true, false, true, false}},
+        {"1111111001", {true, true, true, true, true, true, true, false, false, true, true, false}},
+        {"00000000000", {false, false, false, false, false, false, false, false, false, false, false, false}},
+        {"000000000001", {false, false, false, false, false, false, false, false, false, false, false, true}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kestrova::display_fields_from(c.stored).shown, c.expected) << c.stored.value_or("(absent)");
@@ -101,11 +103,31 @@ TEST(SettingRules, DisplayFieldsTextRoundTrips) {
     DisplayFields fields;
     fields[DisplayField::tank] = false;
     fields[DisplayField::smart_display] = false;
-    EXPECT_EQ(kestrova::display_fields_text(fields), "1011101110");
+    EXPECT_EQ(kestrova::display_fields_text(fields), "101110111010");
     fields[DisplayField::tank_statistics] = false;
     fields[DisplayField::win_chance] = true;
-    EXPECT_EQ(kestrova::display_fields_text(fields), "1011100111");
+    fields[DisplayField::rating] = false;
+    fields[DisplayField::tank_rating] = true;
+    EXPECT_EQ(kestrova::display_fields_text(fields), "101110011101");
     EXPECT_EQ(kestrova::display_fields_from(kestrova::display_fields_text(fields)), fields);
+}
+
+TEST(SettingRules, TheTankPassRunsWhileAColumnShowsWhatItAdds) {
+    const struct {
+        const char* stored;
+        bool wanted;
+    } cases[] = {
+        {"111111111010", true},  // the defaults: tank statistics and the rating
+        {"111111011100", false}, // the career columns and every option, nothing of the tank pass
+        {"000000100000", true},  // tank statistics alone
+        {"000000000010", true},  // the rating alone
+        {"000000000001", true},  // the tank rating alone
+        {"0000000", true},       // an older text: the rating as it defaults
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kestrova::tank_pass_wanted(kestrova::display_fields_from(std::string(c.stored))), c.wanted)
+            << c.stored;
+    }
 }
 
 } // namespace

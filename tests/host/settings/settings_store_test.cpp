@@ -57,7 +57,7 @@ TEST_F(SettingsStore, DisplayFieldsRoundTripThroughTheFile) {
     fields[DisplayField::battles] = false;
     fields[DisplayField::smart_display] = false;
     kestrova::save_display_fields(fields);
-    EXPECT_EQ(kestrova::read_config_string("display_fields"), "1101101110");
+    EXPECT_EQ(kestrova::read_config_string("display_fields"), "110110111010");
     EXPECT_EQ(kestrova::load_display_fields(), fields);
 }
 

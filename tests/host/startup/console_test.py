@@ -140,7 +140,7 @@ MAIN = "Enter 1, 2, 3 or 4 and press Enter:"
 SETTINGS = "Enter 1..9 and press Enter:"
 SORT_MODE = "Enter 1..4 and press Enter:"
 NICK_LENGTH = "Enter nickname length (3..24) and press Enter:"
-DISPLAY_FIELDS = "Press 1-10 to toggle, 11 to go back:"
+DISPLAY_FIELDS = "Press 1-12 to toggle, 13 to go back:"
 ENTER_123 = "Enter 1, 2 or 3 and press Enter:"
 MANUAL_PATH = "Enter path to 'replays' folder manually and press Enter:"
 
@@ -195,15 +195,18 @@ def first_start_and_settings(args):
         s.answer("1", DISPLAY_FIELDS)
         expect((s.config() or {}).get("display_fields") is None, "item 1 changed something under smart display")
         expect("Tank statistics" in s.screen(), "no tank statistics item")
-        s.answer("7", DISPLAY_FIELDS)
-        expect_config(s, "display_fields", "1111101110")
+        expect("[7] Rating - ON" in s.screen() and "[8] Tank rating - OFF" in s.screen(), "no rating items")
+        s.answer("9", DISPLAY_FIELDS)
+        expect_config(s, "display_fields", "111110111010")
         expect("Nickname" in s.screen(), "nickname not offered once smart display is off")
         s.answer("1", DISPLAY_FIELDS)
-        expect_config(s, "display_fields", "0111101110")
+        expect_config(s, "display_fields", "011110111010")
         s.answer("6", DISPLAY_FIELDS)
-        expect_config(s, "display_fields", "0111100110")
+        expect_config(s, "display_fields", "011110011010")
+        s.answer("8", DISPLAY_FIELDS)
+        expect_config(s, "display_fields", "011110011011")
         s.save_screen("display-fields")
-        s.answer("11", SETTINGS)
+        s.answer("13", SETTINGS)
         # the hotkeys item switches between its two choices and names the one in force
         expect("[7] Hotkeys: only while the game is in front" in s.screen(), "no hotkeys item in the settings")
         s.answer("7", SETTINGS)

@@ -122,7 +122,7 @@ def dialogue_reaches_the_redirected_output(args):
     answers = ["1",  # English
                "3", "",  # About, then Enter
                "2", "3", "2",  # Settings, sort mode, by win rate
-               "5", "7"]  # display fields: smart display off; then the input ends
+               "5", "9"]  # display fields: smart display off; then the input ends
     run = Run(args, "dialogue", answers)
     try:
         run.expect_ended_as_exit()
@@ -141,10 +141,11 @@ def dialogue_reaches_the_redirected_output(args):
                          "[1] Change region", "[6] Application ids",
                          "[7] Hotkeys: only while the game is in front", "[8] Battle history", "[9] Back",
                          "[1] Like in game", "[2] By win rate", "[4] By battles",
-                         "[3] Battles - ON", "[6] Tank statistics - ON", "[7] Smart display (auto nick/tank) - ON",
-                         "[7] Smart display (auto nick/tank) - OFF", "[1] Nickname - ON",
-                         "[8] Met before - ON", "[10] Win chance - OFF", "[11] Back")
-        expect(run.config() == {"lang": "en", "sort_mode": "2", "display_fields": "1111101110"},
+                         "[3] Battles - ON", "[6] Tank statistics - ON", "[7] Rating - ON", "[8] Tank rating - OFF",
+                         "[9] Smart display (auto nick/tank) - ON",
+                         "[9] Smart display (auto nick/tank) - OFF", "[1] Nickname - ON",
+                         "[10] Met before - ON", "[12] Win chance - OFF", "[13] Back")
+        expect(run.config() == {"lang": "en", "sort_mode": "2", "display_fields": "111110111010"},
                f"[dialogue] config.json is {run.config()}")
         # the items are logged too, the banner's rows are not
         expect("[1] Run Kestrova" in run.log, "[dialogue] the menu items are not in log.txt")
