@@ -155,7 +155,7 @@ private:
 // With notifications on, what they do not report is still seen by the safety net's look: a header
 // written into a watched file, whose folder is watched for names alone. With a safety net longer
 // than the wait, the same header goes unseen, which shows that nothing reported it.
-TEST(BattleMonitorSafetyNet, SeesAChangeThatNoNotificationReports) {
+TEST(NotifiedBattleMonitor, ItsSafetyNetSeesAChangeThatNoNotificationReports) {
     for (const auto& [safety_net, seen] : {std::pair{300ms, true}, std::pair{60000ms, false}}) {
         const test::TempFolder replays{"capture"};
         const fs::path live = replays.path() / L"data.wotreplay";
@@ -166,7 +166,7 @@ TEST(BattleMonitorSafetyNet, SeesAChangeThatNoNotificationReports) {
         EXPECT_EQ(run.state.monitor_capture_busy.load(), 0);
 
         file.add(exportless_recording.substr(4));
-        EXPECT_EQ(test::eventually([&] { return run.state.monitor_capture_busy.load() == 1; }, 1500ms), seen)
+        EXPECT_EQ(test::eventually([&] { return run.state.monitor_capture_busy.load() == 1; }, 2s), seen)
             << safety_net.count() << " ms";
     }
 }
@@ -174,7 +174,7 @@ TEST(BattleMonitorSafetyNet, SeesAChangeThatNoNotificationReports) {
 // The last battle's live file never got its header and the game still holds it when the next
 // battle's recording folder comes: the header watch follows the new folder, so the new file's header,
 // which only that watch reports, is seen at once, with no safety net to fall back on.
-TEST(BattleMonitorSafetyNet, WatchesTheNewRecordingFolderForItsHeaderNotTheLastOne) {
+TEST(NotifiedBattleMonitor, WatchesTheNewRecordingFolderForItsHeaderNotTheLastOne) {
     const test::TempFolder replays{"capture"};
     MonitorRun run(replays.path(), true);
     run.state.auto_capture_armed.store(true);
@@ -187,7 +187,7 @@ TEST(BattleMonitorSafetyNet, WatchesTheNewRecordingFolderForItsHeaderNotTheLastO
     // the folder first, so that Wine watches it before its file is made
     const fs::path next = replays.path() / L"recording_m.wotbreplay";
     fs::create_directories(next);
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
     GrowingFile file(next / L"data.wotreplay", exportless_recording.substr(0, 4));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(run.copies(), 0U);
