@@ -6,7 +6,7 @@ kestrova_test(NAME host_pipeline_tests
     ${CMAKE_CURRENT_LIST_DIR}/pipeline/capture_steps_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pipeline/capture_worker_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pipeline/tank_pass_test.cpp
-  LIBS kestrova_host_pipeline kestrova_services_test_support kestrova_test_support
+  LIBS kestrova_host_pipeline kestrova::sqlite kestrova_services_test_support kestrova_test_support
   LABELS host_pipeline)
 target_compile_definitions(host_pipeline_tests PRIVATE KESTROVA_CAPTURE_FIXTURES="${CMAKE_BINARY_DIR}/fixtures/capture")
 target_include_directories(host_pipeline_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

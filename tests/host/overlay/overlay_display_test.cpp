@@ -174,8 +174,14 @@ TEST_P(Watcher, TellsTheBattlesEndOnceAfterTheRecordingFolderGoes) {
     ASSERT_TRUE(test::eventually([&] { return row_count() == 1; }, 3s, 10ms));
     std::this_thread::sleep_for(200ms);
 
-    std::filesystem::remove_all(recording);
+    std::error_code refused;
+    std::filesystem::remove_all(recording, refused);
+    EXPECT_FALSE(refused) << refused.message();
+    // no handle of the watcher keeps the folder's name: the game makes the next battle's folder
+    // under the same name
+    EXPECT_FALSE(std::filesystem::exists(recording));
     EXPECT_TRUE(test::eventually([&] { return row_count() == 0; }, 3s, 10ms));
+    EXPECT_TRUE(std::filesystem::create_directory(recording, refused)) << refused.message();
     EXPECT_EQ(battle_ends.load(), 0);
     EXPECT_TRUE(
         test::eventually([&] { return battle_ends.load() == 1; }, BattleEndCheck::end_after + 2s, 10ms));

@@ -23,15 +23,16 @@ constexpr std::string_view exportless_recording{"\x78\x56\x34\x12junk", 8};
 constexpr std::string_view uncopyable_recording{"PK\x03\x04junk", 8};
 
 // The monitor on a thread of the test, with change notifications on or off. With them, the safety
-// net is longer than any wait below, so that what the monitor sees it was told; without them it
-// polls every 100 ms.
+// net is longer than any wait below unless a test sets it, so that what the monitor sees it was
+// told; without them it polls every 100 ms. It watches `replays` unless told another path.
 class MonitorRun {
 public:
-    MonitorRun(const fs::path& replays, bool notifications)
+    MonitorRun(const fs::path& replays, bool notifications, MonitorTimes times = {100ms, 60s},
+               const fs::path& monitored = {})
         : notifications_("KESTROVA_FOLDER_NOTIFICATIONS", std::string(notifications ? "1" : "0")) {
-        context.monitored_folder = replays.wstring();
+        context.monitored_folder = (monitored.empty() ? replays : monitored).wstring();
         context.work_folder = (replays / L"work").wstring();
-        thread_ = std::thread([this] { run_battle_monitor(context, state, stop, {100ms, 60s}); });
+        thread_ = std::thread([this, times] { run_battle_monitor(context, state, stop, times); });
     }
     MonitorRun(const MonitorRun&) = delete;
     MonitorRun& operator=(const MonitorRun&) = delete;
@@ -128,6 +129,72 @@ TEST_P(BattleMonitor, ClaimsABattleInANewerRecordingFolderWhileTheLastOnesFileRe
         EXPECT_TRUE(win32::is_regular_file(last)) << older; // still there: the case this is about
         run.end();
     }
+}
+
+// A live file the test writes as the game does, through a handle it keeps: what it adds later
+// changes the file's size only, which a watch of names does not report.
+class GrowingFile {
+public:
+    GrowingFile(const fs::path& path, std::string_view first)
+        : file_(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        EXPECT_TRUE(file_.valid()) << path;
+        add(first);
+    }
+    void add(std::string_view bytes) {
+        DWORD written = 0;
+        EXPECT_TRUE(
+            ::WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+        EXPECT_EQ(written, bytes.size());
+    }
+
+private:
+    win32::UniqueFile file_;
+};
+
+// With notifications on, what they do not report is still seen by the safety net's look: a header
+// written into a watched file, whose folder is watched for names alone. With a safety net longer
+// than the wait, the same header goes unseen, which shows that nothing reported it.
+TEST(NotifiedBattleMonitor, ItsSafetyNetSeesAChangeThatNoNotificationReports) {
+    for (const auto& [safety_net, seen] : {std::pair{300ms, true}, std::pair{60000ms, false}}) {
+        const test::TempFolder replays{"capture"};
+        const fs::path live = replays.path() / L"data.wotreplay";
+        GrowingFile file(live, exportless_recording.substr(0, 4));
+        MonitorRun run(replays.path(), true, {100ms, safety_net}, live);
+        run.state.auto_capture_armed.store(true);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(run.state.monitor_capture_busy.load(), 0);
+
+        file.add(exportless_recording.substr(4));
+        EXPECT_EQ(test::eventually([&] { return run.state.monitor_capture_busy.load() == 1; }, 2s), seen)
+            << safety_net.count() << " ms";
+    }
+}
+
+// The last battle's live file never got its header and the game still holds it when the next
+// battle's recording folder comes: the header watch follows the new folder, so the new file's header,
+// which only that watch reports, is seen at once, with no safety net to fall back on.
+TEST(NotifiedBattleMonitor, WatchesTheNewRecordingFolderForItsHeaderNotTheLastOne) {
+    const test::TempFolder replays{"capture"};
+    MonitorRun run(replays.path(), true);
+    run.state.auto_capture_armed.store(true);
+    const fs::path last = replays.path() / L"recording_a.wotbreplay";
+    fs::create_directories(last);
+    std::this_thread::sleep_for(300ms);
+    const GrowingFile held(last / L"data.wotreplay", exportless_recording.substr(0, 4));
+    std::this_thread::sleep_for(300ms);
+
+    // the folder first, so that Wine watches it before its file is made
+    const fs::path next = replays.path() / L"recording_m.wotbreplay";
+    fs::create_directories(next);
+    std::this_thread::sleep_for(500ms);
+    GrowingFile file(next / L"data.wotreplay", exportless_recording.substr(0, 4));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(run.copies(), 0U);
+
+    file.add(exportless_recording.substr(4));
+    EXPECT_TRUE(test::eventually([&] { return run.copies() == 1; }));
+    EXPECT_TRUE(win32::is_regular_file(last / L"data.wotreplay")); // still there: the case this is about
 }
 
 INSTANTIATE_TEST_SUITE_P(Notifications, BattleMonitor, ::testing::Bool(),

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sqlite3.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "pipeline/capture_steps.h"
 #include "pipeline/run_state.h"
 #include "pipeline/tank_pass_thread.h"
+#include "settings/settings.h"
 #include "stats_server.h"
 #include "test_data_folder.h"
 
@@ -185,6 +187,68 @@ TEST(TankPass, LeavesAFileThatChangedDuringItAsItIs) {
         fs::remove(file, ignored);
     }
     fs::remove(data / "config.json");
+}
+
+// The history's players of a battle that have tank figures.
+int players_with_tank_figures(const std::wstring& history, std::int64_t battle_id) {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open16(history.c_str(), &db) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(
+                db,
+                "SELECT COUNT(*) FROM battle_players WHERE battle_id = ? AND tank_battles IS NOT "
+                "NULL AND tank_win_rate IS NOT NULL",
+                -1, &statement, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(statement, 1, battle_id);
+            if (sqlite3_step(statement) == SQLITE_ROW) {
+                count = sqlite3_column_int(statement, 0);
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// A captured battle in the history, then its tank pass: the figures the pass put in the players
+// file reach the battle's rows, and the file in place holds them too.
+TEST(TankPass, RecordsTheFiguresOfThePlacedFileInTheHistory) {
+    const fs::path data = test::process_data_folder();
+    const test::TempFolder dir{"tank-pass"};
+    json accounts = json::object();
+    json tanks = json::object();
+    for (const int first : {5001, 6001}) {
+        for (int id = first; id < first + 18; ++id) {
+            accounts[std::to_string(id)] = {
+                {"statistics",
+                 {{"all", {{"battles", 2000}, {"wins", 1000}, {"losses", 950}, {"damage_dealt", 2400000}}}}}};
+            tanks[std::to_string(id)] = {{"battles", 11}, {"wins", 5}, {"damage_dealt", 5500}};
+        }
+    }
+    const test::StatsServer server(dir, json{{"paths",
+                                              {{"/wotb/account/info/", {{{"accounts", accounts}}}},
+                                               {"/wotb/tanks/stats/", {{{"tanks", tanks}}}}}}});
+    const ScopedEnv host("KESTROVA_WG_API_HOST_EU", server.base_url());
+    const ScopedEnv region("KESTROVA_WG_REGION", "eu");
+    const ScopedEnv ids("KESTROVA_WG_APPLICATION_IDS", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1");
+    const ScopedEnv tank_lists("KESTROVA_TANKS_DB_BASE", "");
+    std::ofstream(data / "config.json") << json{{"display_fields", "1111111"}}.dump();
+    const std::wstring recording = (fs::path(KESTROVA_TEST_DATA) / "core" / "session_1.wotreplay").wstring();
+    const std::wstring file = (dir.path() / L"players_1.json").wstring();
+
+    const ExportOutcome exported = export_recording(recording, file, ClientKind::steam_or_wargaming);
+    ASSERT_TRUE(exported.succeeded());
+    ASSERT_GT(exported.battle_id, 0);
+    EXPECT_EQ(players_with_tank_figures(history_path(), exported.battle_id), 0);
+    pipeline::RunState state;
+    state.set_last_players_file(file);
+    add_tank_statistics(state, file, ClientKind::steam_or_wargaming, exported.battle_id);
+
+    EXPECT_NE(test::read_bytes(file).find("\"tank_win_rate\": 45.4545"), std::string::npos);
+    EXPECT_GT(players_with_tank_figures(history_path(), exported.battle_id), 0);
+    fs::remove(data / "config.json");
+    fs::remove(history_path());
 }
 
 } // namespace
