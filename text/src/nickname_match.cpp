@@ -1,7 +1,6 @@
-#include <kestrova/text/nickname_match.h>
-
 #include <functional>
 
+#include <kestrova/text/nickname_match.h>
 #include <kestrova/text/unicode_lower.h>
 
 namespace kestrova::text {

@@ -55,8 +55,8 @@ int32_t core_export_players_to_history(const char16_t* recording_path, const cha
                                        uint8_t publisher, const char16_t* history_path,
                                        const char16_t* battle_key, core_export_cause* cause,
                                        core_history_result* result) noexcept {
-    return core_export_players_to_history_as(recording_path, players_path, publisher, history_path, battle_key,
-                                             nullptr, cause, result);
+    return core_export_players_to_history_as(recording_path, players_path, publisher, history_path,
+                                             battle_key, nullptr, cause, result);
 }
 
 int32_t core_export_players_to_history_as(const char16_t* recording_path, const char16_t* players_path,

@@ -216,7 +216,8 @@ std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::files
         if (!transaction) {
             return failed(std::move(transaction.error()));
         }
-        for (auto step = static_cast<std::size_t>(std::max<std::int64_t>(found, 0)); step < std::size(layout_steps); ++step) {
+        for (auto step = static_cast<std::size_t>(std::max<std::int64_t>(found, 0));
+             step < std::size(layout_steps); ++step) {
             if (auto made = db->exec(layout_steps[step]); !made) {
                 return failed(std::move(made.error()));
             }
@@ -231,7 +232,8 @@ std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::files
     return BattleHistory(std::move(*db));
 }
 
-std::expected<BattleHistory, sqlite::Error> BattleHistory::open_for_reading(const std::filesystem::path& path) {
+std::expected<BattleHistory, sqlite::Error>
+BattleHistory::open_for_reading(const std::filesystem::path& path) {
     auto db = sqlite::Database::open(path, history_wait_ms, sqlite::Database::Access::read_only);
     if (!db) {
         return failed(std::move(db.error()));
@@ -259,8 +261,8 @@ std::expected<BattleHistory, sqlite::Error> BattleHistory::open_for_reading(cons
     return BattleHistory(std::move(*db));
 }
 
-std::expected<RecordedBattle, sqlite::Error> BattleHistory::record_battle(const BattleEntry& entry,
-                                                                          std::vector<PlayerRecord>& records) {
+std::expected<RecordedBattle, sqlite::Error>
+BattleHistory::record_battle(const BattleEntry& entry, std::vector<PlayerRecord>& records) {
     auto transaction = sqlite::Transaction::begin(db_);
     if (!transaction) {
         return failed(std::move(transaction.error()));
@@ -279,8 +281,9 @@ std::expected<RecordedBattle, sqlite::Error> BattleHistory::record_battle(const 
     const auto author_id = author != nullptr ? std::optional<std::int64_t>(author->account_id) : std::nullopt;
 
     RecordedBattle recorded;
-    auto find = db_.prepare("SELECT id, captured_at, unixepoch(?2) - unixepoch(captured_at) <= ?3 FROM battles "
-                            "WHERE battle_key = ?1");
+    auto find =
+        db_.prepare("SELECT id, captured_at, unixepoch(?2) - unixepoch(captured_at) <= ?3 FROM battles "
+                    "WHERE battle_key = ?1");
     if (!find) {
         return failed(std::move(find.error()));
     }
@@ -303,19 +306,20 @@ std::expected<RecordedBattle, sqlite::Error> BattleHistory::record_battle(const 
     find->reset();
 
     // the first capture's time, and the author's start counts once known, stay
-    auto write = known ? db_.prepare("UPDATE battles SET region = ?4, "
-                                     "author_battles = iif(author_battles IS NULL AND coalesce(author_account_id, "
-                                     "?5) IS ?5, ?6, author_battles), "
-                                     "author_wins = iif(author_battles IS NULL AND coalesce(author_account_id, "
-                                     "?5) IS ?5, ?7, author_wins), "
-                                     "author_losses = iif(author_battles IS NULL AND coalesce(author_account_id, "
-                                     "?5) IS ?5, ?8, author_losses), "
-                                     "author_damage_dealt = iif(author_battles IS NULL AND "
-                                     "coalesce(author_account_id, ?5) IS ?5, ?9, author_damage_dealt), "
-                                     "author_account_id = coalesce(author_account_id, ?5) WHERE id = ?10")
-                       : db_.prepare("INSERT INTO battles (battle_key, captured_at, publisher, region, "
-                                     "author_account_id, author_battles, author_wins, author_losses, "
-                                     "author_damage_dealt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    auto write =
+        known ? db_.prepare("UPDATE battles SET region = ?4, "
+                            "author_battles = iif(author_battles IS NULL AND coalesce(author_account_id, "
+                            "?5) IS ?5, ?6, author_battles), "
+                            "author_wins = iif(author_battles IS NULL AND coalesce(author_account_id, "
+                            "?5) IS ?5, ?7, author_wins), "
+                            "author_losses = iif(author_battles IS NULL AND coalesce(author_account_id, "
+                            "?5) IS ?5, ?8, author_losses), "
+                            "author_damage_dealt = iif(author_battles IS NULL AND "
+                            "coalesce(author_account_id, ?5) IS ?5, ?9, author_damage_dealt), "
+                            "author_account_id = coalesce(author_account_id, ?5) WHERE id = ?10")
+              : db_.prepare("INSERT INTO battles (battle_key, captured_at, publisher, region, "
+                            "author_account_id, author_battles, author_wins, author_losses, "
+                            "author_damage_dealt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
     if (!write) {
         return failed(std::move(write.error()));
     }
@@ -400,8 +404,8 @@ std::expected<RecordedBattle, sqlite::Error> BattleHistory::record_battle(const 
     return recorded;
 }
 
-std::expected<PlayerRecord*, sqlite::Error> BattleHistory::earlier_author(const BattleEntry& entry,
-                                                                         std::vector<PlayerRecord>& records) {
+std::expected<PlayerRecord*, sqlite::Error>
+BattleHistory::earlier_author(const BattleEntry& entry, std::vector<PlayerRecord>& records) {
     auto query = db_.prepare("SELECT DISTINCT author_account_id FROM battles WHERE publisher = ?1 AND "
                              "region IS ?2 AND author_account_id IS NOT NULL");
     if (!query) {
@@ -692,25 +696,26 @@ with_history(const std::filesystem::path& path,
         if (!first_time_newer(path)) {
             return std::unexpected(std::string());
         }
-        return std::unexpected("the battle history " + quoted_path(path) + " was written by a newer Kestrova (layout " +
-                               std::to_string(error.newer_layout) + "; this one reads up to " +
-                               std::to_string(schema_version) +
-                               "): it is left as it is and the battle history is off until Kestrova is updated");
+        return std::unexpected(
+            "the battle history " + quoted_path(path) + " was written by a newer Kestrova (layout " +
+            std::to_string(error.newer_layout) + "; this one reads up to " + std::to_string(schema_version) +
+            "): it is left as it is and the battle history is off until Kestrova is updated");
     }
     if (error.busy()) {
         return std::unexpected("the battle history " + quoted_path(path) +
                                " was not updated: another program kept it locked for more than " +
-                               seconds_text(wait_ms) +
-                               " s (" + error.message + "); the file is left as it is");
+                               seconds_text(wait_ms) + " s (" + error.message +
+                               "); the file is left as it is");
     }
     if (!error.unusable_file()) {
-        return std::unexpected("the battle history " + quoted_path(path) + " was not updated: " + error.message);
+        return std::unexpected("the battle history " + quoted_path(path) +
+                               " was not updated: " + error.message);
     }
     const auto bad = free_set_aside_name(path);
     const auto refused = bad ? set_aside(path, *bad) : std::optional<std::string>("no free name beside it");
     if (refused) {
-        return std::unexpected("the battle history " + quoted_path(path) + " cannot be used (" + error.message +
-                               ") and cannot be set aside (" + *refused +
+        return std::unexpected("the battle history " + quoted_path(path) + " cannot be used (" +
+                               error.message + ") and cannot be set aside (" + *refused +
                                "): it is left as it is, and nothing is recorded in it");
     }
     tell("the battle history " + quoted_path(path) + " could not be used (" + error.message + "): kept as " +

@@ -61,7 +61,7 @@ public:
     // damaged is an error whose `unusable_file` says so; one written by a newer Kestrova an error with
     // its `newer_layout`, read without changing anything in it.
     static std::expected<BattleHistory, sqlite::Error> open(const std::filesystem::path& path,
-                                                           int wait_ms = history_wait_ms);
+                                                            int wait_ms = history_wait_ms);
 
     // Opens an existing file for reading only: nothing is created, migrated or written (an empty file
     // stays empty and holds no battles).

@@ -77,13 +77,15 @@ std::string battle_key(Publisher publisher, std::string_view region, const Expor
 }
 
 void mark_author_by_nickname(std::vector<PlayerRecord>& records, std::string_view nickname) {
-    if (nickname.empty() || std::ranges::any_of(records, [](const PlayerRecord& r) { return r.is_author.value_or(false); })) {
+    if (nickname.empty() ||
+        std::ranges::any_of(records, [](const PlayerRecord& r) { return r.is_author.value_or(false); })) {
         return;
     }
     std::vector<std::optional<std::string_view>> nicknames;
     nicknames.reserve(records.size());
     for (const auto& record : records) {
-        nicknames.push_back(record.nickname ? std::optional<std::string_view>(*record.nickname) : std::nullopt);
+        nicknames.push_back(record.nickname ? std::optional<std::string_view>(*record.nickname)
+                                            : std::nullopt);
     }
     if (const auto author = text::find_author_nickname(nicknames, nickname)) {
         records[*author].is_author = true;
@@ -123,7 +125,8 @@ std::expected<void, Failure> export_players_to_history(const std::filesystem::pa
         }
         if (kept_since && outcome.battle_id) {
             outcome.kept = true;
-            note(outcome, "Battle already in the history (first recorded " + *kept_since + "): its figures are kept");
+            note(outcome,
+                 "Battle already in the history (first recorded " + *kept_since + "): its figures are kept");
         }
     };
     return export_players(recording_path, players_path, publisher, observer, std::nullopt, record);

@@ -28,14 +28,16 @@ Error Error::damaged(std::string message) {
 }
 
 Error Error::written_by_newer(std::int64_t layout) {
-    return Error{SQLITE_CANTOPEN, "written by a newer Kestrova (layout " + std::to_string(layout) + ")", layout};
+    return Error{SQLITE_CANTOPEN, "written by a newer Kestrova (layout " + std::to_string(layout) + ")",
+                 layout};
 }
 
 std::expected<Database, Error> Database::open(const std::filesystem::path& path, int busy_ms, Access access) {
     sqlite3* handle = nullptr;
     // UTF-8 of the path: SQLite's Windows layer turns it back into UTF-16 for CreateFileW
     const auto utf8 = path.u8string();
-    const int mode = access == Access::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int mode =
+        access == Access::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(reinterpret_cast<const char*>(utf8.c_str()), &handle,
                                    mode | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(handle);

@@ -68,7 +68,9 @@ std::vector<double> held_out_forecasts(std::span<const ScoredBattle> battles) {
 }
 
 auto held_out_baseline(std::span<const ScoredBattle> battles) {
-    return [forecasts = held_out_forecasts(battles)](std::size_t i, const ScoredBattle&) { return forecasts[i]; };
+    return [forecasts = held_out_forecasts(battles)](std::size_t i, const ScoredBattle&) {
+        return forecasts[i];
+    };
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <map>
-#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <string>
 #include <thread>
@@ -142,8 +142,9 @@ public:
         EXPECT_EQ(sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db_, SQLITE_OPEN_READWRITE,
                                   nullptr),
                   SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE; INSERT INTO battles (battle_key, captured_at, publisher) "
-                                    "VALUES ('held', 't', 'wg')",
+        EXPECT_EQ(sqlite3_exec(db_,
+                               "BEGIN IMMEDIATE; INSERT INTO battles (battle_key, captured_at, publisher) "
+                               "VALUES ('held', 't', 'wg')",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK)
             << sqlite3_errmsg(db_);
@@ -232,10 +233,12 @@ TEST_F(History, ALaterExportReplacesTheRowsOnlyWithinFifteenMinutesOfTheFirstCap
         later[1].battles = 7777;
         ASSERT_TRUE(try_record(key, later, Publisher::Wargaming, "eu", c.later));
         EXPECT_EQ(last_id_, id);
-        const std::string rows = "SELECT count(*) FROM battle_players WHERE battle_id = " + std::to_string(id);
+        const std::string rows =
+            "SELECT count(*) FROM battle_players WHERE battle_id = " + std::to_string(id);
         EXPECT_EQ(count_rows(path_, rows), c.replaced ? 3 : 5);
         EXPECT_EQ(count_rows(path_, rows + " AND battles = 7777"), c.replaced ? 1 : 0);
-        EXPECT_EQ(kept_since_, c.replaced ? std::nullopt : std::optional<std::string>("2027-01-04T10:00:00Z"));
+        EXPECT_EQ(kept_since_,
+                  c.replaced ? std::nullopt : std::optional<std::string>("2027-01-04T10:00:00Z"));
         EXPECT_EQ(met(later, 11), 1u); // the players file still shows who was met before
     }
 }
@@ -262,7 +265,8 @@ TEST_F(History, WithoutAMarkedAuthorTheAuthorOfEarlierBattlesIsTaken) {
             unmarked.back().career = PlayerRecord::CareerCounts{3000 + account, 1500, 1400, 4000000};
         }
         const auto records = record(c.what, unmarked);
-        const std::string battle = "SELECT count(*) FROM battles WHERE battle_key = '" + std::string(c.what) + "'";
+        const std::string battle =
+            "SELECT count(*) FROM battles WHERE battle_key = '" + std::string(c.what) + "'";
         for (const auto& r : records) {
             EXPECT_EQ(r.is_author.value_or(false), r.account_id == c.author) << r.account_id;
         }
@@ -275,7 +279,8 @@ TEST_F(History, WithoutAMarkedAuthorTheAuthorOfEarlierBattlesIsTaken) {
             for (const auto& r : records) {
                 EXPECT_EQ(r.met_before, std::nullopt) << r.account_id;
             }
-            EXPECT_EQ(count_rows(path_, battle + " AND author_account_id IS NULL AND author_battles IS NULL"), 1);
+            EXPECT_EQ(count_rows(path_, battle + " AND author_account_id IS NULL AND author_battles IS NULL"),
+                      1);
         }
     }
 }
@@ -360,8 +365,9 @@ TEST_F(History, AFileOfANewerLayoutIsLeftUntouchedAndTheHistoryIsOff) {
         sqlite3* db = nullptr;
         const auto name = path_.u8string();
         ASSERT_EQ(sqlite3_open(reinterpret_cast<const char*>(name.c_str()), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE battles (x); INSERT INTO battles VALUES ('kept'); PRAGMA "
-                                   "user_version = 3;",
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE battles (x); INSERT INTO battles VALUES ('kept'); PRAGMA "
+                               "user_version = 3;",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
@@ -384,8 +390,8 @@ TEST_F(History, AFileOfANewerLayoutIsLeftUntouchedAndTheHistoryIsOff) {
 TEST_F(History, ADamagedFileAnotherProgramHoldsIsLeftWhereItIs) {
     std::ofstream(path_, std::ios::binary) << std::string(8192, 'x');
     // as SQLite itself and most programs open a file: without delete sharing, so it cannot be renamed
-    const HANDLE held = ::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE held = ::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     auto records = roster({11});
     const auto done = try_record("x", records);
