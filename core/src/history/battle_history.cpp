@@ -305,21 +305,19 @@ BattleHistory::record_battle(const BattleEntry& entry, std::vector<PlayerRecord>
     }
     find->reset();
 
-    // the first capture's time, and the author's start counts once known, stay
-    auto write =
-        known ? db_.prepare("UPDATE battles SET region = ?4, "
-                            "author_battles = iif(author_battles IS NULL AND coalesce(author_account_id, "
-                            "?5) IS ?5, ?6, author_battles), "
-                            "author_wins = iif(author_battles IS NULL AND coalesce(author_account_id, "
-                            "?5) IS ?5, ?7, author_wins), "
-                            "author_losses = iif(author_battles IS NULL AND coalesce(author_account_id, "
-                            "?5) IS ?5, ?8, author_losses), "
-                            "author_damage_dealt = iif(author_battles IS NULL AND "
-                            "coalesce(author_account_id, ?5) IS ?5, ?9, author_damage_dealt), "
-                            "author_account_id = coalesce(author_account_id, ?5) WHERE id = ?10")
-              : db_.prepare("INSERT INTO battles (battle_key, captured_at, publisher, region, "
-                            "author_account_id, author_battles, author_wins, author_losses, "
-                            "author_damage_dealt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    // the first capture's time stays, and the author's start counts once the battle has them, from
+    // its own author
+    static const std::string update = [] {
+        const std::string unset = "author_battles IS NULL AND coalesce(author_account_id, ?5) IS ?5";
+        return "UPDATE battles SET region = ?4, author_battles = iif(" + unset + ", ?6, author_battles), " +
+               "author_wins = iif(" + unset + ", ?7, author_wins), author_losses = iif(" + unset +
+               ", ?8, author_losses), author_damage_dealt = iif(" + unset + ", ?9, author_damage_dealt), " +
+               "author_account_id = coalesce(author_account_id, ?5) WHERE id = ?10";
+    }();
+    auto write = known ? db_.prepare(update)
+                       : db_.prepare("INSERT INTO battles (battle_key, captured_at, publisher, region, "
+                                     "author_account_id, author_battles, author_wins, author_losses, "
+                                     "author_damage_dealt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
     if (!write) {
         return failed(std::move(write.error()));
     }
