@@ -697,7 +697,7 @@ with_history(const std::filesystem::path& path,
         return std::unexpected(
             "the battle history " + quoted_path(path) + " was written by a newer Kestrova (layout " +
             std::to_string(error.newer_layout) + "; this one reads up to " + std::to_string(schema_version) +
-            "): it is left as it is and the battle history is off until Kestrova is updated");
+            "): it is left as it is and the battle history is off for this run");
     }
     if (error.busy()) {
         return std::unexpected("the battle history " + quoted_path(path) +
