@@ -54,7 +54,7 @@ std::optional<PublishedCapture> capture_automatically(const PipelineContext& con
         return std::nullopt;
     }
     const std::wstring players = players_file_path(context.work_folder);
-    const ExportOutcome exported = export_recording(copy->wstring(), players, context.client_kind);
+    const ExportOutcome exported = export_recording(copy->wstring(), players, context.client_kind, watched);
     if (!exported.succeeded()) {
         log_message(tr(key::auto_export_error));
         if (const FailureAdvice advice = failure_advice(exported); !advice.console_line.empty()) {

@@ -35,7 +35,8 @@ void capture_players(const PipelineContext& context, pipeline::RunState& state) 
     }
 
     const std::wstring players = players_file_path(context.work_folder);
-    const ExportOutcome exported = export_recording(copy->wstring(), players, context.client_kind);
+    const ExportOutcome exported =
+        export_recording(copy->wstring(), players, context.client_kind, watched.folder);
     if (!exported.succeeded()) {
         log_message(tr(key::export_error));
         const FailureAdvice advice = failure_advice(exported);

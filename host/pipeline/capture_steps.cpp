@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include <kestrova/core.h>
+#include <kestrova/text/utf16.h>
 
 #include "capture/millisecond_stamp.h"
 #include "capture/recording_folder.h"
@@ -17,6 +18,7 @@
 #include "l10n/localization.h"
 #include "log/host_log.h"
 #include "overlay/overlay_launch.h"
+#include "pipeline/author_nick.h"
 #include "pipeline/pipeline_context.h"
 #include "settings/application_ids.h"
 #include "settings/settings.h"
@@ -50,6 +52,17 @@ void tell_history(const core_history_result& recorded, bool kept) {
     }
 }
 
+// The nickname mark_author would mark the author by, for the core to mark before it records the
+// battle; empty when the folder's name holds none.
+std::u16string author_nickname_of(const fs::path& recording_folder) {
+    const std::string name = folder_name_utf8(recording_folder);
+    if (!is_recording_folder_name(name)) {
+        return {};
+    }
+    const std::optional<std::string> nick = nick_from_recording_folder(name);
+    return nick ? text::utf16_from_utf8_lossy(*nick) : std::u16string();
+}
+
 } // namespace
 
 WatchedFolder resolve_watched_folder(const fs::path& monitored_folder) {
@@ -76,13 +89,14 @@ std::wstring players_file_path(const std::wstring& work_folder) {
 }
 
 ExportOutcome export_recording(const std::wstring& copy, const std::wstring& players_file,
-                               ClientKind client_kind) {
+                               ClientKind client_kind, const fs::path& recording_folder) {
     if (copy.empty() || players_file.empty()) {
         return {};
     }
     // the export names vehicles from its publisher's tank list
     const std::uint8_t publisher = publisher_of(client_kind).byte;
     const std::wstring history = load_battle_history() ? history_path() : std::wstring();
+    const std::u16string author = author_nickname_of(recording_folder);
     core_export_cause cause{};
     core_history_result recorded{};
     std::int32_t result = 0;
@@ -90,9 +104,9 @@ ExportOutcome export_recording(const std::wstring& copy, const std::wstring& pla
         // the export ends by writing the players file (and the battle history): a closing console
         // waits for it
         const win32::WriteInProgress writing;
-        result = core_export_players_to_history(as_utf16(copy), as_utf16(players_file), publisher,
-                                                history.empty() ? nullptr : as_utf16(history), nullptr,
-                                                &cause, &recorded);
+        result = core_export_players_to_history_as(
+            as_utf16(copy), as_utf16(players_file), publisher, history.empty() ? nullptr : as_utf16(history),
+            nullptr, author.empty() ? nullptr : author.c_str(), &cause, &recorded);
     }
     if (result == 0) {
         tell_history(recorded, !history.empty());

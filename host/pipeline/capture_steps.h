@@ -43,9 +43,11 @@ struct ExportOutcome {
 
 // Exports the copy through the core for the client's publisher, and into the data folder's battle
 // history unless Settings turned it off (one console line when the history had to be set aside or
-// did not take the battle). Empty paths fail without calling the core.
+// did not take the battle). When the recording names nobody of its roster as its author, the core
+// marks the one the recording folder's name names (as mark_author would), so that the history has
+// the battle's author. Empty paths fail without calling the core.
 ExportOutcome export_recording(const std::wstring& copy, const std::wstring& players_file,
-                               ClientKind client_kind);
+                               ClientKind client_kind, const std::filesystem::path& recording_folder);
 
 // For a failure the player can mend: the one console line that says how, and the overlay's status.
 // Both empty otherwise (an outage keeps the usual texts).

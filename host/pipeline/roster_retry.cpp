@@ -46,7 +46,8 @@ std::optional<Reexport> export_again(const PublishedCapture& capture) {
         return std::nullopt;
     }
     const std::wstring players = players_file_path(capture.work_folder);
-    ExportOutcome exported = export_recording(copy->wstring(), players, capture.client_kind);
+    ExportOutcome exported =
+        export_recording(copy->wstring(), players, capture.client_kind, capture.recording_folder);
     ::DeleteFileW(copy->c_str());
     if (!exported.succeeded()) {
         ::DeleteFileW(players.c_str());

@@ -160,14 +160,15 @@ SESSION_BATTLES = [
 ]
 
 
-def session_battle(number):
-    """Battle `number` (1 to 3) of the session, with an arena number of its own."""
+def session_battle(number, author_name="Session_%d" % SESSION_AUTHOR, arena=None):
+    """Battle `number` (1 to 3) of the session, with an arena number of its own; a recording whose
+    author is named `author_name`."""
     allies, enemies = SESSION_BATTLES[number - 1]
     order = allies + enemies
     categories = {a: 0 for a in allies} | {e: 1 for e in enemies}
     players = [player(a, "Session_%d" % a, 1 if a in allies else 2, serialized_veh_data=tank(513)) for a in order]
     return mf.recording([
-        mf.create_packet("Session_%d" % SESSION_AUTHOR, base_record(order, categories), value64=4200000000 + number),
+        mf.create_packet(author_name, base_record(order, categories), value64=arena or 4200000000 + number),
         mf.method_packet(47, players),
     ])
 
@@ -190,6 +191,8 @@ def recordings():
         "roster_101.wotreplay": roster_101(),
         "lesta.wotreplay": lesta(),
         **{"session_%d.wotreplay" % n: session_battle(n) for n in (1, 2, 3)},
+        # the second battle again, from a recording that names nobody of its roster as its author
+        "session_unnamed.wotreplay": session_battle(2, "Somebody_Else", 4200000099),
     }
 
 

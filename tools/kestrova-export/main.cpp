@@ -66,9 +66,11 @@ chance of team 1 (with k = 1 unless the history holds enough battles to fit it).
                         prints its cause on standard error
   --history FILE        record the battle in the battle history FILE (SQLite, made when
                         missing) and add "met_before" to the players it met before; a
-                        history that cannot be used is set aside as FILE.bad, and never
-                        fails the export
+                        damaged history is set aside as FILE.bad (FILE.bad-2, ...), one
+                        held by another program is left as it is; it never fails the
+                        export. A battle recorded over 15 minutes ago keeps its figures
   --history-report FILE how well the win chance foretold the publisher's battles in FILE
+                        (read only: the file is never changed)
   --help                show this text
 
 Exit code: 0 exported, 1 export failed or its output could not be written (the cause
@@ -177,7 +179,7 @@ int run(const std::vector<std::u16string>& args) {
         if (!added && !parsed->quiet) {
             tell("the players file keeps the career statistics only: " + added.error());
         }
-        if (added && recorded.battle_id) {
+        if (added && recorded.battle_id && !recorded.kept) {
             const auto outcome =
                 record_tank_figures(native_path_from_utf16(*parsed->history), *recorded.battle_id, players);
             if (!outcome.notice.empty()) {

@@ -99,14 +99,18 @@ int32_t core_region_at(uint8_t publisher, int32_t index, core_region_info* info)
 // ---- Battle history, the author's session and the win chance ---------------------------------
 // The history is one SQLite file (the host's is history.sqlite in its data folder). Every function
 // below opens it for its own work and closes it again, waits up to 5 s for another process's write,
-// and never fails an export because of it: a file that cannot be used (damaged, locked by another
-// program, written by a newer Kestrova) is renamed aside once as "<name>.bad" and a new one started.
+// and never fails an export because of it. A file that is not a database or is damaged is renamed
+// aside under a new name ("<name>.bad", "<name>.bad-2", ...) and a new one started; a file another
+// program holds past the wait is left as it is and that battle is not recorded; a file written by a
+// newer Kestrova is left untouched and the history is off for the rest of the process.
 
 typedef struct core_history_result {
     int64_t battle_id; // the battle's row in the history, 0 when it was not recorded
-    // 0 recorded; 1 recorded in a new file after the old one was set aside; 2 not recorded
+    // 0 recorded; 1 recorded in a new file after the old one was set aside; 2 not recorded; 3 the
+    // battle was in the history since longer than 15 minutes and keeps its figures (battle_id 0)
     int32_t status;
-    // for status 1 and 2: one line for the player (UTF-16, zero-terminated, cut to fit)
+    // for status 1, 2 and 3: one line for the player (UTF-16, zero-terminated, cut to fit; empty for
+    // status 2 once the player has heard why the history is off)
     char16_t notice[512];
 } core_history_result;
 
@@ -115,12 +119,25 @@ typedef struct core_history_result {
 // (earlier battles of the history with this player, with or against; absent when none; never on the
 // author's record). One battle is one row however often it is exported: the recording's own arena
 // number decides, else `battle_key` (null or empty: none; e.g. the recording folder and the time its
-// live file appeared), else the author and the roster's accounts; a later export replaces its rows.
-// `result` may be null. Returns as core_export_players.
+// live file appeared), else the author and the roster's accounts. A later export within 15 minutes
+// of the battle's first capture replaces its players' rows, a later one keeps them (status 3); the
+// author's counts at the start are written once. `result` may be null. Returns as core_export_players.
 int32_t core_export_players_to_history(const char16_t* recording_path, const char16_t* players_path,
                                        uint8_t publisher, const char16_t* history_path,
                                        const char16_t* battle_key, core_export_cause* cause,
                                        core_history_result* result) KESTROVA_NOEXCEPT;
+
+// core_export_players_to_history, with the author's nickname as the host knows it (the recording
+// folder's name; null or empty: none): when the recording names no author of its roster, the record
+// it names (exact spelling, else Unicode lowercase, else its ASCII letters and digits) is marked
+// "is_author" in the players file and is the history's author of the battle. With no author at all,
+// the one account of the roster that was the author of earlier battles of the history is; else the
+// battle's records get no "met_before". `history_path` may be null (the author is marked all the same).
+int32_t core_export_players_to_history_as(const char16_t* recording_path, const char16_t* players_path,
+                                          uint8_t publisher, const char16_t* history_path,
+                                          const char16_t* battle_key, const char16_t* author_nickname,
+                                          core_export_cause* cause,
+                                          core_history_result* result) KESTROVA_NOEXCEPT;
 
 // After a tank statistics pass: the players file's tank figures written into the history's battle
 // `battle_id` (as its export's result gave it). Returns 0 when they were written, 1 when the file

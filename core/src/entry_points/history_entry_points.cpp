@@ -30,8 +30,9 @@ void fill_result(core_history_result* result, const HistoryOutcome& outcome) {
     if (result == nullptr) {
         return;
     }
-    result->battle_id = outcome.battle_id.value_or(0);
-    result->status = !outcome.battle_id ? 2 : outcome.set_aside ? 1 : 0;
+    // a battle kept from an earlier export is not this export's: nothing may follow or update it
+    result->battle_id = outcome.kept ? 0 : outcome.battle_id.value_or(0);
+    result->status = !outcome.battle_id ? 2 : outcome.kept ? 3 : outcome.set_aside ? 1 : 0;
     const std::u16string notice = kestrova::text::utf16_from_utf8_lossy(outcome.notice);
     const std::size_t n = std::min(notice.size(), std::size(result->notice) - 1);
     std::copy_n(notice.begin(), n, result->notice);
@@ -54,15 +55,27 @@ int32_t core_export_players_to_history(const char16_t* recording_path, const cha
                                        uint8_t publisher, const char16_t* history_path,
                                        const char16_t* battle_key, core_export_cause* cause,
                                        core_history_result* result) noexcept {
-    if (history_path == nullptr) {
+    return core_export_players_to_history_as(recording_path, players_path, publisher, history_path,
+                                             battle_key, nullptr, cause, result);
+}
+
+int32_t core_export_players_to_history_as(const char16_t* recording_path, const char16_t* players_path,
+                                          uint8_t publisher, const char16_t* history_path,
+                                          const char16_t* battle_key, const char16_t* author_nickname,
+                                          core_export_cause* cause, core_history_result* result) noexcept {
+    const bool no_author = author_nickname == nullptr || *author_nickname == u'\0';
+    if (history_path == nullptr && no_author) {
         fill_result(result, HistoryOutcome{});
         return core_export_players_with_cause(recording_path, players_path, publisher, cause);
     }
     if (recording_path == nullptr || players_path == nullptr) {
         return -1;
     }
-    const std::u16string key = battle_key != nullptr ? std::u16string(battle_key) : std::u16string();
-    const HistoryTarget target{path_of(history_path), kestrova::text::utf8_from_utf16_lossy(key)};
+    const auto utf8 = [](const char16_t* text) {
+        return text != nullptr ? kestrova::text::utf8_from_utf16_lossy(std::u16string(text)) : std::string();
+    };
+    const HistoryTarget target{history_path != nullptr ? path_of(history_path) : std::filesystem::path(),
+                               utf8(battle_key), utf8(author_nickname)};
     HistoryOutcome outcome;
     const auto exported = export_players_to_history(path_of(recording_path), path_of(players_path),
                                                     publisher_from_byte(publisher), target, outcome);

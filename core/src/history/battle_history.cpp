@@ -1,9 +1,18 @@
 #include "history/battle_history.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "config/publishers.h"
@@ -14,8 +23,6 @@ namespace {
 
 // PRAGMA user_version of the layout below; a file with a larger one was written by a newer Kestrova
 constexpr int schema_version = 2;
-// how long a writer waits for another process's transaction: far more than any one battle's write
-constexpr int busy_wait_ms = 5000;
 
 // Each step takes a file of the layout before it to the next one, in place: a file of any older
 // layout runs the steps after its own version, so nothing it holds is lost.
@@ -168,8 +175,9 @@ std::optional<Outcome> outcome_from_text(std::string_view text) {
     return std::nullopt;
 }
 
-std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::filesystem::path& path) {
-    auto db = sqlite::Database::open(path, busy_wait_ms);
+std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::filesystem::path& path,
+                                                                int wait_ms) {
+    auto db = sqlite::Database::open(path, wait_ms);
     if (!db) {
         return failed(std::move(db.error()));
     }
@@ -180,8 +188,21 @@ std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::files
     }
     const std::int64_t found = *version;
     if (found > schema_version) {
-        return failed(sqlite::Error::not_a_database("written by a newer Kestrova (layout " +
-                                                    std::to_string(found) + ")"));
+        // before any pragma below: an older Kestrova leaves a newer one's file exactly as it was
+        return failed(sqlite::Error::written_by_newer(found));
+    }
+    if (found > 0) {
+        // a file that says it is ours but lacks its tables is as damaged as one that does not open,
+        // and is set aside as it was found
+        const auto tables =
+            single_integer(*db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                "('battles', 'battle_players')");
+        if (!tables) {
+            return failed(tables.error());
+        }
+        if (*tables != 2) {
+            return failed(sqlite::Error::damaged("its tables are missing"));
+        }
     }
     // WAL: a write cut short by a crash is rolled back at the next open, and readers never wait
     for (std::string_view pragma :
@@ -208,12 +229,31 @@ std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::files
             return failed(std::move(committed.error()));
         }
     }
-    // a file that says it is ours but lacks its tables is as damaged as one that does not open
+    return BattleHistory(std::move(*db));
+}
+
+std::expected<BattleHistory, sqlite::Error>
+BattleHistory::open_for_reading(const std::filesystem::path& path) {
+    auto db = sqlite::Database::open(path, history_wait_ms, sqlite::Database::Access::read_only);
+    if (!db) {
+        return failed(std::move(db.error()));
+    }
+    const auto version = single_integer(*db, "PRAGMA user_version");
+    if (!version) {
+        return failed(version.error());
+    }
+    if (*version > schema_version) {
+        return failed(sqlite::Error::written_by_newer(*version));
+    }
     const auto tables =
         single_integer(*db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
                             "('battles', 'battle_players')");
     if (!tables) {
         return failed(tables.error());
+    }
+    // every older layout has the columns the readers ask for; an empty file is a history not yet begun
+    if (*tables == 0 && *version == 0) {
+        return BattleHistory(std::move(*db), true);
     }
     if (*tables != 2) {
         return failed(sqlite::Error::damaged("its tables are missing"));
@@ -221,41 +261,87 @@ std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::files
     return BattleHistory(std::move(*db));
 }
 
-std::expected<std::int64_t, sqlite::Error> BattleHistory::record_battle(const BattleEntry& entry,
-                                                                        std::vector<PlayerRecord>& records) {
+std::expected<RecordedBattle, sqlite::Error>
+BattleHistory::record_battle(const BattleEntry& entry, std::vector<PlayerRecord>& records) {
     auto transaction = sqlite::Transaction::begin(db_);
     if (!transaction) {
         return failed(std::move(transaction.error()));
     }
     const PlayerRecord* author = author_of(records);
-    // the first capture's time stays: a later export of the same battle only brings newer figures
-    auto upsert = db_.prepare(
-        "INSERT INTO battles (battle_key, captured_at, publisher, region, author_account_id, author_battles, "
-        "author_wins, author_losses, author_damage_dealt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
-        "ON CONFLICT (battle_key) DO UPDATE SET region = excluded.region, "
-        "author_account_id = coalesce(excluded.author_account_id, author_account_id), "
-        "author_battles = coalesce(excluded.author_battles, author_battles), "
-        "author_wins = coalesce(excluded.author_wins, author_wins), "
-        "author_losses = coalesce(excluded.author_losses, author_losses), "
-        "author_damage_dealt = coalesce(excluded.author_damage_dealt, author_damage_dealt) RETURNING id");
-    if (!upsert) {
-        return failed(std::move(upsert.error()));
+    if (author == nullptr) {
+        auto earlier = earlier_author(entry, records);
+        if (!earlier) {
+            return failed(std::move(earlier.error()));
+        }
+        if (*earlier != nullptr) {
+            (*earlier)->is_author = true;
+            author = *earlier;
+        }
     }
-    upsert->bind(1, std::optional<std::string_view>(entry.battle_key))
+    const auto author_id = author != nullptr ? std::optional<std::int64_t>(author->account_id) : std::nullopt;
+
+    RecordedBattle recorded;
+    auto find =
+        db_.prepare("SELECT id, captured_at, unixepoch(?2) - unixepoch(captured_at) <= ?3 FROM battles "
+                    "WHERE battle_key = ?1");
+    if (!find) {
+        return failed(std::move(find.error()));
+    }
+    find->bind(1, std::optional<std::string_view>(entry.battle_key))
         .bind(2, std::optional<std::string_view>(entry.captured_at))
-        .bind(3, std::optional<std::string_view>(publisher_text(entry.publisher)))
-        .bind(4, entry.region.empty() ? std::nullopt : std::optional<std::string_view>(entry.region))
-        .bind(5, author != nullptr ? std::optional<std::int64_t>(author->account_id) : std::nullopt)
-        .bind(6, career_count(author, &PlayerRecord::CareerCounts::battles))
-        .bind(7, career_count(author, &PlayerRecord::CareerCounts::wins))
-        .bind(8, career_count(author, &PlayerRecord::CareerCounts::losses))
-        .bind(9, career_count(author, &PlayerRecord::CareerCounts::damage_dealt));
-    auto row = upsert->step();
-    if (!row) {
-        return failed(std::move(row.error()));
+        .bind(3, std::optional<std::int64_t>(replace_window_seconds));
+    auto found = find->step();
+    if (!found) {
+        return failed(std::move(found.error()));
     }
-    const std::int64_t battle_id = upsert->integer(0);
-    upsert->reset(); // a statement still stepping would keep the transaction from committing
+    const bool known = *found;
+    // a time that does not read as one never counts as within the window
+    const bool replace = known && !find->is_null(2) && find->integer(2) != 0;
+    if (known) {
+        recorded.id = find->integer(0);
+        if (!replace) {
+            recorded.kept_since = find->text(1);
+        }
+    }
+    find->reset();
+
+    // the first capture's time stays, and the author's start counts once the battle has them, from
+    // its own author
+    static const std::string update = [] {
+        const std::string unset = "author_battles IS NULL AND coalesce(author_account_id, ?5) IS ?5";
+        return "UPDATE battles SET region = ?4, author_battles = iif(" + unset + ", ?6, author_battles), " +
+               "author_wins = iif(" + unset + ", ?7, author_wins), author_losses = iif(" + unset +
+               ", ?8, author_losses), author_damage_dealt = iif(" + unset + ", ?9, author_damage_dealt), " +
+               "author_account_id = coalesce(author_account_id, ?5) WHERE id = ?10";
+    }();
+    auto write = known ? db_.prepare(update)
+                       : db_.prepare("INSERT INTO battles (battle_key, captured_at, publisher, region, "
+                                     "author_account_id, author_battles, author_wins, author_losses, "
+                                     "author_damage_dealt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    if (!write) {
+        return failed(std::move(write.error()));
+    }
+    if (!recorded.kept_since) {
+        write->bind(1, std::optional<std::string_view>(entry.battle_key))
+            .bind(2, std::optional<std::string_view>(entry.captured_at))
+            .bind(3, std::optional<std::string_view>(publisher_text(entry.publisher)))
+            .bind(4, entry.region.empty() ? std::nullopt : std::optional<std::string_view>(entry.region))
+            .bind(5, author_id)
+            .bind(6, career_count(author, &PlayerRecord::CareerCounts::battles))
+            .bind(7, career_count(author, &PlayerRecord::CareerCounts::wins))
+            .bind(8, career_count(author, &PlayerRecord::CareerCounts::losses))
+            .bind(9, career_count(author, &PlayerRecord::CareerCounts::damage_dealt));
+        if (known) {
+            write->bind(10, std::optional<std::int64_t>(recorded.id));
+        }
+        if (auto ran = write->run(); !ran) {
+            return failed(std::move(ran.error()));
+        }
+        if (!known) {
+            recorded.id = db_.last_insert_rowid();
+        }
+    }
+    const std::int64_t battle_id = recorded.id;
 
     std::vector<std::uint32_t> others;
     for (const auto& record : records) {
@@ -266,6 +352,18 @@ std::expected<std::int64_t, sqlite::Error> BattleHistory::record_battle(const Ba
     auto met = met_before(others, entry.publisher, battle_id);
     if (!met) {
         return failed(std::move(met.error()));
+    }
+    for (auto& record : records) {
+        const auto it = met->find(record.account_id);
+        // without an author one of these records is the author's own, which every battle "meets"
+        if (author != nullptr && it != met->end() && it->second > 0 && !record.is_author.value_or(false)) {
+            record.met_before = it->second;
+        } else {
+            record.met_before.reset();
+        }
+    }
+    if (recorded.kept_since) {
+        return recorded; // nothing written: the transaction ends unchanged
     }
     if (auto cleared = db_.prepare("DELETE FROM battle_players WHERE battle_id = ?1"); !cleared) {
         return failed(std::move(cleared.error()));
@@ -297,17 +395,42 @@ std::expected<std::int64_t, sqlite::Error> BattleHistory::record_battle(const Ba
         if (auto ran = insert->run(); !ran) {
             return failed(std::move(ran.error()));
         }
-        const auto it = met->find(record.account_id);
-        if (it != met->end() && it->second > 0 && !record.is_author.value_or(false)) {
-            record.met_before = it->second;
-        } else {
-            record.met_before.reset();
-        }
     }
     if (auto committed = transaction->commit(); !committed) {
         return failed(std::move(committed.error()));
     }
-    return battle_id;
+    return recorded;
+}
+
+std::expected<PlayerRecord*, sqlite::Error>
+BattleHistory::earlier_author(const BattleEntry& entry, std::vector<PlayerRecord>& records) {
+    auto query = db_.prepare("SELECT DISTINCT author_account_id FROM battles WHERE publisher = ?1 AND "
+                             "region IS ?2 AND author_account_id IS NOT NULL");
+    if (!query) {
+        return failed(std::move(query.error()));
+    }
+    query->bind(1, std::optional<std::string_view>(publisher_text(entry.publisher)))
+        .bind(2, entry.region.empty() ? std::nullopt : std::optional<std::string_view>(entry.region));
+    PlayerRecord* found = nullptr;
+    for (;;) {
+        auto row = query->step();
+        if (!row) {
+            return failed(std::move(row.error()));
+        }
+        if (!*row) {
+            return found;
+        }
+        const auto account = static_cast<std::uint32_t>(query->integer(0));
+        for (auto& record : records) {
+            if (record.account_id != account) {
+                continue;
+            }
+            if (found != nullptr) {
+                return nullptr; // two earlier authors in one battle: neither is surely this one's
+            }
+            found = &record;
+        }
+    }
 }
 
 std::expected<std::optional<std::int64_t>, sqlite::Error>
@@ -388,6 +511,9 @@ BattleHistory::author_start_counts(std::int64_t battle_id) {
 }
 
 std::expected<std::vector<StoredBattle>, sqlite::Error> BattleHistory::battles_of(Publisher publisher) {
+    if (empty_) {
+        return std::vector<StoredBattle>();
+    }
     auto query = db_.prepare(
         "SELECT b.id, b.outcome, p.account_id, p.team_number, p.battles, p.win_rate, p.tank_battles, "
         "p.tank_win_rate, p.is_author FROM battles b JOIN battle_players p ON p.battle_id = b.id "
@@ -458,20 +584,92 @@ BattleHistory::met_before(const std::vector<std::uint32_t>& accounts, Publisher 
 
 namespace {
 
-// Moves `from` to `to`, replacing it; false when the file system refused.
-bool move_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::error_code ec;
-    if (!std::filesystem::exists(from, ec)) {
-        return true;
-    }
-    std::filesystem::rename(from, to, ec);
-    return !ec;
+namespace fs = std::filesystem;
+
+fs::path with_suffix(const fs::path& path, std::string_view suffix) {
+    auto name = path.filename();
+    name += fs::path(std::string(suffix));
+    return path.parent_path() / name;
 }
 
-std::filesystem::path with_suffix(const std::filesystem::path& path, std::string_view suffix) {
-    auto name = path.filename();
-    name += std::filesystem::path(std::string(suffix));
-    return path.parent_path() / name;
+constexpr std::string_view journal_suffixes[] = {"-wal", "-shm"};
+
+// "<name>.bad", then "<name>.bad-2", ...: the first name that neither a file set aside earlier nor
+// its journal files have.
+std::optional<fs::path> free_set_aside_name(const fs::path& path) {
+    for (int n = 1; n < 10000; ++n) {
+        const auto bad = with_suffix(path, n == 1 ? std::string(".bad") : ".bad-" + std::to_string(n));
+        std::error_code ec;
+        bool taken = fs::exists(bad, ec) || ec;
+        for (const auto suffix : journal_suffixes) {
+            taken = taken || fs::exists(with_suffix(bad, suffix), ec) || ec;
+        }
+        if (!taken) {
+            return bad;
+        }
+    }
+    return std::nullopt;
+}
+
+// Renames `from` to `to` unless `to` exists; an error text when the file system refused (a file
+// another program holds, under Windows). A missing `from` is nothing to do.
+std::optional<std::string> move_without_replacing(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (!fs::exists(from, ec)) {
+        return std::nullopt;
+    }
+#ifdef _WIN32
+    if (!::MoveFileExW(from.c_str(), to.c_str(), 0)) {
+        return std::system_category().message(static_cast<int>(::GetLastError()));
+    }
+#else
+    // a link fails when the name is taken, where a rename would replace the file
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+    } else if (errno == EEXIST || fs::exists(to, ec)) {
+        return std::string("the name is taken");
+    } else if (fs::rename(from, to, ec); ec) {
+        return ec.message();
+    }
+#endif
+    return std::nullopt;
+}
+
+// Moves the file and then its journal files aside; when a journal file will not move, what moved is
+// put back, so that no fresh history ever meets an old journal.
+std::optional<std::string> set_aside(const fs::path& path, const fs::path& bad) {
+    if (auto refused = move_without_replacing(path, bad)) {
+        return refused;
+    }
+    for (std::size_t i = 0; i < std::size(journal_suffixes); ++i) {
+        auto refused = move_without_replacing(with_suffix(path, journal_suffixes[i]),
+                                              with_suffix(bad, journal_suffixes[i]));
+        if (!refused) {
+            continue;
+        }
+        for (std::size_t back = 0; back < i; ++back) {
+            static_cast<void>(move_without_replacing(with_suffix(bad, journal_suffixes[back]),
+                                                     with_suffix(path, journal_suffixes[back])));
+        }
+        static_cast<void>(move_without_replacing(bad, path));
+        return refused;
+    }
+    return std::nullopt;
+}
+
+std::string seconds_text(int ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, ms % 1000 == 0 ? "%.0f" : "%.1f", ms / 1000.0);
+    return text;
+}
+
+// The files found written by a newer Kestrova in this process: the history stays off for them, and
+// the player hears of it once.
+bool first_time_newer(const fs::path& path) {
+    static std::mutex mutex;
+    static std::set<fs::path> told;
+    const std::lock_guard lock(mutex);
+    return told.insert(path).second;
 }
 
 } // namespace
@@ -479,9 +677,9 @@ std::filesystem::path with_suffix(const std::filesystem::path& path, std::string
 std::expected<void, std::string>
 with_history(const std::filesystem::path& path,
              const std::function<std::expected<void, sqlite::Error>(BattleHistory&)>& work,
-             const std::function<void(const std::string&)>& tell) {
+             const std::function<void(const std::string&)>& tell, int wait_ms) {
     auto attempt = [&]() -> std::expected<void, sqlite::Error> {
-        auto history = BattleHistory::open(path);
+        auto history = BattleHistory::open(path, wait_ms);
         if (!history) {
             return failed(std::move(history.error()));
         }
@@ -491,21 +689,35 @@ with_history(const std::filesystem::path& path,
     if (done) {
         return {};
     }
-    if (!done.error().unusable_file()) {
+    const sqlite::Error& error = done.error();
+    if (error.newer_layout > 0) {
+        if (!first_time_newer(path)) {
+            return std::unexpected(std::string());
+        }
+        return std::unexpected(
+            "the battle history " + quoted_path(path) + " was written by a newer Kestrova (layout " +
+            std::to_string(error.newer_layout) + "; this one reads up to " + std::to_string(schema_version) +
+            "): it is left as it is and the battle history is off for this run");
+    }
+    if (error.busy()) {
         return std::unexpected("the battle history " + quoted_path(path) +
-                               " was not updated: " + done.error().message);
+                               " was not updated: another program kept it locked for more than " +
+                               seconds_text(wait_ms) + " s (" + error.message +
+                               "); the file is left as it is");
     }
-    // the journal files belong to the file set aside: a fresh history must not replay them
-    const auto bad = with_suffix(path, ".bad");
-    const bool moved = move_replacing(path, bad) &&
-                       move_replacing(with_suffix(path, "-wal"), with_suffix(bad, "-wal")) &&
-                       move_replacing(with_suffix(path, "-shm"), with_suffix(bad, "-shm"));
-    if (!moved) {
+    if (!error.unusable_file()) {
+        return std::unexpected("the battle history " + quoted_path(path) +
+                               " was not updated: " + error.message);
+    }
+    const auto bad = free_set_aside_name(path);
+    const auto refused = bad ? set_aside(path, *bad) : std::optional<std::string>("no free name beside it");
+    if (refused) {
         return std::unexpected("the battle history " + quoted_path(path) + " cannot be used (" +
-                               done.error().message + ") and cannot be set aside");
+                               error.message + ") and cannot be set aside (" + *refused +
+                               "): it is left as it is, and nothing is recorded in it");
     }
-    tell("the battle history " + quoted_path(path) + " could not be used (" + done.error().message +
-         "): kept as " + quoted_path(bad) + ", a new one is started");
+    tell("the battle history " + quoted_path(path) + " could not be used (" + error.message + "): kept as " +
+         quoted_path(*bad) + ", a new one is started");
     done = attempt();
     if (!done) {
         return std::unexpected("the new battle history " + quoted_path(path) +

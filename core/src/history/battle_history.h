@@ -40,18 +40,41 @@ struct StoredBattle {
     std::vector<PlayerRecord> players; // battles, win rates and tank figures, team and author mark
 };
 
+// How long a connection waits for another one's lock: far more than any one battle's write.
+inline constexpr int history_wait_ms = 5000;
+
+// A later export of a battle replaces its players' rows only this long after its first capture
+// (the roster retry, the tank pass); after that the battle keeps the figures it had then.
+inline constexpr int replace_window_seconds = 15 * 60;
+
+// What record_battle did with a battle.
+struct RecordedBattle {
+    std::int64_t id = 0;
+    // set when the battle was in the history already, first captured longer ago than the replace
+    // window: its rows were kept as they were, and this is its first capture's time
+    std::optional<std::string> kept_since;
+};
+
 class BattleHistory {
 public:
-    // Opens the file, creating it with its tables when new. A file that is not a usable history
-    // (damaged, locked past the wait, written by a newer Kestrova) is an error whose `unusable_file`
-    // says so.
-    static std::expected<BattleHistory, sqlite::Error> open(const std::filesystem::path& path);
+    // Opens the file, creating it with its tables when new. A file that is not a database or is
+    // damaged is an error whose `unusable_file` says so; one written by a newer Kestrova an error with
+    // its `newer_layout`, read without changing anything in it.
+    static std::expected<BattleHistory, sqlite::Error> open(const std::filesystem::path& path,
+                                                            int wait_ms = history_wait_ms);
 
-    // Writes the battle and its players in one transaction, replacing what an earlier export of the
-    // same battle wrote, and fills each record's met_before from the battles stored before it
-    // (the author's own record gets none). Returns the battle's row id.
-    std::expected<std::int64_t, sqlite::Error> record_battle(const BattleEntry& entry,
-                                                             std::vector<PlayerRecord>& records);
+    // Opens an existing file for reading only: nothing is created, migrated or written (an empty file
+    // stays empty and holds no battles).
+    static std::expected<BattleHistory, sqlite::Error> open_for_reading(const std::filesystem::path& path);
+
+    // Writes the battle and its players in one transaction and fills each record's met_before from
+    // the battles stored before it (the author's own record gets none). An earlier export of the same
+    // battle keeps its author's start counts; its players' rows are replaced within the replace
+    // window of its first capture and kept after it. Without an author in the records, the one
+    // account of the roster that was the author of earlier battles is taken as the author; with none
+    // (or several), no record gets met_before.
+    std::expected<RecordedBattle, sqlite::Error> record_battle(const BattleEntry& entry,
+                                                               std::vector<PlayerRecord>& records);
 
     // Updates the tank figures of a recorded battle's players. Nothing when there is no such battle.
     std::expected<std::optional<std::int64_t>, sqlite::Error>
@@ -75,17 +98,26 @@ public:
     sqlite::Database& database() noexcept { return db_; }
 
 private:
-    explicit BattleHistory(sqlite::Database db) : db_(std::move(db)) {}
+    explicit BattleHistory(sqlite::Database db, bool empty = false) : db_(std::move(db)), empty_(empty) {}
+    // the account that was the author of earlier battles of the publisher and region, when exactly
+    // one of the records is such an account
+    std::expected<PlayerRecord*, sqlite::Error> earlier_author(const BattleEntry& entry,
+                                                               std::vector<PlayerRecord>& records);
     sqlite::Database db_;
+    bool empty_ = false; // opened for reading, without the history's tables
 };
 
-// Opens the history at `path` for one piece of work and runs it. A file that cannot serve is moved
-// aside once as "<name>.bad" (with its journal files), a fresh history is started and the work runs
-// on it; `tell` hears one line about that. Other failures (a full disk, no access) are returned.
+// Opens the history at `path` for one piece of work and runs it. A file that is not a database or is
+// damaged is moved aside under a name no earlier one has ("<name>.bad", "<name>.bad-2", ..., each
+// with its journal files), a fresh history is started and the work runs on it; `tell` hears one line
+// about that. Every other failure is returned as one line and leaves the file as it is: another
+// program holding it past the wait, a file that cannot be moved aside, a full disk, no access. A file
+// written by a newer Kestrova turns the history off for the rest of the process: the first failure
+// names its layout, later ones are empty texts.
 std::expected<void, std::string>
 with_history(const std::filesystem::path& path,
              const std::function<std::expected<void, sqlite::Error>(BattleHistory&)>& work,
-             const std::function<void(const std::string&)>& tell);
+             const std::function<void(const std::string&)>& tell, int wait_ms = history_wait_ms);
 
 // The current time as ISO-8601 UTC, to the second.
 std::string utc_timestamp_now();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <kestrova/text/nickname_match.h>
+
 #include "config/service_settings.h"
 #include "history/battle_history.h"
 #include "log/core_log.h"
@@ -37,7 +39,9 @@ bool run_on_history(const std::filesystem::path& path, HistoryOutcome& outcome, 
         });
     if (!done) {
         outcome.battle_id.reset();
-        note(outcome, done.error());
+        if (!done.error().empty()) { // empty: the history is off and the player has heard why
+            note(outcome, done.error());
+        }
     }
     return done.has_value();
 }
@@ -72,11 +76,32 @@ std::string battle_key(Publisher publisher, std::string_view region, const Expor
     return key;
 }
 
+void mark_author_by_nickname(std::vector<PlayerRecord>& records, std::string_view nickname) {
+    if (nickname.empty() ||
+        std::ranges::any_of(records, [](const PlayerRecord& r) { return r.is_author.value_or(false); })) {
+        return;
+    }
+    std::vector<std::optional<std::string_view>> nicknames;
+    nicknames.reserve(records.size());
+    for (const auto& record : records) {
+        nicknames.push_back(record.nickname ? std::optional<std::string_view>(*record.nickname)
+                                            : std::nullopt);
+    }
+    if (const auto author = text::find_author_nickname(nicknames, nickname)) {
+        records[*author].is_author = true;
+    }
+}
+
 std::expected<void, Failure> export_players_to_history(const std::filesystem::path& recording_path,
                                                        const std::filesystem::path& players_path,
                                                        Publisher publisher, const HistoryTarget& target,
                                                        HistoryOutcome& outcome, FetchObserver* observer) {
     const BeforeWrite record = [&](const ExportedBattle& battle, std::vector<PlayerRecord>& records) {
+        // after the statistics: a service that fills nicknames in has given its names to match against
+        mark_author_by_nickname(records, target.author_nickname);
+        if (target.path.empty()) {
+            return;
+        }
         if (records.empty()) {
             return; // a copy taken before the roster was written: the export that reads it records the battle
         }
@@ -85,11 +110,23 @@ std::expected<void, Failure> export_players_to_history(const std::filesystem::pa
                                 utc_timestamp_now(), publisher, region, &records};
         // the records gain met_before only when the whole battle went in
         std::vector<PlayerRecord> copy;
-        if (run_on_history(target.path, outcome, [&](BattleHistory& history) {
-                copy = records;
-                return history.record_battle(entry, copy);
-            })) {
+        std::optional<std::string> kept_since;
+        if (run_on_history(target.path, outcome,
+                           [&](BattleHistory& history) -> std::expected<std::int64_t, sqlite::Error> {
+                               copy = records;
+                               auto recorded = history.record_battle(entry, copy);
+                               if (!recorded) {
+                                   return std::unexpected(std::move(recorded.error()));
+                               }
+                               kept_since = recorded->kept_since;
+                               return recorded->id;
+                           })) {
             records = std::move(copy);
+        }
+        if (kept_since && outcome.battle_id) {
+            outcome.kept = true;
+            note(outcome,
+                 "Battle already in the history (first recorded " + *kept_since + "): its figures are kept");
         }
     };
     return export_players(recording_path, players_path, publisher, observer, std::nullopt, record);

@@ -24,15 +24,26 @@ std::string battle_key(Publisher publisher, std::string_view region, const Expor
 struct HistoryOutcome {
     std::optional<std::int64_t> battle_id; // the battle's row, when it was recorded
     bool set_aside = false;                // an unusable file was moved aside and a new one started
-    std::string notice;                    // one line for the player when set_aside or not recorded
+    // the battle was in the history since longer than the replace window: its rows were kept, and a
+    // tank pass must not change them either
+    bool kept = false;
+    std::string notice; // one line for the player when set_aside, kept or not recorded
 };
 
 struct HistoryTarget {
     std::filesystem::path path;
     std::string caller_key;
+    // the author's nickname as the caller knows it (a recording folder's name), for a recording that
+    // names no author of its own roster; empty: none
+    std::string author_nickname = {};
 };
 
-// export_players, with the battle recorded in the history and met_before added to the players file.
+// Marks the record `nickname` names (text::find_author_nickname) as the author's, unless a record is
+// marked already or the nickname is empty.
+void mark_author_by_nickname(std::vector<PlayerRecord>& records, std::string_view nickname);
+
+// export_players, with the author marked from the target's nickname when the recording names none,
+// the battle recorded in the history and met_before added to the players file.
 std::expected<void, Failure> export_players_to_history(const std::filesystem::path& recording_path,
                                                        const std::filesystem::path& players_path,
                                                        Publisher publisher, const HistoryTarget& target,

@@ -9,12 +9,14 @@ bool Error::unusable_file() const {
     switch (code & 0xFF) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
         return true;
     default:
         return false;
     }
+}
+
+bool Error::busy() const {
+    return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
 }
 
 Error Error::not_a_database(std::string message) {
@@ -25,12 +27,19 @@ Error Error::damaged(std::string message) {
     return Error{SQLITE_CORRUPT, std::move(message)};
 }
 
-std::expected<Database, Error> Database::open(const std::filesystem::path& path, int busy_ms) {
+Error Error::written_by_newer(std::int64_t layout) {
+    return Error{SQLITE_CANTOPEN, "written by a newer Kestrova (layout " + std::to_string(layout) + ")",
+                 layout};
+}
+
+std::expected<Database, Error> Database::open(const std::filesystem::path& path, int busy_ms, Access access) {
     sqlite3* handle = nullptr;
     // UTF-8 of the path: SQLite's Windows layer turns it back into UTF-16 for CreateFileW
     const auto utf8 = path.u8string();
+    const int mode =
+        access == Access::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(reinterpret_cast<const char*>(utf8.c_str()), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   mode | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(handle);
     if (rc != SQLITE_OK) {
         return std::unexpected(handle != nullptr ? db.error() : Error{rc, sqlite3_errstr(rc)});

@@ -19,20 +19,28 @@ namespace kestrova::core::sqlite {
 struct Error {
     int code = 0;
     std::string message;
-    // the file is not a database, is damaged, or another program keeps its lock past the timeout
+    // the layout a newer program wrote the file in (its user_version); 0 for every other error
+    std::int64_t newer_layout = 0;
+    // the file is not a database or is damaged: it can only be set aside
     bool unusable_file() const;
+    // another connection kept its lock past the wait: the file is fine and is left as it is
+    bool busy() const;
     // what a file that opens but is not what it should be counts as
     static Error not_a_database(std::string message);
     static Error damaged(std::string message);
+    static Error written_by_newer(std::int64_t layout);
 };
 
 class Statement;
 
 class Database {
 public:
-    // Opens (creating when missing) the file read-write; `busy_ms` is how long a statement waits for
-    // another connection's write lock before it fails.
-    static std::expected<Database, Error> open(const std::filesystem::path& path, int busy_ms);
+    enum class Access { read_write, read_only };
+    // Opens the file read-write, creating it when missing, or read-only (nothing is created and
+    // nothing written); `busy_ms` is how long a statement waits for another connection's lock
+    // before it fails.
+    static std::expected<Database, Error> open(const std::filesystem::path& path, int busy_ms,
+                                               Access access = Access::read_write);
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;

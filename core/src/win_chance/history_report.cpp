@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::size_t bins = 10;
 constexpr std::size_t few_battles = 20;
+// the baseline is scored fold by fold, each fold's battles by the curve fitted on the others
+constexpr std::size_t folds = 10;
 
 std::string four(double value) {
     char text[64];
@@ -33,14 +35,42 @@ struct Scores {
 template <typename Forecast>
 Scores score(std::span<const ScoredBattle> battles, Forecast forecast) {
     Scores s;
-    for (const auto& battle : battles) {
-        const double p = forecast(battle);
+    for (std::size_t i = 0; i < battles.size(); ++i) {
+        const ScoredBattle& battle = battles[i];
+        const double p = forecast(i, battle);
         const double y = battle.won ? 1.0 : 0.0;
         s.brier += (p - y) * (p - y);
         s.log_loss += log_loss(p, battle.won);
     }
     const auto n = static_cast<double>(battles.size());
     return {s.brier / n, s.log_loss / n};
+}
+
+// The baseline's forecast of each battle, from the curve fitted on the other folds' battles: a curve
+// scored on the battles it was fitted on can fit them perfectly and would flatter itself.
+std::vector<double> held_out_forecasts(std::span<const ScoredBattle> battles) {
+    std::vector<double> forecasts(battles.size());
+    for (std::size_t fold = 0; fold < folds; ++fold) {
+        std::vector<double> gaps;
+        std::vector<bool> won;
+        for (std::size_t i = 0; i < battles.size(); ++i) {
+            if (i % folds != fold) {
+                gaps.push_back(battles[i].mean_rate_gap);
+                won.push_back(battles[i].won);
+            }
+        }
+        const LogisticCurve curve = fit_logistic(gaps, won);
+        for (std::size_t i = fold; i < battles.size(); i += folds) {
+            forecasts[i] = curve(battles[i].mean_rate_gap);
+        }
+    }
+    return forecasts;
+}
+
+auto held_out_baseline(std::span<const ScoredBattle> battles) {
+    return [forecasts = held_out_forecasts(battles)](std::size_t i, const ScoredBattle&) {
+        return forecasts[i];
+    };
 }
 
 } // namespace
@@ -57,7 +87,7 @@ std::string format_history_report(std::span<const ScoredBattle> battles) {
         return out;
     }
     // the model is scored on the figure players see, clamped to 5..95 %
-    const Scores model = score(battles, [&](const ScoredBattle& b) {
+    const Scores model = score(battles, [&](std::size_t, const ScoredBattle& b) {
         return shown_percent(win_probability(fitted.k, b.difference)) / 100.0;
     });
     const double constant_brier = 0.25;
@@ -65,18 +95,16 @@ std::string format_history_report(std::span<const ScoredBattle> battles) {
     out += "Brier score: model " + four(model.brier) + ", constant 50 % " + four(constant_brier) + "\n";
     out += "Log-loss: model " + four(model.log_loss) + ", constant 50 % " + four(constant_log_loss) + "\n";
 
-    std::vector<double> gaps;
-    std::vector<bool> won;
-    for (const auto& battle : battles) {
-        gaps.push_back(battle.mean_rate_gap);
-        won.push_back(battle.won);
+    if (battles.size() < min_battles_to_fit) {
+        out += "Mean win rate difference: too few battles for a fitted baseline (" +
+               std::to_string(battles.size()) + " of " + std::to_string(min_battles_to_fit) + ")\n";
+    } else {
+        const Scores baseline = score(battles, held_out_baseline(battles));
+        out += "Brier score: mean win rate difference " + four(baseline.brier) + ", constant 50 % " +
+               four(constant_brier) + "\n";
+        out += "Log-loss: mean win rate difference " + four(baseline.log_loss) + ", constant 50 % " +
+               four(constant_log_loss) + "\n";
     }
-    const LogisticCurve curve = fit_logistic(gaps, won);
-    const Scores baseline = score(battles, [&](const ScoredBattle& b) { return curve(b.mean_rate_gap); });
-    out += "Brier score: mean win rate difference " + four(baseline.brier) + ", constant 50 % " +
-           four(constant_brier) + "\n";
-    out += "Log-loss: mean win rate difference " + four(baseline.log_loss) + ", constant 50 % " +
-           four(constant_log_loss) + "\n";
 
     std::array<double, bins> predicted{};
     std::array<std::size_t, bins> wins{};
@@ -114,7 +142,7 @@ read_scored_battles(const std::filesystem::path& history, Publisher publisher) {
     if (!std::filesystem::is_regular_file(history, ec)) {
         return std::unexpected("no battle history at " + quoted_path(history));
     }
-    auto opened = BattleHistory::open(history);
+    auto opened = BattleHistory::open_for_reading(history);
     if (!opened) {
         return std::unexpected("the battle history " + quoted_path(history) +
                                " cannot be read: " + opened.error().message);

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <map>
 #include <sqlite3.h>
 #include <string>
 #include <thread>
@@ -82,20 +84,31 @@ protected:
     std::vector<PlayerRecord> record(const std::string& key, std::vector<PlayerRecord> records,
                                      Publisher publisher = Publisher::Wargaming,
                                      const std::string& region = "eu") {
-        const BattleEntry entry{key, utc_timestamp_now(), publisher, region, &records};
-        const auto done = with_history(
-            path_,
-            [&](BattleHistory& history) -> std::expected<void, sqlite::Error> {
-                auto id = history.record_battle(entry, records);
-                if (!id) {
-                    return std::unexpected(id.error());
-                }
-                last_id_ = *id;
-                return {};
-            },
-            [&](const std::string& line) { notices_.push_back(line); });
+        const auto done = try_record(key, records, publisher, region);
         EXPECT_TRUE(done) << (done ? "" : done.error());
         return records;
+    }
+
+    // The same, for a test that expects the history to refuse; `captured_at` and `wait_ms` are the
+    // clock and the lock wait the test chooses.
+    std::expected<void, std::string> try_record(const std::string& key, std::vector<PlayerRecord>& records,
+                                                Publisher publisher = Publisher::Wargaming,
+                                                const std::string& region = "eu",
+                                                const std::string& captured_at = utc_timestamp_now(),
+                                                int wait_ms = history_wait_ms) {
+        const BattleEntry entry{key, captured_at, publisher, region, &records};
+        return with_history(
+            path_,
+            [&](BattleHistory& history) -> std::expected<void, sqlite::Error> {
+                auto recorded = history.record_battle(entry, records);
+                if (!recorded) {
+                    return std::unexpected(recorded.error());
+                }
+                last_id_ = recorded->id;
+                kept_since_ = recorded->kept_since;
+                return {};
+            },
+            [&](const std::string& line) { notices_.push_back(line); }, wait_ms);
     }
 
     static std::optional<std::uint32_t> met(const std::vector<PlayerRecord>& records, std::uint32_t account) {
@@ -112,15 +125,49 @@ protected:
                           ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     const fs::path path_ = dir_ / "history.sqlite";
     std::int64_t last_id_ = 0;
+    std::optional<std::string> kept_since_;
     std::vector<std::string> notices_;
+};
+
+std::string bytes_of(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A connection of its own that holds the file's write lock, as a second program would.
+class LockHolder {
+public:
+    explicit LockHolder(const fs::path& file) {
+        const auto name = file.u8string();
+        EXPECT_EQ(sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db_, SQLITE_OPEN_READWRITE,
+                                  nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_,
+                               "BEGIN IMMEDIATE; INSERT INTO battles (battle_key, captured_at, publisher) "
+                               "VALUES ('held', 't', 'wg')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db_);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    ~LockHolder() {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
 };
 
 TEST_F(History, OneBattleIsOneRowHoweverOftenItIsExported) {
     record("wg/eu/arena:7", roster({11, 12, 21, 22}));
     const std::int64_t first = last_id_;
-    // the roster retry sees one more player and newer figures: the same battle, its rows replaced
+    // the roster retry sees one more player and newer figures: the same battle, its rows replaced;
+    // the author's counts at the start are the first export's
     auto again = roster({11, 12, 13, 21, 22});
     again[1].battles = 5555;
+    again[0].career = PlayerRecord::CareerCounts{1001, 521, 470, 1201000};
     record("wg/eu/arena:7", again, Publisher::Wargaming, "na");
     EXPECT_EQ(last_id_, first);
     record("wg/eu/arena:8", roster({31, 32}));
@@ -130,9 +177,15 @@ TEST_F(History, OneBattleIsOneRowHoweverOftenItIsExported) {
         count_rows(path_, "SELECT count(*) FROM battle_players WHERE battle_id = " + std::to_string(first)),
         6);
     EXPECT_EQ(count_rows(path_, "SELECT battles FROM battle_players WHERE account_id = 11"), 5555);
-    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles WHERE region = 'na' AND "
-                                "author_account_id = 1 AND author_losses = 470 AND publisher = 'wg'"),
+    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles WHERE region = 'na' AND author_account_id = 1 "
+                                "AND author_battles = 1000 AND author_wins = 520 AND author_losses = 470 AND "
+                                "author_damage_dealt = 1200000 AND publisher = 'wg'"),
               1);
+    // a later look with fewer players leaves no rows of those it no longer has
+    record("wg/eu/arena:7", roster({11, 21}));
+    EXPECT_EQ(
+        count_rows(path_, "SELECT count(*) FROM battle_players WHERE battle_id = " + std::to_string(first)),
+        3);
     // what every reader relies on: WAL, and the index by account
     EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM pragma_journal_mode WHERE journal_mode = 'wal'"), 1);
     EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM pragma_index_list('battle_players') AS i, "
@@ -158,47 +211,209 @@ TEST_F(History, MetBeforeCountsEarlierBattlesOfThePublisherWithOrAgainst) {
     EXPECT_EQ(met(second_again, 40), std::nullopt);
 }
 
-TEST_F(History, AFileThatCannotServeIsSetAsideOnceAndANewOneStarted) {
+TEST_F(History, ALaterExportReplacesTheRowsOnlyWithinFifteenMinutesOfTheFirstCapture) {
+    const struct {
+        const char* later; // the later export's time; the first was at 10:00:00
+        bool replaced;
+    } cases[] = {
+        {"2027-01-04T10:01:00Z", true}, // the roster retry
+        {"2027-01-04T10:15:00Z", true},
+        {"2027-01-04T10:15:01Z", false},
+        {"2027-01-05T09:00:00Z", false}, // the recording exported again the next day
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.later);
+        fs::remove(path_);
+        const std::string key = "wg/eu/arena:7";
+        auto first = roster({11, 12, 21, 22});
+        ASSERT_TRUE(try_record("earlier " + key, first));
+        ASSERT_TRUE(try_record(key, first, Publisher::Wargaming, "eu", "2027-01-04T10:00:00Z"));
+        const std::int64_t id = last_id_;
+        auto later = roster({11, 21});
+        later[1].battles = 7777;
+        ASSERT_TRUE(try_record(key, later, Publisher::Wargaming, "eu", c.later));
+        EXPECT_EQ(last_id_, id);
+        const std::string rows =
+            "SELECT count(*) FROM battle_players WHERE battle_id = " + std::to_string(id);
+        EXPECT_EQ(count_rows(path_, rows), c.replaced ? 3 : 5);
+        EXPECT_EQ(count_rows(path_, rows + " AND battles = 7777"), c.replaced ? 1 : 0);
+        EXPECT_EQ(kept_since_,
+                  c.replaced ? std::nullopt : std::optional<std::string>("2027-01-04T10:00:00Z"));
+        EXPECT_EQ(met(later, 11), 1u); // the players file still shows who was met before
+    }
+}
+
+TEST_F(History, WithoutAMarkedAuthorTheAuthorOfEarlierBattlesIsTaken) {
+    record("a", roster({11, 12, 21}));
+    auto other_author = roster({31, 32});
+    other_author[0].account_id = 2;
+    record("b", other_author);
+    const struct {
+        const char* what;
+        std::vector<std::uint32_t> accounts; // nobody marked, as from a recording that names nobody of them
+        std::optional<std::uint32_t> author;
+    } cases[] = {
+        {"one earlier author on the roster", {1, 11, 22}, 1},
+        {"two of them", {1, 2, 11}, std::nullopt},
+        {"none of them", {40, 11, 21}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PlayerRecord> unmarked;
+        for (const std::uint32_t account : c.accounts) {
+            unmarked.push_back(player(account, unmarked.size() < 2 ? 1 : 2));
+            unmarked.back().career = PlayerRecord::CareerCounts{3000 + account, 1500, 1400, 4000000};
+        }
+        const auto records = record(c.what, unmarked);
+        const std::string battle =
+            "SELECT count(*) FROM battles WHERE battle_key = '" + std::string(c.what) + "'";
+        for (const auto& r : records) {
+            EXPECT_EQ(r.is_author.value_or(false), r.account_id == c.author) << r.account_id;
+        }
+        if (c.author) {
+            EXPECT_EQ(met(records, 11), 1u);
+            EXPECT_EQ(met(records, *c.author), std::nullopt);
+            EXPECT_EQ(count_rows(path_, battle + " AND author_account_id = 1 AND author_battles = 3001"), 1);
+        } else {
+            // one of them is the author, whom every battle meets: nobody's count can be told
+            for (const auto& r : records) {
+                EXPECT_EQ(r.met_before, std::nullopt) << r.account_id;
+            }
+            EXPECT_EQ(count_rows(path_, battle + " AND author_account_id IS NULL AND author_battles IS NULL"),
+                      1);
+        }
+    }
+}
+
+TEST_F(History, ADamagedFileIsSetAsideUnderANameOfItsOwnAndANewOneStarted) {
     const struct {
         const char* name;
         void (*spoil)(const fs::path&);
+        const char* set_aside_as;
     } cases[] = {
         {"not a database",
          [](const fs::path& p) {
              std::ofstream(p, std::ios::binary) << std::string(8192, 'x');
-         }},
-        {"newer layout",
-         [](const fs::path& p) {
-             sqlite3* db = nullptr;
-             const auto name = p.u8string();
-             sqlite3_open(reinterpret_cast<const char*>(name.c_str()), &db);
-             sqlite3_exec(db, "PRAGMA user_version = 99; CREATE TABLE battles (x);", nullptr, nullptr,
-                          nullptr);
-             sqlite3_close(db);
-         }},
+             std::ofstream(fs::path(p) += "-shm", std::ios::binary) << "the damaged file's journal";
+         },
+         "history.sqlite.bad"},
         {"header damaged",
          [](const fs::path& p) {
              std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
              f.seekp(0);
              f << "SQLite format 9";
-         }},
+         },
+         "history.sqlite.bad-2"},
+        {"empty tables of a later layout",
+         [](const fs::path& p) {
+             fs::remove(p);
+             sqlite3* db = nullptr;
+             const auto name = p.u8string();
+             sqlite3_open(reinterpret_cast<const char*>(name.c_str()), &db);
+             sqlite3_exec(db, "PRAGMA user_version = 2; CREATE TABLE other (x);", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "history.sqlite.bad-4"}, // bad-3 has a journal file of something else, below
     };
+    // a name taken by something else set aside ("-shm" alone) is skipped too
+    std::ofstream(dir_ / "history.sqlite.bad-3-shm") << "taken";
+    std::map<fs::path, std::string> set_aside;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         notices_.clear();
-        fs::remove(path_);
-        fs::remove(dir_ / "history.sqlite.bad");
         record("earlier", roster({11}));
         c.spoil(path_);
+        const std::string spoiled = bytes_of(path_);
         const auto records = record("x", roster({11, 12}));
         ASSERT_EQ(notices_.size(), 1u);
-        EXPECT_NE(notices_[0].find("history.sqlite.bad"), std::string::npos) << notices_[0];
-        EXPECT_TRUE(fs::exists(dir_ / "history.sqlite.bad"));
+        EXPECT_NE(notices_[0].find(c.set_aside_as), std::string::npos) << notices_[0];
+        set_aside[dir_ / c.set_aside_as] = spoiled;
+        for (const auto& [file, bytes] : set_aside) {
+            EXPECT_TRUE(bytes_of(file) == bytes) << file; // every file set aside earlier is still whole
+        }
         EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles"), 1);
         EXPECT_EQ(met(records, 11), std::nullopt); // the fresh history knows nothing earlier
         record("y", roster({11}));
         EXPECT_EQ(notices_.size(), 1u); // set aside once, not at every write
     }
+    EXPECT_EQ(bytes_of(dir_ / "history.sqlite.bad-shm"), "the damaged file's journal"); // it went with it
+    EXPECT_EQ(bytes_of(dir_ / "history.sqlite.bad-3-shm"), "taken");
+}
+
+TEST_F(History, AFileAnotherProgramHoldsIsLeftAsItIsAndTheBattleIsNotRecorded) {
+    record("earlier", roster({11}));
+    {
+        const LockHolder holder(path_);
+        const std::string before = bytes_of(path_);
+        auto records = roster({11, 12});
+        const auto done = try_record("x", records, Publisher::Wargaming, "eu", utc_timestamp_now(), 200);
+        ASSERT_FALSE(done);
+        EXPECT_NE(done.error().find("another program kept it locked for more than 0.2 s"), std::string::npos)
+            << done.error();
+        EXPECT_NE(done.error().find("left as it is"), std::string::npos) << done.error();
+        EXPECT_TRUE(bytes_of(path_) == before);
+        EXPECT_TRUE(notices_.empty());
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "history.sqlite.bad"));
+    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles"), 1);
+    record("after", roster({11}));
+    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles"), 2);
+}
+
+TEST_F(History, AFileOfANewerLayoutIsLeftUntouchedAndTheHistoryIsOff) {
+    {
+        sqlite3* db = nullptr;
+        const auto name = path_.u8string();
+        ASSERT_EQ(sqlite3_open(reinterpret_cast<const char*>(name.c_str()), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE battles (x); INSERT INTO battles VALUES ('kept'); PRAGMA "
+                               "user_version = 3;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string before = bytes_of(path_);
+    auto records = roster({11, 12});
+    const auto first = try_record("x", records);
+    ASSERT_FALSE(first);
+    EXPECT_NE(first.error().find("layout 3"), std::string::npos) << first.error();
+    const auto second = try_record("y", records);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), ""); // the player has heard of it once
+    EXPECT_TRUE(bytes_of(path_) == before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1)
+        << "no journal, nothing set aside";
+    EXPECT_TRUE(notices_.empty());
+}
+
+#ifdef _WIN32
+TEST_F(History, ADamagedFileAnotherProgramHoldsIsLeftWhereItIs) {
+    std::ofstream(path_, std::ios::binary) << std::string(8192, 'x');
+    // as SQLite itself and most programs open a file: without delete sharing, so it cannot be renamed
+    const HANDLE held = ::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    auto records = roster({11});
+    const auto done = try_record("x", records);
+    ::CloseHandle(held);
+    ASSERT_FALSE(done);
+    EXPECT_NE(done.error().find("cannot be set aside"), std::string::npos) << done.error();
+    EXPECT_TRUE(bytes_of(path_) == std::string(8192, 'x'));
+    EXPECT_FALSE(fs::exists(dir_ / "history.sqlite.bad"));
+    EXPECT_TRUE(notices_.empty());
+}
+#endif
+
+TEST_F(History, ReadingNeverCreatesOrChangesTheFile) {
+    EXPECT_FALSE(BattleHistory::open_for_reading(path_));
+    EXPECT_FALSE(fs::exists(path_));
+    std::ofstream(path_, std::ios::binary).close();
+    auto empty = BattleHistory::open_for_reading(path_);
+    ASSERT_TRUE(empty) << empty.error().message;
+    const auto none = empty->battles_of(Publisher::Wargaming);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+    EXPECT_EQ(fs::file_size(path_), 0u);
 }
 
 TEST_F(History, AFileOfTheFirstLayoutIsMigratedInPlaceLosingNothing) {
@@ -284,16 +499,50 @@ TEST(HistoryRules, TheBattleKeyPrefersTheArenaNumber) {
 }
 
 constexpr const char* writer_variable = "KESTROVA_TEST_HISTORY_WRITER";
+// the writer dies while it writes battle 5, after that battle's seventh player row
+constexpr int whole_battles = 5;
+constexpr int rows_per_battle = 14;
+constexpr int rows_before_death = whole_battles * rows_per_battle + 7;
+
+// Ends the writer without warning, as a power cut would, in the middle of its SQLite work.
+[[noreturn]] void die_now() {
+#ifdef _WIN32
+    ::TerminateProcess(::GetCurrentProcess(), 9);
+#else
+    ::raise(SIGKILL);
+#endif
+    std::abort();
+}
+
+// Every connection of the writer counts the player rows it starts to write and dies at a chosen
+// one: a battle cut short always at the same row, whatever the machine's speed. (The update hook
+// would be simpler, but SQLite does not call it for tables without row ids.)
+int watch_rows(sqlite3* db, const char**, const void*) {
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void*, void*, void* text) {
+            static int rows = 0;
+            const std::string_view sql(static_cast<const char*>(text));
+            if (sql.starts_with("INSERT") && sql.find("battle_players") != std::string_view::npos &&
+                ++rows == rows_before_death) {
+                die_now();
+            }
+            return 0;
+        },
+        nullptr);
+    return SQLITE_OK;
+}
 
 // This program started again with writer_variable naming a history: it writes battles of 14 players
-// into it until it is killed, before any test runs.
+// into it, one connection each, until it dies in the middle of one, before any test runs.
 const bool started_as_writer = [] {
     const char* path = std::getenv(writer_variable);
     if (path == nullptr) {
         return false;
     }
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch_rows));
     std::vector<std::uint32_t> others;
-    for (std::uint32_t i = 0; i < 13; ++i) {
+    for (std::uint32_t i = 0; i < rows_per_battle - 1; ++i) {
         others.push_back(100 + i);
     }
     for (int battle = 0;; ++battle) {
@@ -338,6 +587,25 @@ public:
     bool started() const {
         return started_;
     }
+    // Waits up to a minute for the writer to end by itself; false when it is still writing.
+    bool wait_for_end() {
+        for (int i = 0; i < 1200; ++i) {
+#ifdef _WIN32
+            if (::WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0) {
+                DWORD code = 0;
+                return ::GetExitCodeProcess(process_.hProcess, &code) && code == 9;
+            }
+#else
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                started_ = false;
+                return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+#endif
+        }
+        return false;
+    }
     void kill() {
         if (!started_) {
             return;
@@ -363,30 +631,26 @@ private:
 #endif
 };
 
-// A writer killed at any moment leaves a whole file in which every battle is either all there or
-// not there at all.
+// A writer killed mid-write leaves a whole file in which every battle is either all there or not
+// there at all.
 TEST_F(History, AWriterKilledMidWriteLosesAtMostThatBattle) {
     record("before", roster({11, 12}));
-    WriterProcess writer(path_);
-    ASSERT_TRUE(writer.started());
-    // until the writer has written a few battles (a slow start under an emulator), then at once
-    for (int i = 0; i < 200 && count_rows(path_, "SELECT count(*) FROM battles") < 5; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        WriterProcess writer(path_);
+        ASSERT_TRUE(writer.started());
+        EXPECT_TRUE(writer.wait_for_end()) << "the writer did not die mid-write";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(37));
-    writer.kill();
     EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
               0);
-    const auto battles = count_rows(path_, "SELECT count(*) FROM battles");
-    EXPECT_GT(battles, 2) << "the writer did not get going";
     EXPECT_EQ(count_rows(path_,
                          "SELECT count(*) FROM battles b WHERE (SELECT count(*) FROM battle_players p "
                          "WHERE p.battle_id = b.id) <> CASE b.battle_key WHEN 'before' THEN 3 ELSE 14 END"),
               0);
+    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles"), 1 + whole_battles);
     // and the next export goes on with it
     record("after", roster({11}));
     EXPECT_TRUE(notices_.empty());
-    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles"), battles + 1);
+    EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM battles"), 2 + whole_battles);
 }
 
 } // namespace

@@ -153,6 +153,37 @@ TEST_F(HistoryEntryPoints, ADamagedHistoryIsSetAsideAndTheExportSucceeds) {
     EXPECT_TRUE(fs::exists(dir_ / "history.sqlite.bad"));
 }
 
+TEST_F(HistoryEntryPoints, TheAuthorTheHostKnowsIsTheBattlesAuthor) {
+    // a recording that names nobody of its roster, into a history that knows no author yet, and the
+    // nickname of its folder's name, spelt as the folder spells it
+    const auto recording = text(fixture("session_unnamed.wotreplay"));
+    const auto players = text(dir_ / "players.json");
+    core_export_cause cause{};
+    core_history_result result{};
+    ASSERT_EQ(core_export_players_to_history_as(recording.c_str(), players.c_str(), 0, history_.c_str(),
+                                                nullptr, u"session_5001", &cause, &result),
+              0);
+    EXPECT_EQ(result.status, 0);
+    ASSERT_GT(result.battle_id, 0);
+    EXPECT_EQ(players_of(dir_ / "players.json")[std::to_string(author)]["is_author"], true);
+    core_career at_start{};
+    ASSERT_EQ(core_battle_start_career(history_.c_str(), result.battle_id, &at_start), 0);
+    EXPECT_EQ(at_start.battles, 1000u);
+    // the next battle meets its players, and not its author
+    export_battle(1, dir_ / "players_1.json");
+    const json records = players_of(dir_ / "players_1.json");
+    EXPECT_FALSE(records[std::to_string(author)].contains("met_before"));
+    EXPECT_EQ(records["5002"]["met_before"], 1);
+    EXPECT_EQ(records["6001"]["met_before"], 1);
+
+    // without a history the players file gets the mark all the same
+    const auto alone = text(dir_ / "alone.json");
+    ASSERT_EQ(core_export_players_to_history_as(recording.c_str(), alone.c_str(), 0, nullptr, nullptr,
+                                                u"Session_5001", &cause, &result),
+              0);
+    EXPECT_EQ(players_of(dir_ / "alone.json")[std::to_string(author)]["is_author"], true);
+}
+
 TEST_F(HistoryEntryPoints, AHiddenOrUnreachableAuthorGivesNoCareer) {
     core_career now{};
     EXPECT_EQ(core_fetch_career(4242, 0, &now, nullptr), 1); // not in the answer: hidden or unknown

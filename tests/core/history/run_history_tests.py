@@ -190,6 +190,30 @@ class export(HistoryCase):
         self.assertEqual(len(notices), 1, run.stderr)
         self.assertIn(11, records)
 
+    def test_a_battle_exported_again_keeps_its_figures_after_fifteen_minutes(self):
+        ids = [AUTHOR, 11, 12, 21, 22]
+        recording = battle_recording(self.ws.path("b.wotreplay"), 31, ids)
+        self.export(recording, ids)
+        # the roster retry a moment later sees fewer players: the battle's rows are its rows
+        fewer = [AUTHOR, 11, 21]
+        self.export(battle_recording(self.ws.path("fewer.wotreplay"), 31, fewer), fewer, "retry.json")
+        self.assertEqual(self.query("SELECT account_id FROM battle_players ORDER BY account_id"),
+                         [(a,) for a in fewer])
+        # the same recording an hour after its first capture, with the tank pass
+        db = sqlite3.connect(self.history)
+        db.execute("UPDATE battles SET captured_at = '2026-12-01T10:00:00Z'")
+        db.commit()
+        db.close()
+        tanks = {str(a): {"battles": 60, "wins": 40, "damage_dealt": 90000} for a in ids}
+        run, records = self.export(recording, ids, "again.json", tanks=tanks)
+        notices = [line for line in run.stderr.splitlines() if "already in the history" in line]
+        self.assertEqual(notices, ["kestrova-export: Battle already in the history (first recorded "
+                                   "2026-12-01T10:00:00Z): its figures are kept"], run.stderr)
+        self.assertEqual(self.query("SELECT account_id, tank_battles FROM battle_players ORDER BY account_id"),
+                         [(a, None) for a in fewer])
+        self.assertEqual(self.query("SELECT count(*), max(captured_at) FROM battles"), [(1, "2026-12-01T10:00:00Z")])
+        self.assertEqual(records[12]["battles"], 1012)  # the players file itself is today's
+
     def test_the_win_chance_line_is_the_model_of_the_roster(self):
         ids = [AUTHOR, 11, 12, 21, 22, 23]
         run, records = self.export(battle_recording(self.ws.path("b.wotreplay"), 77, ids), ids)
@@ -292,15 +316,36 @@ class report(HistoryCase):
         lines = self.run_report()
         self.assertIn("The model is no better than a constant 50 % on these battles.", lines)
 
-    def test_too_few_battles_keep_the_default_k(self):
+    def test_too_few_battles_keep_the_default_k_and_fit_no_baseline(self):
         generate_history(self.history, 1.0, 60, seed=3)
         lines = self.run_report()
         self.assertEqual(lines[1], "k in use: 1 (default)")
+        self.assertIn("Mean win rate difference: too few battles for a fitted baseline (%d of 100)"
+                      % len(scored_battles(self.history)), lines)
+        self.assertFalse(any(line.startswith("Brier score: mean win rate difference") for line in lines))
 
-    def test_a_missing_history_is_an_error(self):
+    def test_a_report_only_reads(self):
+        generate_history(self.history, 1.0, 120, seed=4)
+        empty = self.ws.path("empty.sqlite")
+        open(empty, "wb").close()
+        def files():
+            # the histories and whatever SQLite might make beside them (not the launcher's own files)
+            return {name: open(self.ws.path(name), "rb").read() for name in os.listdir(self.ws.folder)
+                    if ".sqlite" in name}
+        before = files()
+        self.run_report()
+        run = self.ws.run(["--history-report", empty])
+        self.assertEqual(run.code, 0, run.describe())
+        self.assertIn("Battles with a known outcome: 0", run.stdout)
+        after = files()
+        self.assertEqual(sorted(after), sorted(before))
+        self.assertTrue(after == before, "a report changed a file")
+
+    def test_a_missing_history_is_an_error_and_stays_missing(self):
         run = self.ws.run(["--history-report", self.ws.path("none.sqlite")])
         self.assertEqual(run.code, 1)
         self.assertIn("no battle history at", run.stderr)
+        self.assertFalse(os.path.exists(self.ws.path("none.sqlite")))
 
 
 GROUPS = ["export", "report"]

@@ -1,8 +1,12 @@
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "win_chance/history_report.h"
 #include "win_chance/win_chance.h"
 
 namespace {
@@ -77,6 +81,8 @@ TEST(WinChance, TheFitRecoversKWithinItsStatisticalError) {
     }
     EXPECT_EQ(fit_k(generated(1.5, 99, 1)).battles, 0u); // too few: the default
     EXPECT_EQ(fit_k(generated(1.5, 99, 1)).k, 1.0);
+    EXPECT_EQ(fit_k(generated(1.5, 100, 1)).battles, 100u); // from 100 on, fitted
+    EXPECT_NE(fit_k(generated(1.5, 100, 1)).k, 1.0);
     EXPECT_EQ(fit_k(generated(8.0, 2000, 2)).k, max_k);
     EXPECT_EQ(fit_k(generated(-1.0, 2000, 3)).k, min_k); // the stronger side losing more often
 }
@@ -94,6 +100,44 @@ TEST(WinChance, TheBaselineCurveFollowsItsData) {
     const auto curve = fit_logistic(x, won);
     EXPECT_NEAR(curve.a, 0.3, 0.1);
     EXPECT_NEAR(curve.b, 0.15, 0.02);
+}
+
+// The report's "mean win rate difference" Brier score, or nothing when it gives none.
+std::optional<double> baseline_brier(const std::string& report) {
+    const std::string head = "Brier score: mean win rate difference ";
+    const auto at = report.find(head);
+    return at == std::string::npos ? std::nullopt : std::optional(std::stod(report.substr(at + head.size())));
+}
+
+TEST(HistoryReport, TheBaselineIsFittedFrom100BattlesAndScoredOnBattlesItWasNotFittedOn) {
+    // the outcome follows the sign of the gap: a curve fitted on these very battles scores 0.0000
+    std::vector<ScoredBattle> separable;
+    for (int i = 0; i < 100; ++i) {
+        const double gap = (i % 2 == 0 ? 1.0 : -1.0) * (1 + i % 7);
+        separable.push_back({gap / 10, gap, gap > 0});
+    }
+    const std::string few = format_history_report(std::span(separable).first(99));
+    EXPECT_NE(few.find("too few battles for a fitted baseline"), std::string::npos) << few;
+    EXPECT_FALSE(baseline_brier(few));
+    EXPECT_TRUE(baseline_brier(format_history_report(separable)));
+
+    // on coin flips the curve fitted on the scored battles always beats its own data a little;
+    // each battle scored by a curve fitted on the others does not
+    const auto flips = generated(0.0, 400, 9);
+    const auto scored = baseline_brier(format_history_report(flips));
+    ASSERT_TRUE(scored);
+    std::vector<double> gaps;
+    std::vector<bool> won;
+    for (const auto& battle : flips) {
+        gaps.push_back(battle.mean_rate_gap);
+        won.push_back(battle.won);
+    }
+    const LogisticCurve in_sample = fit_logistic(gaps, won);
+    double brier = 0;
+    for (const auto& battle : flips) {
+        brier += std::pow(in_sample(battle.mean_rate_gap) - (battle.won ? 1.0 : 0.0), 2) / flips.size();
+    }
+    EXPECT_GT(*scored, brier + 0.0005) << "in-sample " << brier;
 }
 
 } // namespace

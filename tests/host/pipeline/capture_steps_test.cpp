@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <kestrova/core.h>
 
 #include "../capture/capture_test_support.h"
+#include "json/minjson.h"
 #include "l10n/localization.h"
 #include "pipeline/capture_steps.h"
 #include "pipeline/run_state.h"
+#include "settings/settings.h"
+#include "stats_server.h"
 
 namespace kestrova {
 namespace {
@@ -141,6 +145,50 @@ TEST(FailureAdvice, NamesTheCauseKindTheCoreReports) {
         }
         EXPECT_EQ(!advice.overlay_status.empty(), c.overlay_status) << c.kind;
     }
+}
+
+// A recording that names nobody of its roster, from the folder whose name names its author: the
+// history gets the author the host marks, with the author's counts at the battle's start.
+TEST(ExportRecording, TheAuthorTheFolderNamesIsTheHistorysAuthor) {
+    build_text_table(Language::english);
+    save_battle_history(true);
+    const test::TempFolder dir{"export-author"};
+    nlohmann::json accounts = nlohmann::json::object();
+    for (const std::uint32_t first : {5001u, 6001u}) {
+        for (std::uint32_t id = first; id < first + 18; ++id) {
+            accounts[std::to_string(id)] = {
+                {"statistics",
+                 {{"all", {{"battles", id}, {"wins", 500}, {"losses", 480}, {"damage_dealt", 900000}}}}}};
+        }
+    }
+    const test::StatsServer server(dir, {{"paths", {{"/wotb/account/info/", {{{"accounts", accounts}}}}}}});
+    const test::ScopedEnv host("KESTROVA_WG_API_HOST_EU", server.base_url());
+    const test::ScopedEnv region("KESTROVA_WG_REGION", "eu");
+    const test::ScopedEnv ids("KESTROVA_WG_APPLICATION_IDS", std::string(32, 'a'));
+    const test::ScopedEnv tanks("KESTROVA_TANKS_DB_BASE", "");
+    const fs::path copy = dir / L"copy.wotreplay";
+    fs::copy_file(fs::path(KESTROVA_TEST_DATA) / "core" / "session_unnamed.wotreplay", copy);
+    const std::wstring players = (dir / L"players.json").wstring();
+    fs::remove(history_path());
+
+    const ExportOutcome exported = export_recording(copy.wstring(), players, ClientKind::steam_or_wargaming,
+                                                    dir / L"recording___session_5001__.wotbreplay");
+    ASSERT_TRUE(exported.succeeded());
+    ASSERT_GT(exported.battle_id, 0);
+    core_career at_start{};
+    const std::wstring history = history_path();
+    EXPECT_EQ(core_battle_start_career(reinterpret_cast<const char16_t*>(history.c_str()), exported.battle_id,
+                                       &at_start),
+              0);
+    EXPECT_EQ(at_start.battles, 5001u);
+    const auto written = minjson::parse_json(*read_whole_file(players));
+    ASSERT_TRUE(written && written->is_array());
+    for (const minjson::Value& record : written->as_array()) {
+        const minjson::Value* author = record.find("is_author");
+        EXPECT_EQ(author != nullptr && author->as_bool(), record.find("account_id")->as_number() == 5001)
+            << record.find("account_id")->as_number();
+    }
+    fs::remove(history_path());
 }
 
 TEST(PlayersFilePath, TwoCapturesInOneMillisecondGetDistinctNames) {
