@@ -79,7 +79,8 @@ int32_t core_write_tank_statistics(const char16_t* players_path, const char16_t*
 // from what it holds; one that cannot be read rates nobody; neither fails the pass. A null
 // `history_path` is core_write_tank_statistics. Returns as core_write_tank_statistics.
 int32_t core_write_tank_statistics_with_history(const char16_t* players_path, const char16_t* completed_path,
-                                                uint8_t publisher, const char16_t* history_path) KESTROVA_NOEXCEPT;
+                                                uint8_t publisher,
+                                                const char16_t* history_path) KESTROVA_NOEXCEPT;
 
 // What a host needs to list the publishers and their regions instead of naming them. Every text is
 // ASCII and zero-terminated.

@@ -5,7 +5,6 @@
 #include "history/history_export.h"
 #include "log/core_log.h"
 #include "stats/statistics_service.h"
-#include "tank_db/tank_database.h"
 
 namespace kestrova::core {
 
@@ -26,10 +25,8 @@ void rate_players(std::vector<PlayerRecord>& records, const Garages& garages, Pu
             if (!sums) {
                 return std::unexpected(std::move(sums.error()));
             }
-            table = expected_table(*sums, [&](std::uint16_t tank_id) -> std::optional<std::uint8_t> {
-                const auto tank = lookup_tank(publisher, tank_id);
-                return tank && tank->level != 0 ? std::optional(tank->level) : std::nullopt;
-            });
+            table = expected_table(
+                *sums, [&](std::uint16_t tank_id) { return tier_in_tank_list(publisher, tank_id); });
             return {};
         },
         [&](const std::string& line) { core_log(tag + line); });

@@ -16,10 +16,9 @@ namespace {
 // Reads the players file, asks for the tank figures and hands the completed records to `write`; false,
 // with nothing written, when no player has a tank. A failure is logged.
 template <typename Write>
-std::expected<bool, std::string> run_pass(const std::filesystem::path& players_path, Publisher publisher,
-                                          const RetryPause& pause,
-                                          const std::optional<std::filesystem::path>& history_path,
-                                          const Write& write) {
+std::expected<bool, std::string>
+run_pass(const std::filesystem::path& players_path, Publisher publisher, const RetryPause& pause,
+         const std::optional<std::filesystem::path>& history_path, const Write& write) {
     auto completed = [&]() -> std::expected<bool, std::string> {
         auto records = read_players_file(players_path);
         if (!records) {
@@ -51,9 +50,9 @@ std::expected<bool, std::string> run_pass(const std::filesystem::path& players_p
 
 } // namespace
 
-std::expected<void, std::string> add_tank_statistics(const std::filesystem::path& players_path,
-                                                     Publisher publisher, const RetryPause& pause,
-                                                     const std::optional<std::filesystem::path>& history_path) {
+std::expected<void, std::string>
+add_tank_statistics(const std::filesystem::path& players_path, Publisher publisher, const RetryPause& pause,
+                    const std::optional<std::filesystem::path>& history_path) {
     const auto added =
         run_pass(players_path, publisher, pause, history_path,
                  [&](const std::vector<PlayerRecord>& records) -> std::expected<void, std::string> {
@@ -70,13 +69,14 @@ std::expected<void, std::string> add_tank_statistics(const std::filesystem::path
     return {};
 }
 
-std::expected<bool, std::string> write_tank_statistics(const std::filesystem::path& players_path,
-                                                       const std::filesystem::path& completed_path,
-                                                       Publisher publisher, const RetryPause& pause,
-                                                       const std::optional<std::filesystem::path>& history_path) {
-    return run_pass(players_path, publisher, pause, history_path, [&](const std::vector<PlayerRecord>& records) {
-        return write_players_file(completed_path, records);
-    });
+std::expected<bool, std::string>
+write_tank_statistics(const std::filesystem::path& players_path, const std::filesystem::path& completed_path,
+                      Publisher publisher, const RetryPause& pause,
+                      const std::optional<std::filesystem::path>& history_path) {
+    return run_pass(players_path, publisher, pause, history_path,
+                    [&](const std::vector<PlayerRecord>& records) {
+                        return write_players_file(completed_path, records);
+                    });
 }
 
 } // namespace kestrova::core

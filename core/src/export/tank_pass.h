@@ -23,11 +23,9 @@ add_tank_statistics(const std::filesystem::path& players_path, Publisher publish
 // the file is still the one it shows): the completed file is written to `completed_path` and the
 // players file is left alone. false, and nothing written, when no player has a tank. A failure is
 // logged.
-std::expected<bool, std::string> write_tank_statistics(const std::filesystem::path& players_path,
-                                                       const std::filesystem::path& completed_path,
-                                                       Publisher publisher,
-                                                       const RetryPause& pause = sleep_for_retry,
-                                                       const std::optional<std::filesystem::path>&
-                                                           history_path = std::nullopt);
+std::expected<bool, std::string>
+write_tank_statistics(const std::filesystem::path& players_path, const std::filesystem::path& completed_path,
+                      Publisher publisher, const RetryPause& pause = sleep_for_retry,
+                      const std::optional<std::filesystem::path>& history_path = std::nullopt);
 
 } // namespace kestrova::core

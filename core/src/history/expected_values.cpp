@@ -1,8 +1,14 @@
 #include "history/expected_values.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
+#include <system_error>
 
 #include "config/publishers.h"
+#include "history/battle_history.h"
+#include "tank_db/tank_database.h"
+#include "text/path_text.h"
 
 namespace kestrova::core {
 namespace {
@@ -24,9 +30,9 @@ std::vector<TankSums> contribution_of(const std::vector<GarageTank>& garage) {
         }
         const TankTotals& t = *tank.totals;
         const double b = t.battles;
-        tanks.push_back({static_cast<std::uint16_t>(tank.tank_id), 1,
-                         RatingFigures{t.damage_dealt / b, t.frags / b, t.spotted / b, t.defence / b,
-                                       t.wins / b}});
+        tanks.push_back(
+            {static_cast<std::uint16_t>(tank.tank_id), 1,
+             RatingFigures{t.damage_dealt / b, t.frags / b, t.spotted / b, t.defence / b, t.wins / b}});
     }
     return tanks;
 }
@@ -48,7 +54,100 @@ struct Pool {
     }
 };
 
+// A field as CSV has it: quoted when it holds a comma, a quote or a line break.
+std::string csv_field(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string out = "\"";
+    for (const char c : text) {
+        out += c == '"' ? "\"\"" : std::string(1, c);
+    }
+    return out + "\"";
+}
+
+std::string number(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// The expected values of a history file and how many accounts they come from.
+struct Learned {
+    std::vector<TankSums> sums;
+    ExpectedTable table;
+    std::int64_t accounts = 0;
+};
+
+std::expected<Learned, std::string> learned_of(const std::filesystem::path& path, Publisher publisher,
+                                               std::string_view region) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return std::unexpected("no battle history at " + quoted_path(path));
+    }
+    const auto cannot_read = [&](const sqlite::Error& error) {
+        return std::unexpected("the battle history " + quoted_path(path) +
+                               " cannot be read: " + error.message);
+    };
+    auto history = BattleHistory::open(path);
+    if (!history) {
+        return cannot_read(history.error());
+    }
+    Learned learned;
+    auto sums = tank_sums(history->database(), publisher, region);
+    if (!sums) {
+        return cannot_read(sums.error());
+    }
+    auto accounts = counted_accounts(history->database(), publisher, region);
+    if (!accounts) {
+        return cannot_read(accounts.error());
+    }
+    learned.sums = std::move(*sums);
+    learned.accounts = *accounts;
+    learned.table = expected_table(
+        learned.sums, [&](std::uint16_t tank_id) { return tier_in_tank_list(publisher, tank_id); });
+    return learned;
+}
+
 } // namespace
+
+std::optional<std::uint8_t> tier_in_tank_list(Publisher publisher, std::uint16_t tank_id) {
+    const auto tank = lookup_tank(publisher, tank_id);
+    return tank && tank->level != 0 ? std::optional(tank->level) : std::nullopt;
+}
+
+std::expected<std::string, std::string> expected_values_csv(const std::filesystem::path& history,
+                                                            Publisher publisher, std::string_view region) {
+    const auto learned = learned_of(history, publisher, region);
+    if (!learned) {
+        return std::unexpected(learned.error());
+    }
+    std::string out = "tank_id,tank,tier,accounts,damage,win_rate,frags,spotted,defence\n";
+    for (const TankSums& tank : learned->sums) {
+        const auto it = learned->table.find(tank.tank_id);
+        if (it == learned->table.end()) {
+            continue;
+        }
+        const RatingFigures& e = it->second;
+        const auto info = lookup_tank(publisher, tank.tank_id);
+        const auto tier = tier_in_tank_list(publisher, tank.tank_id);
+        out += std::to_string(tank.tank_id) + "," + csv_field(info ? info->short_name : std::string()) + "," +
+               (tier ? std::to_string(*tier) : std::string()) + "," + std::to_string(tank.accounts) + "," +
+               number(e.damage, 2) + "," + number(e.wins * 100, 3) + "," + number(e.frags, 4) + "," +
+               number(e.spotted, 4) + "," + number(e.defence, 4) + "\n";
+    }
+    return out;
+}
+
+std::expected<std::string, std::string> expected_values_line(const std::filesystem::path& history,
+                                                             Publisher publisher, std::string_view region) {
+    const auto learned = learned_of(history, publisher, region);
+    if (!learned) {
+        return std::unexpected(learned.error());
+    }
+    return "Expected values: " + std::to_string(learned->table.size()) + " tanks from " +
+           std::to_string(learned->accounts) + " players\n";
+}
 
 std::expected<std::size_t, sqlite::Error> learn_garages(sqlite::Database& db, Publisher publisher,
                                                         std::string_view region, const Garages& garages) {
@@ -57,14 +156,16 @@ std::expected<std::size_t, sqlite::Error> learn_garages(sqlite::Database& db, Pu
         return failed(std::move(transaction.error()));
     }
     // a row back means the account was not counted before
-    auto seen = db.prepare("INSERT INTO expected_accounts (publisher, region, account_id) VALUES (?1, ?2, ?3) "
-                           "ON CONFLICT DO NOTHING RETURNING account_id");
+    auto seen =
+        db.prepare("INSERT INTO expected_accounts (publisher, region, account_id) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT DO NOTHING RETURNING account_id");
     auto add = db.prepare(
         "INSERT INTO expected_tanks (publisher, region, tank_id, accounts, damage_sum, frags_sum, "
         "spotted_sum, defence_sum, win_rate_sum) VALUES (?1, ?2, ?3, 1, ?4, ?5, ?6, ?7, ?8) "
         "ON CONFLICT DO UPDATE SET accounts = accounts + 1, damage_sum = damage_sum + excluded.damage_sum, "
         "frags_sum = frags_sum + excluded.frags_sum, spotted_sum = spotted_sum + excluded.spotted_sum, "
-        "defence_sum = defence_sum + excluded.defence_sum, win_rate_sum = win_rate_sum + excluded.win_rate_sum");
+        "defence_sum = defence_sum + excluded.defence_sum, win_rate_sum = win_rate_sum + "
+        "excluded.win_rate_sum");
     if (!seen) {
         return failed(std::move(seen.error()));
     }
@@ -124,9 +225,9 @@ std::expected<std::vector<TankSums>, sqlite::Error> tank_sums(sqlite::Database& 
         if (!*row) {
             break;
         }
-        tanks.push_back({static_cast<std::uint16_t>(query->integer(0)), query->integer(1),
-                         RatingFigures{query->real(2), query->real(3), query->real(4), query->real(5),
-                                       query->real(6)}});
+        tanks.push_back(
+            {static_cast<std::uint16_t>(query->integer(0)), query->integer(1),
+             RatingFigures{query->real(2), query->real(3), query->real(4), query->real(5), query->real(6)}});
     }
     return tanks;
 }

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,5 +51,18 @@ std::expected<std::int64_t, sqlite::Error> counted_accounts(sqlite::Database& db
 // n-weighted mean of the means of the tanks of the same tier (of all tanks when the tier is unknown).
 using TierOf = std::function<std::optional<std::uint8_t>(std::uint16_t tank_id)>;
 ExpectedTable expected_table(std::span<const TankSums> tanks, const TierOf& tier_of);
+
+// The tier of a tank from the publisher's tank list, when it knows one.
+std::optional<std::uint8_t> tier_in_tank_list(Publisher publisher, std::uint16_t tank_id);
+
+// The expected values of a history file as CSV: "tank_id,tank,tier,accounts,damage,win_rate,frags,
+// spotted,defence", one row per tank that has them, by tank id; the win rate in percent, every figure
+// per battle. The file is opened as a history (and so brought to the current layout).
+std::expected<std::string, std::string> expected_values_csv(const std::filesystem::path& history,
+                                                            Publisher publisher, std::string_view region);
+
+// "Expected values: T tanks from A players": the tanks that have them, the accounts counted.
+std::expected<std::string, std::string> expected_values_line(const std::filesystem::path& history,
+                                                             Publisher publisher, std::string_view region);
 
 } // namespace kestrova::core

@@ -80,9 +80,8 @@ PlayerRatings rate_player(std::span<const GarageTank> garage, std::optional<std:
         }
         const TankTotals& totals = *tank.totals;
         battles += totals.battles;
-        const auto it = tank.tank_id <= UINT16_MAX
-                            ? expected.find(static_cast<std::uint16_t>(tank.tank_id))
-                            : expected.end();
+        const auto it = tank.tank_id <= UINT16_MAX ? expected.find(static_cast<std::uint16_t>(tank.tank_id))
+                                                   : expected.end();
         if (it == expected.end() || totals.battles == 0) {
             continue;
         }

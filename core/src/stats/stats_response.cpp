@@ -1,7 +1,5 @@
 #include "stats/stats_response.h"
 
-#include "stats/garage.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -9,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <utility>
+
+#include "stats/garage.h"
 
 namespace kestrova::core {
 
