@@ -435,6 +435,21 @@ class report(HistoryCase):
         lines = self.run_report()
         self.assertEqual(lines[1], "k in use: 1 (default)")
 
+    def test_expected_values_need_a_history_and_a_region_of_the_publisher(self):
+        generate_history(self.history, 1.0, 10, seed=3)  # the first layout: brought to the current one
+        run = self.ws.run(["--expected-values", self.history])
+        self.assertEqual((run.code, run.stdout.replace("\r\n", "\n")),
+                         (0, "tank_id,tank,tier,accounts,damage,win_rate,frags,spotted,defence\n"))
+        self.assertEqual(self.run_report()[-1], "Expected values: 0 tanks from 0 players")
+        for args, code, message in [
+                (["--expected-values", self.ws.path("none.sqlite")], 1, "no battle history at"),
+                (["--expected-values", self.history, "--region", "mars"], 2, "unknown region 'mars' of wg: use eu, na, asia"),
+                (["--expected-values", self.history, "--publisher", "lesta", "--region", "eu"], 2, "lesta has one region"),
+                (["--expected-values", self.history, "--history", self.history], 2, "--expected-values takes no")]:
+            run = self.ws.run(args)
+            self.assertEqual(run.code, code, run.describe())
+            self.assertIn(message, run.stderr)
+
     def test_a_missing_history_is_an_error(self):
         run = self.ws.run(["--history-report", self.ws.path("none.sqlite")])
         self.assertEqual(run.code, 1)
