@@ -148,7 +148,7 @@ TEST(TankPass, LeavesAFileThatChangedDuringItAsItIs) {
             dir, json{{"paths",
                        {{"/wotb/tanks/stats/",
                          {{{"delay", 1.0},
-                           {"tanks", {{"7", {{"battles", 11}, {"wins", 5}, {"damage_dealt", 5500}}}}}}}}}}});
+                           {"tanks", {{"7", {{"tank_id", 101}, {"battles", 11}, {"wins", 5}, {"damage_dealt", 5500}}}}}}}}}}});
         const ScopedEnv host("KESTROVA_WG_API_HOST_EU", server.base_url());
         const ScopedEnv region("KESTROVA_WG_REGION", std::nullopt);
         const ScopedEnv ids("KESTROVA_WG_APPLICATION_IDS", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1");
