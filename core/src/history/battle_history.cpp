@@ -195,7 +195,8 @@ std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::files
         if (!transaction) {
             return failed(std::move(transaction.error()));
         }
-        for (auto step = static_cast<std::size_t>(std::max<std::int64_t>(found, 0)); step < std::size(layout_steps); ++step) {
+        for (auto step = static_cast<std::size_t>(std::max<std::int64_t>(found, 0));
+             step < std::size(layout_steps); ++step) {
             if (auto made = db->exec(layout_steps[step]); !made) {
                 return failed(std::move(made.error()));
             }

@@ -88,7 +88,8 @@ protected:
     std::vector<std::string> log() const { return test::core_log_lines(dir_ / "appdata"); }
     // the whole garage: no tank id
     std::string url(std::uint32_t account) const {
-        return server_->base_url() + tanks_path + "?application_id=***&account_id=" + std::to_string(account) +
+        return server_->base_url() + tanks_path +
+               "?application_id=***&account_id=" + std::to_string(account) +
                "&fields=tank_id,all.battles,all.wins,all.damage_dealt,all.frags,all.spotted,"
                "all.dropped_capture_points";
     }

@@ -145,10 +145,13 @@ TEST(TankPass, LeavesAFileThatChangedDuringItAsItIs) {
         std::error_code ignored;
         fs::remove_all(dir.path() / "server", ignored);
         const test::StatsServer server(
-            dir, json{{"paths",
-                       {{"/wotb/tanks/stats/",
-                         {{{"delay", 1.0},
-                           {"tanks", {{"7", {{"tank_id", 101}, {"battles", 11}, {"wins", 5}, {"damage_dealt", 5500}}}}}}}}}}});
+            dir,
+            json{{"paths",
+                  {{"/wotb/tanks/stats/",
+                    {{{"delay", 1.0},
+                      {"tanks",
+                       {{"7",
+                         {{"tank_id", 101}, {"battles", 11}, {"wins", 5}, {"damage_dealt", 5500}}}}}}}}}}});
         const ScopedEnv host("KESTROVA_WG_API_HOST_EU", server.base_url());
         const ScopedEnv region("KESTROVA_WG_REGION", std::nullopt);
         const ScopedEnv ids("KESTROVA_WG_APPLICATION_IDS", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1");
