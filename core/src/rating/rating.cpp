@@ -6,8 +6,8 @@
 namespace kestrova::core {
 namespace {
 
-// A figure nobody reaches on this tank cannot be beaten by less: nothing of it is ratio 1, anything a
-// ratio past every cap.
+// Against an expected value of 0 (a figure nobody on the tank reaches), none of it is as expected and
+// any of it is past every cap.
 double ratio(double actual, double expected) {
     if (expected > 0) {
         return actual / expected;
