@@ -4,6 +4,7 @@ add_library(kestrova_core STATIC
   src/entry_points/native_path.cpp
   src/entry_points/history_entry_points.cpp
   src/export/export_players.cpp
+  src/export/rating_pass.cpp
   src/export/tank_pass.cpp
   src/history/history_export.cpp
   src/players/player_records.cpp

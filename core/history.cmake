@@ -3,6 +3,7 @@
 add_library(kestrova_core_history STATIC
   src/history/author_career.cpp
   src/history/battle_history.cpp
+  src/history/expected_values.cpp
   src/history/sqlite_db.cpp
   src/win_chance/history_report.cpp
   src/win_chance/win_chance.cpp)

@@ -8,6 +8,7 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/src/config/compiled_defaults.h.in
 # Pure functions over bytes and documents (what the fuzzers drive): no I/O, no platform calls.
 add_library(kestrova_core_parsers STATIC
   src/config/publishers.cpp
+  src/rating/rating.cpp
   src/stats/statistics_service.cpp
   src/stats/stats_response.cpp
   src/stats/service_answer.cpp

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rating/rating.h"
+#include "stats/garage.h"
 #include "stats/stats_response.h"
 
 using kestrova::core::PlayerRecord;
@@ -48,6 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (record.tank_win_rate.has_value() != record.tank_avg_damage.has_value() ||
             (record.tank_win_rate && (!record.tank_battles || *record.tank_battles == 0))) {
             __builtin_trap();
+        }
+    }
+    // the same body as a whole garage, rated against expected values for the tank asked about
+    if (const auto garage = kestrova::core::parse_garage_body(body, record.account_id)) {
+        const kestrova::core::ExpectedTable expected{{tank_id, {2000, 0.9, 1.2, 0.6, 0.5}}};
+        const auto ratings = kestrova::core::rate_player(garage->tanks, tank_id, expected);
+        if (ratings.tank_rating && !ratings.rating && garage->tanks.size() == 1) {
+            __builtin_trap(); // a lone tank rated on its own is the account's only tank
         }
     }
     const auto document = kestrova::core::parse_statistics_body(body, ids);

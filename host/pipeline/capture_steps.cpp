@@ -189,8 +189,11 @@ void add_tank_statistics(pipeline::RunState& state, const std::wstring& players_
     std::swprintf(suffix, std::size(suffix), L".%016llx%04lx.tmp", ::GetTickCount64(),
                   ::GetCurrentThreadId() & 0xFFFFUL);
     const std::wstring completed = players_file + suffix;
-    if (core_write_tank_statistics(as_utf16(players_file), as_utf16(completed),
-                                   publisher_of(client_kind).byte) != 0) {
+    // the expected values the ratings need are kept in the battle history: without it, no ratings
+    const std::wstring expected_values = load_battle_history() ? history_path() : std::wstring();
+    if (core_write_tank_statistics_with_history(
+            as_utf16(players_file), as_utf16(completed), publisher_of(client_kind).byte,
+            expected_values.empty() ? nullptr : as_utf16(expected_values)) != 0) {
         return;
     }
     if (!replace_published_players_file(state, players_file, completed, &*career)) {

@@ -1,6 +1,6 @@
 # The battle history on real SQLite files, the session rules and the win chance's model.
 kestrova_test(NAME core_history_tests
-  SOURCES history/battle_history_test.cpp history/win_chance_test.cpp
+  SOURCES history/battle_history_test.cpp history/win_chance_test.cpp history/expected_values_test.cpp
   LIBS kestrova::core_internal kestrova::sqlite kestrova_test_support
   LABELS core)
 
@@ -14,6 +14,6 @@ endforeach()
 
 # The history's functions of core.h against the scripted statistics server
 kestrova_test(NAME core_history_entry_point_tests
-  SOURCES history/history_entry_points_test.cpp
-  LIBS kestrova::core kestrova_services_test_support
+  SOURCES history/history_entry_points_test.cpp history/rating_pass_test.cpp
+  LIBS kestrova::core kestrova::sqlite kestrova_services_test_support
   LABELS core)

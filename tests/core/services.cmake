@@ -34,6 +34,7 @@ kestrova_test(NAME core_services_http_tests
 
 kestrova_test(NAME core_services_stats_tests
   SOURCES stats/stats_response_test.cpp stats/statistics_test.cpp stats/tank_statistics_test.cpp
+          stats/rating_test.cpp
   LIBS kestrova_services_test_support)
 
 kestrova_test(NAME core_services_tank_db_tests

@@ -50,7 +50,9 @@ Every request is appended to REQUESTS as one JSON line:
    "peer": the client's port (one per connection: a request on a reused connection repeats it)}
   "tanks": {...}      a tank statistics answer for the request's account id and tank id: an object
                       under the account's key stands for that tank's "all" figures and is answered as
-                      [{"tank_id": TANK, "all": {...}}]; any other value (null, a list) is sent as it is
+                      [{"tank_id": TANK, "all": {...}}]; any other value (null, a list) is sent as it is.
+                      A request without a tank id (the whole garage) takes TANK from the object's own
+                      "tank_id" member, which is not sent among the figures
 """
 
 import argparse
@@ -157,7 +159,13 @@ def tank_answer(step, account_ids, tank_id):
     for i in account_ids or []:
         if i in tanks:
             value = tanks[i]
-            data[i] = [{"tank_id": int(tank_id or 0), "all": value}] if isinstance(value, dict) else value
+            if isinstance(value, dict):
+                # a request for the whole garage names no tank: the figures name their own
+                figures = dict(value)
+                own = figures.pop("tank_id", 0)
+                data[i] = [{"tank_id": int(tank_id) if tank_id is not None else own, "all": figures}]
+            else:
+                data[i] = value
     return json.dumps({"status": "ok", "meta": {"count": len(data)}, "data": data}).encode()
 
 

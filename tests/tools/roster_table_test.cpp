@@ -47,19 +47,20 @@ TEST(RosterTable, KeepsColumnsStraightAndNicknamesHarmless) {
         {"account_id": 3, "nickname": "Esc\u001b[2J\n", "team_number": 2, "clan_tag": "\\", "tank_id": null},
         {"account_id": 4, "nickname": "T", "team_number": 2, "tank_id": 1, "tank_short": "IS", "tank_level": 7,
          "battles": 10, "win_rate": 50.0, "avg_damage": 1000.0,
-         "tank_battles": 4, "tank_win_rate": 75.0, "tank_avg_damage": 2500.4, "met_before": 3}
+         "tank_battles": 4, "tank_win_rate": 75.0, "tank_avg_damage": 2500.4, "met_before": 3,
+         "rating": 1565, "tank_rating": 1701}
     ])");
     ASSERT_TRUE(table) << table.error();
     EXPECT_EQ(*table, "team  nickname        clan  tank    battles  win rate  avg damage  tank battles  tank "
-                      "win rate  tank damage  met before\n"
+                      "win rate  tank damage  met before  rating\n"
                       "1     テスト          AB    -             -         -           -             -       "
-                      "       -            -           -\n"
+                      "       -            -           -       -\n"
                       "1     e\u0301te             C     -             -         -           -             - "
-                      "             -            -           -\n"
+                      "             -            -           -       -\n"
                       "2     Esc\\x1b[2J\\x0a  \\\\    -             -         -           -             -   "
-                      "           -            -           -\n"
+                      "           -            -           -       -\n"
                       "2     T               -     IS (7)       10    50.00%        1000             4       "
-                      "  75.00%         2500           3\n"
+                      "  75.00%         2500           3    1565\n"
                       "4 players\n");
 }
 

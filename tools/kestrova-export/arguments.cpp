@@ -68,11 +68,19 @@ std::expected<ExportArguments, std::string> parse_arguments(const std::vector<st
                                        publisher_tags());
             }
             parsed.publisher = static_cast<std::uint8_t>(publisher->publisher);
-        } else if (is_ascii(arg, "--history") || is_ascii(arg, "--history-report")) {
+        } else if (is_ascii(arg, "--history") || is_ascii(arg, "--history-report") ||
+                   is_ascii(arg, "--expected-values")) {
             if (i + 1 == args.size()) {
                 return std::unexpected(ascii_or_placeholder(arg) + " needs a file");
             }
-            (is_ascii(arg, "--history") ? parsed.history : parsed.history_report) = args[++i];
+            (is_ascii(arg, "--history")          ? parsed.history
+             : is_ascii(arg, "--history-report") ? parsed.history_report
+                                                 : parsed.expected_values) = args[++i];
+        } else if (is_ascii(arg, "--region")) {
+            if (i + 1 == args.size()) {
+                return std::unexpected("--region needs a value");
+            }
+            parsed.region = ascii_or_placeholder(args[++i]);
         } else if (is_ascii(arg, "--")) {
             positional.insert(positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                               args.end());
@@ -82,6 +90,34 @@ std::expected<ExportArguments, std::string> parse_arguments(const std::vector<st
         } else {
             positional.push_back(arg);
         }
+    }
+    if (parsed.region) {
+        const core::PublisherInfo& publisher = core::publishers()[parsed.publisher];
+        std::string codes;
+        bool known = false;
+        for (const core::ServiceRegion& region : publisher.regions) {
+            if (!region.code.empty()) {
+                codes += (codes.empty() ? "" : ", ") + std::string(region.code);
+                known = known || region.code == *parsed.region;
+            }
+        }
+        if (codes.empty()) {
+            return std::unexpected(std::string(publisher.tag) + " has one region: leave out --region");
+        }
+        if (!known) {
+            return std::unexpected("unknown region '" + *parsed.region + "' of " +
+                                   std::string(publisher.tag) + ": use " + codes);
+        }
+        if (!parsed.expected_values && !parsed.history_report) {
+            return std::unexpected("--region goes with --expected-values or --history-report");
+        }
+    }
+    if (parsed.expected_values) {
+        if (!positional.empty() || parsed.history || parsed.history_report) {
+            return std::unexpected("--expected-values takes no recording, players file, --history or "
+                                   "--history-report");
+        }
+        return parsed;
     }
     if (parsed.history_report) {
         if (!positional.empty() || parsed.history) {

@@ -16,8 +16,10 @@ struct ExportArguments {
     bool quiet = false;
     bool career_only = false; // no tank statistics pass
     bool help = false;
-    std::optional<std::u16string> history;        // --history FILE: record the battle there
-    std::optional<std::u16string> history_report; // --history-report FILE: report on it, export nothing
+    std::optional<std::u16string> history;         // --history FILE: record the battle there
+    std::optional<std::u16string> history_report;  // --history-report FILE: report on it, export nothing
+    std::optional<std::u16string> expected_values; // --expected-values FILE: print them as CSV
+    std::optional<std::string> region; // --region CODE: the publisher's region of the expected values
 };
 
 // Parses the command line (without the program name), given as UTF-16 strings. The error is the

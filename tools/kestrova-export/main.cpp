@@ -1,5 +1,6 @@
 // kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--career-only] [--quiet] [--history FILE]
 // kestrova-export --history-report FILE [--publisher wg|lesta]
+// kestrova-export --expected-values FILE [--publisher wg|lesta] [--region eu|na|asia]
 //
 // Drives the core as the host does: load the tank databases, select the publisher's database,
 // export, then add the statistics in each player's tank. The export and the pass is called below the C
@@ -18,6 +19,7 @@
 #include "entry_points/native_path.h"
 #include "export/export_players.h"
 #include "export/tank_pass.h"
+#include "history/expected_values.h"
 #include "history/history_export.h"
 #include "output_path.h"
 #include "players/players_file_reader.h"
@@ -49,7 +51,8 @@ int printed(std::string_view text) {
 constexpr std::string_view help_text =
     R"(usage: kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--career-only] [--quiet]
                        [--history FILE]
-       kestrova-export --history-report FILE [--publisher wg|lesta]
+       kestrova-export --history-report FILE [--publisher wg|lesta] [--region eu|na|asia]
+       kestrova-export --expected-values FILE [--publisher wg|lesta] [--region eu|na|asia]
 
 Reads the battle roster from RECORDING (a live recording such as data.wotreplay, a copy of one,
 or a finished .wotbreplay archive), asks the publisher's account service for every player's
@@ -68,9 +71,19 @@ chance of team 1 (with k = 1 unless the history holds enough battles to fit it).
                         missing) and add "met_before" to the players it met before; a
                         damaged history is set aside as FILE.bad (FILE.bad-2, ...), one
                         held by another program is left as it is; it never fails the
-                        export. A battle recorded over 15 minutes ago keeps its figures
-  --history-report FILE how well the win chance foretold the publisher's battles in FILE
-                        (read only: the file is never changed)
+                        export. A battle recorded over 15 minutes ago keeps its figures.
+                        With the tank pass, each player's garage is learned into the
+                        expected values kept there and the players get "rating" and
+                        "tank_rating" against them
+  --history-report FILE how well the win chance foretold the publisher's battles in FILE,
+                        and how many expected values it has learned (read only: the file
+                        is never changed)
+  --expected-values FILE
+                        the expected values learned in FILE as CSV on standard output:
+                        tank_id,tank,tier,accounts,damage,win_rate,frags,spotted,defence
+                        (win rate in percent, every figure per battle)
+  --region eu|na|asia   the Wargaming region of the expected values (default: as
+                        KESTROVA_WG_REGION says)
   --help                show this text
 
 Exit code: 0 exported, 1 export failed or its output could not be written (the cause
@@ -113,14 +126,35 @@ std::string win_chance_line(const std::filesystem::path& players,
     return line;
 }
 
-int report(const std::u16string& history, std::uint8_t publisher) {
+int report(const std::u16string& history, std::uint8_t publisher, const std::optional<std::string>& region) {
     using namespace kestrova::core;
     const auto battles = read_scored_battles(native_path_from_utf16(history), publisher_from_byte(publisher));
     if (!battles) {
         tell(battles.error());
         return 1;
     }
-    return printed(format_history_report(*battles));
+    const Publisher chosen = publisher_from_byte(publisher);
+    const auto line =
+        expected_values_line(native_path_from_utf16(history), chosen, region.value_or(region_text(chosen)));
+    if (!line) {
+        tell(line.error());
+        return 1;
+    }
+    return printed(format_history_report(*battles) + *line);
+}
+
+int expected_values(const std::u16string& history, std::uint8_t publisher,
+                    const std::optional<std::string>& region) {
+    using namespace kestrova::core;
+    core_init_tank_databases();
+    const Publisher chosen = publisher_from_byte(publisher);
+    const auto csv =
+        expected_values_csv(native_path_from_utf16(history), chosen, region.value_or(region_text(chosen)));
+    if (!csv) {
+        tell(csv.error());
+        return 1;
+    }
+    return printed(*csv);
 }
 
 int run(const std::vector<std::u16string>& args) {
@@ -133,7 +167,10 @@ int run(const std::vector<std::u16string>& args) {
         return printed(help_text);
     }
     if (parsed->history_report) {
-        return report(*parsed->history_report, parsed->publisher);
+        return report(*parsed->history_report, parsed->publisher, parsed->region);
+    }
+    if (parsed->expected_values) {
+        return expected_values(*parsed->expected_values, parsed->publisher, parsed->region);
     }
     using namespace kestrova::core;
     const auto recording = native_path_from_utf16(parsed->recording);
@@ -175,7 +212,12 @@ int run(const std::vector<std::u16string>& args) {
         if (!parsed->quiet) {
             tell("asking for the statistics in each player's tank");
         }
-        const auto added = add_tank_statistics(players, publisher_from_byte(parsed->publisher));
+        std::optional<std::filesystem::path> history;
+        if (parsed->history) {
+            history = native_path_from_utf16(*parsed->history);
+        }
+        const auto added =
+            add_tank_statistics(players, publisher_from_byte(parsed->publisher), sleep_for_retry, history);
         if (!added && !parsed->quiet) {
             tell("the players file keeps the career statistics only: " + added.error());
         }

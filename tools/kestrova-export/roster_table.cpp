@@ -14,7 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::size_t column_count = 11;
+constexpr std::size_t column_count = 12;
 using Row = std::array<std::string, column_count>;
 
 std::string text_or_dash(const json& record, const char* key) {
@@ -71,7 +71,8 @@ Row row_of(const json& record) {
             text_or_dash(record, "tank_battles"),
             fixed(record.value("tank_win_rate", json()), 2, "%"),
             fixed(record.value("tank_avg_damage", json()), 0, ""),
-            text_or_dash(record, "met_before")};
+            text_or_dash(record, "met_before"),
+            text_or_dash(record, "rating")};
 }
 
 } // namespace
@@ -82,7 +83,7 @@ std::expected<std::string, std::string> format_roster_table(std::string_view pla
         return std::unexpected("the players file is not a JSON array");
     }
     std::vector<Row> rows{{"team", "nickname", "clan", "tank", "battles", "win rate", "avg damage",
-                           "tank battles", "tank win rate", "tank damage", "met before"}};
+                           "tank battles", "tank win rate", "tank damage", "met before", "rating"}};
     for (const json& record : document) {
         if (!record.is_object()) {
             return std::unexpected("the players file holds a value that is not a record");

@@ -71,6 +71,17 @@ int32_t core_add_tank_statistics(const char16_t* players_path, uint8_t publisher
 int32_t core_write_tank_statistics(const char16_t* players_path, const char16_t* completed_path,
                                    uint8_t publisher) KESTROVA_NOEXCEPT;
 
+// core_write_tank_statistics asking each player's whole garage, which is learned into the expected
+// values kept in the history at `history_path` (each account once per publisher and region); then every
+// player is rated against them: "rating" for the account, when its tanks with expected values hold at
+// least 60 % of its battles, and "tank_rating" for the battle's tank, when it has expected values and
+// the player 10 battles in it (each absent otherwise). A history that cannot be written still rates
+// from what it holds; one that cannot be read rates nobody; neither fails the pass. A null
+// `history_path` is core_write_tank_statistics. Returns as core_write_tank_statistics.
+int32_t core_write_tank_statistics_with_history(const char16_t* players_path, const char16_t* completed_path,
+                                                uint8_t publisher,
+                                                const char16_t* history_path) KESTROVA_NOEXCEPT;
+
 // What a host needs to list the publishers and their regions instead of naming them. Every text is
 // ASCII and zero-terminated.
 typedef struct core_publisher_info {

@@ -106,13 +106,22 @@ int32_t core_add_tank_statistics(const char16_t* players_path, uint8_t publisher
 
 int32_t core_write_tank_statistics(const char16_t* players_path, const char16_t* completed_path,
                                    uint8_t publisher) noexcept {
+    return core_write_tank_statistics_with_history(players_path, completed_path, publisher, nullptr);
+}
+
+int32_t core_write_tank_statistics_with_history(const char16_t* players_path, const char16_t* completed_path,
+                                                uint8_t publisher, const char16_t* history_path) noexcept {
     using namespace kestrova::core;
     if (players_path == nullptr || completed_path == nullptr) {
         return -1;
     }
+    std::optional<std::filesystem::path> history;
+    if (history_path != nullptr) {
+        history = native_path_from_utf16(std::u16string_view(history_path));
+    }
     const auto written = write_tank_statistics(native_path_from_utf16(std::u16string_view(players_path)),
                                                native_path_from_utf16(std::u16string_view(completed_path)),
-                                               publisher_from_byte(publisher));
+                                               publisher_from_byte(publisher), sleep_for_retry, history);
     return !written ? 1 : *written ? 0 : 2;
 }
 

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "export/rating_pass.h"
 #include "log/core_log.h"
 #include "players/players_file.h"
 #include "players/players_file_reader.h"
@@ -15,19 +16,25 @@ namespace {
 // Reads the players file, asks for the tank figures and hands the completed records to `write`; false,
 // with nothing written, when no player has a tank. A failure is logged.
 template <typename Write>
-std::expected<bool, std::string> run_pass(const std::filesystem::path& players_path, Publisher publisher,
-                                          const RetryPause& pause, const Write& write) {
+std::expected<bool, std::string>
+run_pass(const std::filesystem::path& players_path, Publisher publisher, const RetryPause& pause,
+         const std::optional<std::filesystem::path>& history_path, const Write& write) {
     auto completed = [&]() -> std::expected<bool, std::string> {
         auto records = read_players_file(players_path);
         if (!records) {
             return std::unexpected(std::move(records.error()));
         }
-        const auto count = fetch_tank_statistics(*records, publisher, pause);
+        Garages garages;
+        const auto count = fetch_tank_statistics(*records, publisher, pause, tank_pass_budget,
+                                                 history_path ? &garages : nullptr);
         if (!count) {
             return std::unexpected(count.error());
         }
         if (count->asked == 0) {
             return false;
+        }
+        if (history_path) {
+            rate_players(*records, garages, publisher, *history_path);
         }
         if (auto written = write(*records); !written) {
             return std::unexpected(std::move(written.error()));
@@ -43,10 +50,11 @@ std::expected<bool, std::string> run_pass(const std::filesystem::path& players_p
 
 } // namespace
 
-std::expected<void, std::string> add_tank_statistics(const std::filesystem::path& players_path,
-                                                     Publisher publisher, const RetryPause& pause) {
+std::expected<void, std::string>
+add_tank_statistics(const std::filesystem::path& players_path, Publisher publisher, const RetryPause& pause,
+                    const std::optional<std::filesystem::path>& history_path) {
     const auto added =
-        run_pass(players_path, publisher, pause,
+        run_pass(players_path, publisher, pause, history_path,
                  [&](const std::vector<PlayerRecord>& records) -> std::expected<void, std::string> {
                      // the file may have been deleted meanwhile; a slow pass must not bring it back
                      std::error_code ec;
@@ -61,12 +69,14 @@ std::expected<void, std::string> add_tank_statistics(const std::filesystem::path
     return {};
 }
 
-std::expected<bool, std::string> write_tank_statistics(const std::filesystem::path& players_path,
-                                                       const std::filesystem::path& completed_path,
-                                                       Publisher publisher, const RetryPause& pause) {
-    return run_pass(players_path, publisher, pause, [&](const std::vector<PlayerRecord>& records) {
-        return write_players_file(completed_path, records);
-    });
+std::expected<bool, std::string>
+write_tank_statistics(const std::filesystem::path& players_path, const std::filesystem::path& completed_path,
+                      Publisher publisher, const RetryPause& pause,
+                      const std::optional<std::filesystem::path>& history_path) {
+    return run_pass(players_path, publisher, pause, history_path,
+                    [&](const std::vector<PlayerRecord>& records) {
+                        return write_players_file(completed_path, records);
+                    });
 }
 
 } // namespace kestrova::core

@@ -452,7 +452,8 @@ BattleHistory::update_tank_figures(std::int64_t battle_id, const std::vector<Pla
     }
     find->reset();
     auto update = db_.prepare("UPDATE battle_players SET tank_battles = ?3, tank_win_rate = ?4, "
-                              "tank_avg_damage = ?5 WHERE battle_id = ?1 AND account_id = ?2");
+                              "tank_avg_damage = ?5, rating = ?6, tank_rating = ?7 "
+                              "WHERE battle_id = ?1 AND account_id = ?2");
     if (!update) {
         return failed(std::move(update.error()));
     }
@@ -461,7 +462,9 @@ BattleHistory::update_tank_figures(std::int64_t battle_id, const std::vector<Pla
             .bind(2, std::optional<std::int64_t>(record.account_id))
             .bind(3, as_integer(record.tank_battles))
             .bind(4, as_real(record.tank_win_rate))
-            .bind(5, as_real(record.tank_avg_damage));
+            .bind(5, as_real(record.tank_avg_damage))
+            .bind(6, as_integer(record.rating))
+            .bind(7, as_integer(record.tank_rating));
         if (auto ran = update->run(); !ran) {
             return failed(std::move(ran.error()));
         }

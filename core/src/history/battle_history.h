@@ -76,7 +76,8 @@ public:
     std::expected<RecordedBattle, sqlite::Error> record_battle(const BattleEntry& entry,
                                                                std::vector<PlayerRecord>& records);
 
-    // Updates the tank figures of a recorded battle's players. Nothing when there is no such battle.
+    // Updates the tank figures and ratings of a recorded battle's players. Nothing when there is no
+    // such battle.
     std::expected<std::optional<std::int64_t>, sqlite::Error>
     update_tank_figures(std::int64_t battle_id, const std::vector<PlayerRecord>& records);
 

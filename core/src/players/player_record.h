@@ -19,6 +19,9 @@ struct PlayerRecord {
     std::optional<std::uint32_t> tank_battles;
     std::optional<float> tank_win_rate;
     std::optional<float> tank_avg_damage;
+    // the ratings against the expected values learned so far, added by the same pass; absent when unknown
+    std::optional<std::uint32_t> rating;
+    std::optional<std::uint32_t> tank_rating;
     std::optional<bool> is_author;
     std::optional<std::string> clan_tag;
     std::optional<std::uint16_t> tank_id;

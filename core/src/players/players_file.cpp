@@ -156,6 +156,8 @@ void append_record(std::string& out, const PlayerRecord& record) {
     object.optional_integer("tank_battles", record.tank_battles);
     object.optional_float("tank_win_rate", record.tank_win_rate, false);
     object.optional_float("tank_avg_damage", record.tank_avg_damage, false);
+    object.optional_integer("rating", record.rating);
+    object.optional_integer("tank_rating", record.tank_rating);
     object.optional_bool("is_author", record.is_author);
     object.optional_string("clan_tag", record.clan_tag);
     object.optional_integer("tank_id", record.tank_id, true);

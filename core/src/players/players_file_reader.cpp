@@ -130,6 +130,8 @@ std::expected<PlayerRecord, std::string> record_of(const json& object, std::size
     read.integer("tank_battles", record.tank_battles);
     read.number("tank_win_rate", record.tank_win_rate);
     read.number("tank_avg_damage", record.tank_avg_damage);
+    read.integer("rating", record.rating);
+    read.integer("tank_rating", record.tank_rating);
     read.boolean("is_author", record.is_author);
     read.text("clan_tag", record.clan_tag);
     read.integer("tank_id", record.tank_id);

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "stats/garage.h"
+
 namespace kestrova::core {
 
 namespace {
@@ -326,35 +328,47 @@ std::optional<StatisticsAnswer::Counts> tank_counts_of(const json& all) {
     return counts;
 }
 
-// The account's value: the list's entry for the tank, or what else stands there.
-StatisticsAnswer::Account tank_account_of(const json& value, std::uint16_t tank_id) {
-    using Kind = StatisticsAnswer::Account::Kind;
-    StatisticsAnswer::Account account;
-    if (value.is_null()) {
-        account.kind = Kind::null_value;
-        return account;
+// All six counts, each present and within 32 bits, and no more wins than battles.
+std::optional<TankTotals> tank_totals_of(const json& all) {
+    TankTotals totals;
+    for (const auto& [key, count] :
+         {std::pair{"battles", &totals.battles}, std::pair{"wins", &totals.wins},
+          std::pair{"damage_dealt", &totals.damage_dealt}, std::pair{"frags", &totals.frags},
+          std::pair{"spotted", &totals.spotted}, std::pair{"dropped_capture_points", &totals.defence}}) {
+        const auto it = all.find(key);
+        if (it == all.end() || !it->is_number_unsigned() ||
+            it->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
+            return std::nullopt;
+        }
+        *count = static_cast<std::uint32_t>(it->get<std::uint64_t>());
     }
-    if (!value.is_array()) {
-        return account;
+    if (totals.wins > totals.battles) {
+        return std::nullopt;
     }
-    account.kind = Kind::list;
-    for (const json& entry : value) {
-        if (!entry.is_object() || !entry.contains("tank_id") || !entry["tank_id"].is_number_unsigned() ||
-            entry["tank_id"].get<std::uint64_t>() != tank_id) {
+    return totals;
+}
+
+std::vector<GarageTank> garage_of(const json& list) {
+    std::vector<GarageTank> tanks;
+    tanks.reserve(list.size());
+    for (const json& entry : list) {
+        if (!entry.is_object()) {
             continue;
         }
-        const auto all = entry.find("all");
-        if (all == entry.end() || !all->is_object()) {
-            account.kind = Kind::other; // the tank is there, its figures are not
-            return account;
+        const auto id = entry.find("tank_id");
+        if (id == entry.end() || !id->is_number_unsigned()) {
+            continue;
         }
-        account.all = tank_counts_of(*all);
-        if (!account.all) {
-            account.kind = Kind::other; // figures no tank can have: shown as missing, not as numbers
+        GarageTank tank;
+        tank.tank_id = id->get<std::uint64_t>();
+        if (const auto all = entry.find("all"); all != entry.end() && all->is_object()) {
+            tank.has_all = true;
+            tank.shown = tank_counts_of(*all);
+            tank.totals = tank_totals_of(*all);
         }
-        return account;
+        tanks.push_back(std::move(tank));
     }
-    return account;
+    return tanks;
 }
 
 } // namespace
@@ -371,8 +385,7 @@ std::optional<StatisticsAnswer> parse_statistics_body(std::string_view body,
     return std::move(reader.answer);
 }
 
-std::optional<StatisticsAnswer> parse_tank_statistics_body(std::string_view body, std::uint32_t account_id,
-                                                           std::uint16_t tank_id) {
+std::optional<GarageAnswer> parse_garage_body(std::string_view body, std::uint32_t account_id) {
     if (!nesting_within(body, max_statistics_nesting)) {
         return std::nullopt;
     }
@@ -380,7 +393,7 @@ std::optional<StatisticsAnswer> parse_tank_statistics_body(std::string_view body
     if (document.is_discarded()) {
         return std::nullopt;
     }
-    StatisticsAnswer answer;
+    GarageAnswer answer;
     if (!document.is_object()) {
         return answer;
     }
@@ -391,12 +404,63 @@ std::optional<StatisticsAnswer> parse_tank_statistics_body(std::string_view body
     }
     const auto data = document.find("data");
     answer.has_data = data != document.end() && data->is_object();
-    if (answer.has_data) {
-        if (const auto value = data->find(std::to_string(account_id)); value != data->end()) {
-            answer.accounts[account_id] = tank_account_of(*value, tank_id);
-        }
+    if (!answer.has_data) {
+        return answer;
+    }
+    const auto value = data->find(std::to_string(account_id));
+    if (value == data->end()) {
+        return answer;
+    }
+    if (value->is_null()) {
+        answer.kind = GarageAnswer::Kind::null_value;
+    } else if (value->is_array()) {
+        answer.kind = GarageAnswer::Kind::list;
+        answer.tanks = garage_of(*value);
+    } else {
+        answer.kind = GarageAnswer::Kind::other;
     }
     return answer;
+}
+
+StatisticsAnswer tank_answer_of(const GarageAnswer& garage, std::uint32_t account_id, std::uint16_t tank_id) {
+    using Kind = StatisticsAnswer::Account::Kind;
+    StatisticsAnswer answer;
+    static_cast<AnswerHeader&>(answer) = garage;
+    answer.has_data = garage.has_data;
+    if (garage.kind == GarageAnswer::Kind::absent) {
+        return answer;
+    }
+    StatisticsAnswer::Account& account = answer.accounts[account_id];
+    switch (garage.kind) {
+    case GarageAnswer::Kind::null_value:
+        account.kind = Kind::null_value;
+        return answer;
+    case GarageAnswer::Kind::list:
+        break;
+    case GarageAnswer::Kind::absent:
+    case GarageAnswer::Kind::other:
+        return answer;
+    }
+    account.kind = Kind::list;
+    const auto tank = std::ranges::find(garage.tanks, std::uint64_t{tank_id}, &GarageTank::tank_id);
+    if (tank == garage.tanks.end()) {
+        return answer;
+    }
+    account.all = tank->shown;
+    if (!tank->has_all || !tank->shown) {
+        // the tank is there, its figures are not, or they are figures no tank can have
+        account.kind = Kind::other;
+    }
+    return answer;
+}
+
+std::optional<StatisticsAnswer> parse_tank_statistics_body(std::string_view body, std::uint32_t account_id,
+                                                           std::uint16_t tank_id) {
+    const auto garage = parse_garage_body(body, account_id);
+    if (!garage) {
+        return std::nullopt;
+    }
+    return tank_answer_of(*garage, account_id, tank_id);
 }
 
 void apply_tank_statistics(const StatisticsAnswer& answer, PlayerRecord& record) {

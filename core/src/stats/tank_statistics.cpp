@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int tank_attempts = 3;
 constexpr std::size_t max_in_flight = 4;
-// one account, one tank: an answer of a few hundred bytes
+// a whole garage: some 130 bytes a tank, so that even 1,500 tanks take a fifth of this
 constexpr std::size_t tank_body_limit = 1u << 20;
 
 std::string tank_request_url(std::string_view base, std::string_view application_id,
@@ -29,8 +29,8 @@ std::string tank_request_url(std::string_view base, std::string_view application
     url += "/wotb/tanks/stats/?application_id=";
     url += application_id;
     url += "&account_id=" + std::to_string(record.account_id);
-    url += "&tank_id=" + std::to_string(*record.tank_id);
-    url += "&fields=tank_id,all.battles,all.wins,all.damage_dealt";
+    url += "&fields=tank_id,all.battles,all.wins,all.damage_dealt,all.frags,all.spotted,"
+           "all.dropped_capture_points";
     return url;
 }
 
@@ -38,6 +38,8 @@ void clear_tank_figures(PlayerRecord& record) {
     record.tank_battles.reset();
     record.tank_win_rate.reset();
     record.tank_avg_damage.reset();
+    record.rating.reset();
+    record.tank_rating.reset();
 }
 
 // The records a pass asks about; every record's tank figures are cleared first, so that none keeps
@@ -72,9 +74,10 @@ std::expected<std::vector<HttpClient>, std::string> pass_clients(std::size_t wan
 class TankPass {
 public:
     TankPass(std::span<PlayerRecord* const> wanted, const Endpoint& endpoint,
-             const StatisticsService& service, const RetryPause& pause, std::chrono::milliseconds budget)
+             const StatisticsService& service, const RetryPause& pause, std::chrono::milliseconds budget,
+             Garages* garages)
         : wanted_(wanted), endpoint_(endpoint), service_(service), pause_(pause),
-          deadline_(Clock::now() + budget) {}
+          deadline_(Clock::now() + budget), garages_(garages) {}
 
     // The work of one thread.
     void run(HttpClient& client) {
@@ -98,11 +101,11 @@ public:
 private:
     void ask(HttpClient& client, IdRotation& ids, std::size_t i) {
         PlayerRecord& record = *wanted_[i];
-        StatisticsAnswer answer;
+        GarageAnswer answer;
         const ServiceRequest request{
             [&](std::string_view id) { return tank_request_url(endpoint_.base_url, id, record); },
             [&](std::string_view body) -> std::optional<AnswerHeader> {
-                auto read = parse_tank_statistics_body(body, record.account_id, *record.tank_id);
+                auto read = parse_garage_body(body, record.account_id);
                 if (!read) {
                     return std::nullopt;
                 }
@@ -113,7 +116,11 @@ private:
         const FetchStep step{i + 1, wanted_.size(), 1, 0, tank_attempts};
         const auto sent = send_with_rotation(client, service_, ids, i, request, step, nullptr, pause_);
         if (sent) {
-            apply_tank_statistics(answer, record);
+            apply_tank_statistics(tank_answer_of(answer, record.account_id, *record.tank_id), record);
+            if (garages_ != nullptr && answer.has_data && answer.kind == GarageAnswer::Kind::list) {
+                const std::lock_guard lock(garages_mutex_);
+                garages_->try_emplace(record.account_id, std::move(answer.tanks));
+            }
             ++answered_;
         } else if (sent.error().cause != FailureCause::service_unavailable) {
             // refused ids, or another error of the service: more requests cannot help
@@ -134,13 +141,16 @@ private:
     std::atomic<bool> refused_{false};
     std::mutex refusal_mutex_;
     std::string refusal_;
+    Garages* garages_;
+    std::mutex garages_mutex_;
 };
 
 } // namespace
 
 std::expected<TankPassCount, std::string> fetch_tank_statistics(std::vector<PlayerRecord>& records,
                                                                 Publisher publisher, const RetryPause& pause,
-                                                                std::chrono::milliseconds budget) {
+                                                                std::chrono::milliseconds budget,
+                                                                Garages* garages) {
     const StatisticsService& service = statistics_service(publisher);
     const std::vector<PlayerRecord*> wanted = records_with_tank(records);
     if (wanted.empty()) {
@@ -154,7 +164,7 @@ std::expected<TankPassCount, std::string> fetch_tank_statistics(std::vector<Play
     if (!clients) {
         return std::unexpected(std::move(clients.error()));
     }
-    TankPass pass(wanted, *endpoint, service, pause, budget);
+    TankPass pass(wanted, *endpoint, service, pause, budget, garages);
     {
         std::vector<std::jthread> threads;
         for (HttpClient& client : *clients) {

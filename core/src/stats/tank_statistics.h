@@ -8,6 +8,7 @@
 
 #include "players/player_record.h"
 #include "publisher.h"
+#include "stats/garage.h"
 #include "stats/statistics.h"
 
 namespace kestrova::core {
@@ -22,12 +23,13 @@ struct TankPassCount {
 inline constexpr std::chrono::milliseconds tank_pass_budget{30'000};
 
 // Fills tank_battles, tank_win_rate and tank_avg_damage of every record that has a tank, one request
-// per record, a few at a time. A record whose attempts run out, or that the budget leaves unasked,
-// keeps none of the three; a refusal by the service, or no answer at all, fails the pass. `pause`
-// may be called from several threads at once.
+// per record for the account's whole garage, a few at a time; `garages`, when given, gets every garage
+// that came as a list. Every record's rating and tank_rating are cleared. A record whose attempts run out, or
+// that the budget leaves unasked, keeps none of the three; a refusal by the service, or no answer at all,
+// fails the pass. `pause` may be called from several threads at once.
 std::expected<TankPassCount, std::string>
 fetch_tank_statistics(std::vector<PlayerRecord>& records, Publisher publisher,
                       const RetryPause& pause = sleep_for_retry,
-                      std::chrono::milliseconds budget = tank_pass_budget);
+                      std::chrono::milliseconds budget = tank_pass_budget, Garages* garages = nullptr);
 
 } // namespace kestrova::core

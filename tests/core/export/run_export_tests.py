@@ -587,14 +587,15 @@ class cli(ExportCase):
 
     def test_table_and_quiet(self):
         run = self.export(recording("small.wotreplay"), {"1": stats(10, 5, 12346)},
-                          tank_steps=[{"tanks": {"1": {"battles": 4, "wins": 3, "damage_dealt": 10000}}}])
+                          tank_steps=[{"tanks": {"1": {"tank_id": 513, "battles": 4, "wins": 3,
+                                                            "damage_dealt": 10000}}}])
         self.assertEqual(run.code, 0, run.describe())
         lines = run.stdout.splitlines()
         self.assertEqual(lines[0].split(), ["team", "nickname", "clan", "tank", "battles", "win", "rate", "avg",
                                             "damage", "tank", "battles", "tank", "win", "rate", "tank", "damage", "met",
-                                            "before"])
+                                            "before", "rating"])
         self.assertEqual(lines[1].split(), ["1", "Малыш_01", "*", "ЁЖ", "IS", "(7)", "10", "50.00%", "1235",
-                                            "4", "75.00%", "2500", "-"])
+                                            "4", "75.00%", "2500", "-", "-"])
         self.assertEqual(lines[-2], "2 players")
         self.assertRegex(lines[-1], r"^Win chance of team 1: \d+\.\d %$")
         run = self.export(recording("small.wotreplay"), {}, args=["--quiet"])
@@ -676,7 +677,7 @@ class tanks(ExportCase):
     """Both passes: the career statistics, then the statistics in each player's tank."""
 
     def test_the_second_pass_adds_the_tank_figures(self):
-        answers = {"1001": {"battles": 4, "wins": 2, "damage_dealt": 700}, "1002": [], "1003": None}
+        answers = {"1001": {"tank_id": 513, "battles": 4, "wins": 2, "damage_dealt": 700}, "1002": [], "1003": None}
         run = self.export(recording("battle.wotreplay"), BATTLE_ACCOUNTS, tank_steps=[{"tanks": answers}])
         self.assertEqual(run.code, 0, run.describe())
         records = {r["account_id"]: r for r in json.loads(self.players_text())}
@@ -690,9 +691,12 @@ class tanks(ExportCase):
         self.assertNotIn("tank_win_rate", records[1002])
         for account in (1003, 1004):
             self.assertNotIn("tank_battles", records[account])
-        # one request per player with a tank, for that tank
-        with_tank = {str(a): str(r["tank_id"]) for a, r in career.items() if r.get("tank_id") is not None}
+        # one request per player with a tank, for the whole garage
+        with_tank = {str(a): None for a, r in career.items() if r.get("tank_id") is not None}
         self.assertEqual({r["account_ids"][0]: r["tank_id"] for r in self.tank_requests}, with_tank)
+        self.assertTrue(all(r["target"].endswith("&fields=tank_id,all.battles,all.wins,all.damage_dealt,all.frags,"
+                                                 "all.spotted,all.dropped_capture_points")
+                            for r in self.tank_requests), self.tank_requests)
         self.assertEqual(len(self.tank_requests), len(with_tank))
         self.assertIn("kestrova-export: asking for the statistics in each player's tank", run.stderr)
 

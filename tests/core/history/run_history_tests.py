@@ -121,14 +121,14 @@ class HistoryCase(unittest.TestCase):
     def tearDown(self):
         self.ws.cleanup()
 
-    def export(self, recording, ids, players_name="players.json", tanks=None, extra=()):
+    def export(self, recording, ids, players_name="players.json", garages=None, extra=()):
         paths = h.tank_db_steps()
         paths[INFO] = [{"accounts": accounts_for(ids)}]
         args = [recording, self.ws.path(players_name), "--history", self.history, *extra]
-        if tanks is None:
+        if garages is None:
             args.append("--career-only")
         else:
-            paths[TANKS] = [{"tanks": tanks}]
+            paths[TANKS] = [{"accounts": garages}]
         with h.StatsServer(self.ws.folder, paths) as server:
             run = self.ws.run(args, server.url)
         self.assertEqual(run.code, 0, run.describe())
@@ -166,16 +166,17 @@ class export(HistoryCase):
         self.assertRegex(captured, r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
         # the roster table's column, and the win chance line after it
         lines = run2.stdout.splitlines()
-        self.assertEqual(lines[0].split()[-2:], ["met", "before"])
+        self.assertEqual(lines[0].split()[-3:], ["met", "before", "rating"])
         p11 = next(line for line in lines if line.split()[1] == "P11")
-        self.assertEqual(p11.split()[-1], "1")
+        self.assertEqual(p11.split()[-2:], ["1", "-"])
         self.assertRegex(lines[-1], r"^Win chance of team 1: \d+\.\d %$")
         self.assertEqual(self.query("PRAGMA journal_mode"), [("wal",)])
 
     def test_the_tank_pass_updates_the_battle_it_follows(self):
         ids = [AUTHOR, 11, 21, 22]
-        tanks = {str(a): {"battles": 60 + a, "wins": 40, "damage_dealt": 90000} for a in ids}
-        self.export(battle_recording(self.ws.path("b.wotreplay"), 5, ids), ids, tanks=tanks)
+        garages = {str(a): [{"tank_id": 513, "all": {"battles": 60 + a, "wins": 40, "damage_dealt": 90000}}]
+                   for a in ids}
+        self.export(battle_recording(self.ws.path("b.wotreplay"), 5, ids), ids, garages=garages)
         self.assertEqual(self.query("SELECT account_id, tank_battles FROM battle_players ORDER BY account_id"),
                          [(a, 60 + a) for a in sorted(ids)])
 
@@ -204,8 +205,9 @@ class export(HistoryCase):
         db.execute("UPDATE battles SET captured_at = '2026-12-01T10:00:00Z'")
         db.commit()
         db.close()
-        tanks = {str(a): {"battles": 60, "wins": 40, "damage_dealt": 90000} for a in ids}
-        run, records = self.export(recording, ids, "again.json", tanks=tanks)
+        garages = {str(a): [{"tank_id": 513, "all": {"battles": 60, "wins": 40, "damage_dealt": 90000}}]
+                   for a in ids}
+        run, records = self.export(recording, ids, "again.json", garages=garages)
         notices = [line for line in run.stderr.splitlines() if "already in the history" in line]
         self.assertEqual(notices, ["kestrova-export: Battle already in the history (first recorded "
                                    "2026-12-01T10:00:00Z): its figures are kept"], run.stderr)
@@ -223,6 +225,143 @@ class export(HistoryCase):
             total += term if r["team_number"] == 1 else -term
         expected = min(95.0, max(5.0, 100 * sigmoid(total)))
         self.assertEqual(run.stdout.splitlines()[-1], "Win chance of team 1: %.1f %%" % expected)
+
+
+    def test_garages_are_learned_and_the_players_rated_as_an_independent_computation_says(self):
+        rng = random.Random(36)
+        levels = tank_levels()
+        tanks = [513, 5137, 8513, 10513, 15137, 60001]  # the last is in no tank list: its tier is unknown
+
+        def garage():
+            out = []
+            for t in tanks:
+                b = rng.choice([5, 19, 20, 60, 300, 1200])
+                skill = rng.uniform(0.6, 1.5)
+                out.append({"tank_id": t, "all": {
+                    "battles": b, "wins": int(b * rng.uniform(0.4, 0.6)), "damage_dealt": int(b * 1500 * skill),
+                    "frags": int(b * 0.8 * skill), "spotted": int(b * 1.1 * rng.uniform(0.5, 1.5)),
+                    "dropped_capture_points": int(b * 0.5 * rng.uniform(0, 2))}})
+            return out
+
+        first = [AUTHOR, 11, 12, 13, 14, 15, 16, 17]
+        second = [AUTHOR, 11, 21, 22, 23, 24, 25, 26]
+        garages = {str(a): garage() for a in first}
+        self.export(battle_recording(self.ws.path("b1.wotreplay"), 3601, first), first, garages=garages)
+        # met again, with other figures: the first garage is the one that counts
+        later = {str(a): garage() for a in second}
+        run, records = self.export(battle_recording(self.ws.path("b2.wotreplay"), 3602, second), second,
+                                   "players2.json", garages=later)
+        counted = dict(later)
+        counted.update(garages)
+        expected = expected_values(counted, levels)
+
+        csv = self.ws.run(["--expected-values", self.history])
+        self.assertEqual(csv.code, 0, csv.describe())
+        lines = csv.stdout.replace("\r\n", "\n").splitlines()
+        self.assertEqual(lines[0], "tank_id,tank,tier,accounts,damage,win_rate,frags,spotted,defence")
+        rows = [line.split(",") for line in lines[1:]]
+        self.assertEqual([int(r[0]) for r in rows], sorted(expected))
+        names = tank_names()
+        for r in rows:
+            t = int(r[0])
+            n, e = expected[t]
+            self.assertEqual(r[1], names.get(t, ""))
+            self.assertEqual(r[2], str(levels[t]) if t in levels else "")
+            self.assertEqual(int(r[3]), n)
+            for got, want, places in zip(r[4:], [e[0], e[4] * 100, e[1], e[2], e[3]], [2, 3, 4, 4, 4]):
+                self.assertAlmostEqual(float(got), want, delta=0.6 * 10 ** -places, msg=r)
+        self.assertGreater(len(rows), 3)
+        self.assertLess(len(rows), len(tanks) + 1)
+
+        # the second battle's players, rated after its garages were learned
+        e_table = {t: e for t, (n, e) in expected.items()}
+        rated = 0
+        for a in second:
+            want_rating, want_tank = ratings_of(later[str(a)], 513, e_table)
+            self.assertEqual(records[a].get("rating"), want_rating, a)
+            self.assertEqual(records[a].get("tank_rating"), want_tank, a)
+            rated += want_rating is not None
+        self.assertGreater(rated, 0)
+        self.assertEqual(self.query("SELECT account_id, rating, tank_rating FROM battle_players WHERE battle_id = 2 "
+                                    "ORDER BY account_id"),
+                         [(a, records[a].get("rating"), records[a].get("tank_rating")) for a in sorted(second)])
+        header = run.stdout.splitlines()[0].split()
+        self.assertEqual(header[-1], "rating")
+        row = next(line for line in run.stdout.splitlines() if line.split()[1] == "P%d" % second[1])
+        self.assertEqual(row.split()[-1], str(records[second[1]].get("rating", "-")))
+
+        report = self.ws.run(["--history-report", self.history])
+        self.assertEqual(report.code, 0, report.describe())
+        accounts = len(set(first) | set(second))
+        self.assertEqual(report.stdout.replace("\r\n", "\n").splitlines()[-1],
+                         "Expected values: %d tanks from %d players" % (len(expected), accounts))
+        # another region has learned nothing
+        other = self.ws.run(["--expected-values", self.history, "--region", "na"])
+        self.assertEqual(other.stdout.replace("\r\n", "\n"),
+                         "tank_id,tank,tier,accounts,damage,win_rate,frags,spotted,defence\n")
+
+
+def tank_list():
+    with open(os.path.join(h.ROOT, "data", "tanks_wargaming.json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def tank_levels():
+    return {int(k): v["level"] for k, v in tank_list().items() if v.get("level")}
+
+
+def tank_names():
+    return {int(k): v["short"] for k, v in tank_list().items()}
+
+
+def expected_values(garages, levels):
+    """The expected values written again from their definition: {tank: (n, [damage, frags, spotted,
+    defence, win share])} for tanks with at least 5 accounts."""
+    keys = ["damage_dealt", "frags", "spotted", "dropped_capture_points", "wins"]
+    n, sums = {}, {}
+    for garage in garages.values():
+        for entry in garage:
+            a = entry["all"]
+            if a["battles"] < 20:
+                continue
+            t = entry["tank_id"]
+            n[t] = n.get(t, 0) + 1
+            sums[t] = [s + a[k] / a["battles"] for s, k in zip(sums.get(t, [0] * 5), keys)]
+    out = {}
+    for t in n:
+        pool = [u for u in n if t not in levels or levels.get(u) == levels[t]]
+        prior = [sum(sums[u][i] for u in pool) / sum(n[u] for u in pool) for i in range(5)]
+        if n[t] >= 5:
+            out[t] = (n[t], [(sums[t][i] + 25 * prior[i]) / (n[t] + 25) for i in range(5)])
+    return out
+
+
+def rating(actual, expected):
+    r = [a / e for a, e in zip(actual, expected)]  # damage, frags, spotted, defence, wins
+    win_c = max(0, (r[4] - 0.71) / 0.29)
+    dmg_c = max(0, (r[0] - 0.22) / 0.78)
+    frag_c = max(0, min(dmg_c + 0.2, (r[1] - 0.12) / 0.88))
+    spot_c = max(0, min(dmg_c + 0.1, (r[2] - 0.38) / 0.62))
+    def_c = max(0, min(dmg_c + 0.1, (r[3] - 0.10) / 0.90))
+    return round(980 * dmg_c + 210 * dmg_c * frag_c + 155 * frag_c * spot_c + 75 * def_c * frag_c
+                 + 145 * min(1.8, win_c))
+
+
+def ratings_of(garage, battle_tank, e_table):
+    keys = ["damage_dealt", "frags", "spotted", "dropped_capture_points", "wins"]
+    battles = sum(entry["all"]["battles"] for entry in garage)
+    covered = [entry for entry in garage if entry["tank_id"] in e_table]
+    account = None
+    if battles and sum(entry["all"]["battles"] for entry in covered) >= 0.6 * battles:
+        actual = [sum(entry["all"][k] for entry in covered) for k in keys]
+        wanted = [sum(entry["all"]["battles"] * e_table[entry["tank_id"]][i] for entry in covered)
+                  for i in range(5)]
+        account = rating(actual, wanted)
+    tank = None
+    for entry in covered:
+        if entry["tank_id"] == battle_tank and entry["all"]["battles"] >= 10:
+            tank = rating([entry["all"][k] / entry["all"]["battles"] for k in keys], e_table[battle_tank])
+    return account, tank
 
 
 SCHEMA = """
@@ -340,6 +479,24 @@ class report(HistoryCase):
         after = files()
         self.assertEqual(sorted(after), sorted(before))
         self.assertTrue(after == before, "a report changed a file")
+
+    def test_expected_values_need_a_history_and_a_region_of_the_publisher(self):
+        generate_history(self.history, 1.0, 10, seed=3)  # the first layout, which has no expected values
+        before = open(self.history, "rb").read()
+        run = self.ws.run(["--expected-values", self.history])
+        self.assertEqual((run.code, run.stdout.replace("\r\n", "\n")),
+                         (0, "tank_id,tank,tier,accounts,damage,win_rate,frags,spotted,defence\n"),
+                         run.describe())
+        self.assertEqual(self.run_report()[-1], "Expected values: 0 tanks from 0 players")
+        self.assertTrue(open(self.history, "rb").read() == before, "a reader changed the history")
+        for args, code, message in [
+                (["--expected-values", self.ws.path("none.sqlite")], 1, "no battle history at"),
+                (["--expected-values", self.history, "--region", "mars"], 2, "unknown region 'mars' of wg: use eu, na, asia"),
+                (["--expected-values", self.history, "--publisher", "lesta", "--region", "eu"], 2, "lesta has one region"),
+                (["--expected-values", self.history, "--history", self.history], 2, "--expected-values takes no")]:
+            run = self.ws.run(args)
+            self.assertEqual(run.code, code, run.describe())
+            self.assertIn(message, run.stderr)
 
     def test_a_missing_history_is_an_error_and_stays_missing(self):
         run = self.ws.run(["--history-report", self.ws.path("none.sqlite")])

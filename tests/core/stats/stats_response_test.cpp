@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "stats/garage.h"
 #include "stats/stats_response.h"
 
 namespace kestrova::core {
@@ -238,6 +239,54 @@ TEST(StatsResponse, BodiesThatAreNotDocuments) {
     EXPECT_TRUE(parse_statistics_body(nested(max_statistics_nesting), {}));
     // brackets inside strings are text, not nesting
     EXPECT_TRUE(parse_statistics_body("[\"" + std::string(1000, '[') + "\\\"\"]", {}));
+}
+
+} // namespace
+} // namespace kestrova::core
+
+namespace kestrova::core {
+namespace {
+
+// Only a tank whose six counts are whole numbers within 32 bits, with no more wins than battles, is
+// one the expected values and the ratings can use; the tank figures keep their own, older rule.
+TEST(GarageAnswer, OnlyCountsThatMakeSenseAreKept) {
+    const struct {
+        const char* all;
+        bool totals;
+        bool shown;
+    } cases[] = {
+        {R"({"battles": 30, "wins": 15, "damage_dealt": 60000, "frags": 27, "spotted": 36, "dropped_capture_points": 18})",
+         true, true},
+        {R"({"battles": 30, "wins": 31, "damage_dealt": 60000, "frags": 27, "spotted": 36, "dropped_capture_points": 18})",
+         false, false},
+        {R"({"battles": 30, "wins": 15, "damage_dealt": 60000, "frags": -1, "spotted": 36, "dropped_capture_points": 18})",
+         false, true},
+        {R"({"battles": 30, "wins": 15, "damage_dealt": 60000, "frags": 27, "spotted": 4294967296, "dropped_capture_points": 18})",
+         false, true},
+        {R"({"battles": 30, "wins": 15, "damage_dealt": 60000, "frags": 27, "spotted": 36})", false, true},
+        {R"({"battles": 30, "wins": 15, "damage_dealt": 60000, "frags": 27.5, "spotted": 36, "dropped_capture_points": 18})",
+         false, true},
+        {R"({"battles": 30, "wins": 15, "damage_dealt": 4294967296, "frags": 27, "spotted": 36, "dropped_capture_points": 18})",
+         false, true},
+    };
+    for (const auto& c : cases) {
+        const std::string body = std::string(R"({"status": "ok", "data": {"9": [{"tank_id": 1, "all": )") +
+                                 c.all + R"(}, {"tank_id": 2}, {"all": {}}, 7]}})";
+        const auto answer = parse_garage_body(body, 9);
+        ASSERT_TRUE(answer) << c.all;
+        EXPECT_EQ(answer->kind, GarageAnswer::Kind::list);
+        ASSERT_EQ(answer->tanks.size(), 2u) << "entries without a tank id are left out";
+        EXPECT_EQ(answer->tanks[0].totals.has_value(), c.totals) << c.all;
+        EXPECT_EQ(answer->tanks[0].shown.has_value(), c.shown) << c.all;
+        EXPECT_FALSE(answer->tanks[1].has_all);
+    }
+    EXPECT_EQ(parse_garage_body(R"({"status": "ok", "data": {"9": null}})", 9)->kind,
+              GarageAnswer::Kind::null_value);
+    EXPECT_EQ(parse_garage_body(R"({"status": "ok", "data": {"9": {}}})", 9)->kind,
+              GarageAnswer::Kind::other);
+    EXPECT_EQ(parse_garage_body(R"({"status": "ok", "data": {"8": []}})", 9)->kind,
+              GarageAnswer::Kind::absent);
+    EXPECT_FALSE(parse_garage_body(R"({"status": "ok", "data": {"9": [)", 9));
 }
 
 } // namespace

@@ -86,11 +86,12 @@ protected:
     std::string text() const { return test::read_file(file_); }
     std::vector<json> requests() const { return server_->requests(); }
     std::vector<std::string> log() const { return test::core_log_lines(dir_ / "appdata"); }
-    std::string url(std::uint32_t account, int tank_id) const {
+    // the whole garage: no tank id
+    std::string url(std::uint32_t account) const {
         return server_->base_url() + tanks_path +
                "?application_id=***&account_id=" + std::to_string(account) +
-               "&tank_id=" + std::to_string(tank_id) +
-               "&fields=tank_id,all.battles,all.wins,all.damage_dealt";
+               "&fields=tank_id,all.battles,all.wins,all.damage_dealt,all.frags,all.spotted,"
+               "all.dropped_capture_points";
     }
 
     TempFolder dir_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
@@ -137,7 +138,7 @@ TEST_F(TankStatistics, EachKindOfAnswerGivesItsFigures) {
     ASSERT_EQ(seen.size(), 6u);
     std::ranges::sort(seen, {},
                       [](const json& r) { return std::stoi(r["account_ids"][0].get<std::string>()); });
-    EXPECT_EQ(seen[0]["tank_id"], "101");
+    EXPECT_EQ(seen[0]["tank_id"], nullptr);
     EXPECT_EQ(seen[0]["user_agent"], "Kestrova by Dravik/1.0");
     // the n-th request takes the n-th id of the rotation
     const std::vector<std::string> rotation = {wg_id_a, wg_id_b, wg_id_a, wg_id_b, wg_id_a, wg_id_b};
@@ -148,7 +149,7 @@ TEST_F(TankStatistics, EachKindOfAnswerGivesItsFigures) {
     EXPECT_EQ(ids, rotation);
     auto lines = log();
     std::ranges::sort(lines);
-    EXPECT_EQ(lines.front(), "[wg] GET " + url(1, 101));
+    EXPECT_EQ(lines.front(), "[wg] GET " + url(1));
     EXPECT_EQ(lines.size(), 6u);
 }
 
@@ -222,10 +223,10 @@ TEST_F(TankStatistics, AFailedPassLeavesTheCareerFile) {
     serve({{{"status", 503}}});
     write(players(1));
     ASSERT_EQ(pass(), 1);
-    EXPECT_EQ(log(), (std::vector<std::string>{"[wg] GET " + url(1, 101),
-                                               "[wg] http=503 for " + url(1, 101) + " (attempt 1/3)",
-                                               "[wg] http=503 for " + url(1, 101) + " (attempt 2/3)",
-                                               "[wg] http=503 for " + url(1, 101) + " (attempt 3/3)",
+    EXPECT_EQ(log(), (std::vector<std::string>{"[wg] GET " + url(1),
+                                               "[wg] http=503 for " + url(1) + " (attempt 1/3)",
+                                               "[wg] http=503 for " + url(1) + " (attempt 2/3)",
+                                               "[wg] http=503 for " + url(1) + " (attempt 3/3)",
                                                "[wg] tank statistics not added: wg api retries exhausted"}));
     const auto seen = requests();
     ASSERT_EQ(seen.size(), 3u);
@@ -321,11 +322,11 @@ TEST_F(TankStatistics, OutOfRangeFiguresAreMissing) {
          4294967295u},
         {"as many wins as battles", {{"battles", 7}, {"wins", 7}, {"damage_dealt", 700}}, 7u},
     };
-    json tanks = json::object();
+    json garages = json::object();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        tanks[std::to_string(i + 1)] = cases[i].all;
+        garages[std::to_string(i + 1)] = json::array({{{"tank_id", 101 + i}, {"all", cases[i].all}}});
     }
-    serve({{{"tanks", tanks}}});
+    serve({{{"accounts", garages}}});
     write(players(static_cast<std::uint32_t>(std::size(cases))));
 
     ASSERT_EQ(pass(), 0);

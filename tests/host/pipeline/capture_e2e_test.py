@@ -210,7 +210,10 @@ def f1_then_monitor(args):
     """First start, Run, F1 in a battle, then a second battle captured by the monitor alone."""
     paths = harness.tank_db_steps()
     paths["/wotb/account/info/"] = [{"accounts": {a: stats(i) for i, a in enumerate(ACCOUNTS)}}]
-    paths["/wotb/tanks/stats/"] = [{"tanks": {a: {"battles": 10 + i, "wins": 5, "damage_dealt": 9000}
+    # the tanks of the recording's players, as its garage answers name them
+    tanks = {"1001": 513, "1002": 1, "1003": 65000, "1004": 529, "2001": 1, "2003": 257}
+    paths["/wotb/tanks/stats/"] = [{"tanks": {a: {"tank_id": tanks.get(a, 0), "battles": 10 + i, "wins": 5,
+                                                  "damage_dealt": 9000}
                                               for i, a in enumerate(ACCOUNTS)}}]
     with WineUserReplays() as replays, harness.StatsServer(args.scratch, paths) as server:
         s = new_session(args, "capture-f1", environment=environment(server))

@@ -149,10 +149,13 @@ TEST(TankPass, LeavesAFileThatChangedDuringItAsItIs) {
         std::error_code ignored;
         fs::remove_all(dir.path() / "server", ignored);
         const test::StatsServer server(
-            dir, json{{"paths",
-                       {{"/wotb/tanks/stats/",
-                         {{{"delay", 1.0},
-                           {"tanks", {{"7", {{"battles", 11}, {"wins", 5}, {"damage_dealt", 5500}}}}}}}}}}});
+            dir,
+            json{{"paths",
+                  {{"/wotb/tanks/stats/",
+                    {{{"delay", 1.0},
+                      {"tanks",
+                       {{"7",
+                         {{"tank_id", 101}, {"battles", 11}, {"wins", 5}, {"damage_dealt", 5500}}}}}}}}}}});
         const ScopedEnv host("KESTROVA_WG_API_HOST_EU", server.base_url());
         const ScopedEnv region("KESTROVA_WG_REGION", std::nullopt);
         const ScopedEnv ids("KESTROVA_WG_APPLICATION_IDS", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1");
@@ -223,7 +226,9 @@ TEST(TankPass, RecordsTheFiguresOfThePlacedFileInTheHistory) {
             accounts[std::to_string(id)] = {
                 {"statistics",
                  {{"all", {{"battles", 2000}, {"wins", 1000}, {"losses", 950}, {"damage_dealt", 2400000}}}}}};
-            tanks[std::to_string(id)] = {{"battles", 11}, {"wins", 5}, {"damage_dealt", 5500}};
+            // the garage names the battle's tank (513 in every session recording)
+            tanks[std::to_string(id)] = {
+                {"tank_id", 513}, {"battles", 11}, {"wins", 5}, {"damage_dealt", 5500}};
         }
     }
     const test::StatsServer server(dir, json{{"paths",
@@ -237,7 +242,8 @@ TEST(TankPass, RecordsTheFiguresOfThePlacedFileInTheHistory) {
     const std::wstring recording = (fs::path(KESTROVA_TEST_DATA) / "core" / "session_1.wotreplay").wstring();
     const std::wstring file = (dir.path() / L"players_1.json").wstring();
 
-    const ExportOutcome exported = export_recording(recording, file, ClientKind::steam_or_wargaming);
+    const ExportOutcome exported = export_recording(recording, file, ClientKind::steam_or_wargaming,
+                                                    dir.path() / L"recording_Tester.wotbreplay");
     ASSERT_TRUE(exported.succeeded());
     ASSERT_GT(exported.battle_id, 0);
     EXPECT_EQ(players_with_tank_figures(history_path(), exported.battle_id), 0);
