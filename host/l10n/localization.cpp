@@ -18,6 +18,8 @@ std::array<std::wstring, text_key_count>& table() {
 
 const std::wstring empty_text;
 Language current = Language::russian;
+// the language of the table as built, whose counted texts take that language's forms
+Language built = Language::russian;
 
 std::wstring_view text_in(const TextRow& row, Language language) {
     switch (language) {
@@ -78,6 +80,37 @@ std::wstring tr_filled(TextKey key, std::initializer_list<Filled> values) {
     return text;
 }
 
+PluralForm plural_form(Language language, std::uint64_t count) {
+    if (normalized(language) == Language::english) {
+        return count == 1 ? PluralForm::one : PluralForm::many;
+    }
+    const std::uint64_t last = count % 10;
+    const std::uint64_t last_two = count % 100;
+    if (last == 1 && last_two != 11) {
+        return PluralForm::one;
+    }
+    if (last >= 2 && last <= 4 && (last_two < 12 || last_two > 14)) {
+        return PluralForm::few;
+    }
+    return PluralForm::many;
+}
+
+std::wstring tr_count(TextKey key, std::uint64_t count) {
+    const std::wstring_view forms = tr(key);
+    std::size_t wanted = std::to_underlying(plural_form(built, count));
+    std::size_t start = 0;
+    for (; wanted > 0; --wanted) {
+        const std::size_t bar = forms.find(L'|', start);
+        if (bar == std::wstring_view::npos) {
+            break; // fewer forms: the last one stands for the rest
+        }
+        start = bar + 1;
+    }
+    std::wstring text(forms.substr(start, forms.find(L'|', start) - start));
+    fill(text, L"{n}", std::to_wstring(count));
+    return text;
+}
+
 std::wstring tr_numbered(TextKey key, int count) {
     std::wstring text = tr(key);
     fill(text, L"{n}", std::to_wstring(count));
@@ -91,6 +124,7 @@ void build_text_table(Language language) {
     for (const TextRow& row : text_rows()) {
         texts[std::to_underlying(row.key)] = text_in(row, language);
     }
+    built = normalized(language);
 }
 
 Language current_language() {

@@ -4,6 +4,7 @@
 // main thread at start-up (and again on the language screen) before any other host thread runs, and
 // only read afterwards, so lookups take no lock.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -33,6 +34,15 @@ struct Filled {
     std::wstring value;
 };
 std::wstring tr_filled(TextKey key, std::initializer_list<Filled> values);
+
+// The grammatical number a count takes: English has one and many; Russian and Ukrainian also few
+// (2-4, 22-24, ... but not 12-14).
+enum class PluralForm : std::uint8_t { one, few, many };
+PluralForm plural_form(Language language, std::uint64_t count);
+
+// A counted text ("{n} battle|{n} battles" for one|few|many; a missing form is the last one given)
+// in the form `count` takes in the current language, {n} filled in.
+std::wstring tr_count(TextKey key, std::uint64_t count);
 
 // Throws the current table away and fills it with the texts of language; an index outside the three
 // languages builds the Russian table.

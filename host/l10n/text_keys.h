@@ -65,10 +65,12 @@ enum class TextKey : std::uint16_t {
     settings_application_ids,
     settings_hotkeys_game_in_front,
     settings_hotkeys_always,
-    settings_battle_history,
+    settings_battle_history, // the item while the history is on
+    settings_battle_history_off,
     battle_history_title,
     battle_history_on,
     battle_history_off,
+    battle_history_off_stops, // what the history's being off also stops
     settings_back,
     enter_choice,
     sort_mode_title,
@@ -93,6 +95,7 @@ enum class TextKey : std::uint16_t {
     display_field_enabled,
     display_field_disabled,
     display_fields_instructions,
+    display_field_needs_history, // beside the items that show nothing while the history is off
     about_description,
     about_usage_header,
     about_usage_1,
@@ -183,10 +186,13 @@ enum class TextKey : std::uint16_t {
     // The battle history and the session
     history_set_aside,   // the history file could not be used and was set aside
     history_not_kept,    // this battle did not go into the history
-    session_line,        // {n} battles, {w} wins, {p} their percent, {d} average damage
+    session_line,        // {battles} and {wins} counted, {p} the wins' percent, {d} average damage
     session_unavailable, // the author's statistics cannot be had
     win_chance_k_default,
-    win_chance_k_fitted, // {k}, fitted on {n} battles
+    win_chance_k_fitted, // {k}, fitted on {battles}
+    session_battles,     // counted (tr_count): one|few|many
+    session_wins,        // counted
+    fitted_on_battles,   // counted, as win_chance_k_fitted's {battles} says it
 
     // Overlay
     allies_title,

@@ -29,6 +29,21 @@ bool contains_any(std::wstring_view text, const std::array<std::wstring_view, N>
 } // namespace
 
 LogTone tone_of(std::wstring_view text) noexcept {
+    // a message that opens with a mark says its tone itself, whatever words follow ("... or another
+    // error" in a warning)
+    const std::size_t first = text.find_first_not_of(L' ');
+    if (first != std::wstring_view::npos) {
+        switch (text[first]) {
+        case L'\u274C':
+            return LogTone::error;
+        case L'\u26A0':
+            return LogTone::warning;
+        case L'\u2705':
+            return LogTone::success;
+        default:
+            break;
+        }
+    }
     if (contains_any(text, error_words)) {
         return LogTone::error;
     }

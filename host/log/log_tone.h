@@ -10,7 +10,8 @@ namespace kestrova {
 
 enum class LogTone : std::uint8_t { neutral, error, warning, success };
 
-// Case-sensitive substring search; error wins over warning, warning over success.
+// The mark a message opens with (U+274C error, U+26A0 warning, U+2705 success), else a case-sensitive
+// search for words: error wins over warning, warning over success.
 LogTone tone_of(std::wstring_view text) noexcept;
 
 // The console attributes for a tone: the background half of `current` kept, the foreground

@@ -9,13 +9,18 @@ namespace {
 
 void print_items(const DisplayFields& fields) {
     const ConsoleContext console = read_console_context();
+    const bool history = load_battle_history();
     for (std::size_t i = 0; i < menus::display_field_items.size(); ++i) {
         const auto [field, label] = menus::display_field_items[i];
         const bool picked_automatically = field == DisplayField::nickname || field == DisplayField::tank;
         if (picked_automatically && !menus::nickname_and_tank_offered(fields)) {
             continue;
         }
-        print_toggle_item(console, static_cast<int>(i) + 1, tr(label), fields[field]);
+        std::wstring shown = tr(label);
+        if (!history && menus::needs_battle_history(field)) {
+            shown += L" " + tr(key::display_field_needs_history);
+        }
+        print_toggle_item(console, static_cast<int>(i) + 1, shown, fields[field]);
     }
     print_menu_item(console, menus::display_fields_back, tr(key::settings_back));
 }

@@ -75,6 +75,11 @@ inline constexpr std::array display_field_items{
 };
 inline constexpr int display_fields_back = static_cast<int>(display_field_items.size()) + 1;
 
+// The items that show nothing while the battle history is off: the history keeps what they show.
+constexpr bool needs_battle_history(DisplayField field) noexcept {
+    return field == DisplayField::met_before || field == DisplayField::session_row;
+}
+
 // What one line typed on the display fields screen does.
 struct DisplayFieldsStep {
     DisplayFields fields; // after the line

@@ -11,8 +11,10 @@ namespace kestrova {
 
 void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
     for (;;) {
-        // the hotkeys item names the choice in force; choosing it switches to the other
+        // the hotkeys and history items name the choice in force; choosing hotkeys switches to the other
         const HotkeyScope scope = read_hotkey_scope();
+        const TextKey history_item =
+            load_battle_history() ? key::settings_battle_history : key::settings_battle_history_off;
         const TextKey items[] = {key::settings_change_region,
                                  key::settings_change_language,
                                  key::settings_change_sort_mode,
@@ -21,7 +23,7 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
                                  key::settings_application_ids,
                                  scope == HotkeyScope::always ? key::settings_hotkeys_always
                                                               : key::settings_hotkeys_game_in_front,
-                                 key::settings_battle_history,
+                                 history_item,
                                  key::settings_back};
         switch (menus::ask_numbered_menu(key::settings_title, items, key::enter_choice)) {
         case key::settings_change_region:
@@ -55,6 +57,7 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
                                                            : HotkeyScope::always);
             break;
         case key::settings_battle_history:
+        case key::settings_battle_history_off:
             battle_history_screen();
             break;
         case key::settings_back:
@@ -88,6 +91,7 @@ void sort_mode_screen(PipelineContext& context, overlay::OverlayThread& overlay)
 void battle_history_screen() {
     show_header();
     menus::prompt(key::battle_history_title);
+    menus::prompt(key::battle_history_off_stops);
     const ConsoleContext console = read_console_context();
     const bool on = load_battle_history();
     print_choice_item(console, 1, tr(key::battle_history_on), on ? 1 : 2);

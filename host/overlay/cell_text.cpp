@@ -55,12 +55,26 @@ std::wstring nickname_cell(const PlayerRow& row, int nick_length) {
     return cut(std::move(text), static_cast<std::size_t>(limit));
 }
 
-std::wstring with_met_before(std::wstring nickname, const PlayerRow& row) {
-    // after the cut, so that a long nickname never hides it
+constexpr std::wstring_view met_before_lead = L" \u00B7";
+
+std::wstring with_met_before(std::wstring cell, const PlayerRow& row) {
+    // after the cut, so that a long name never hides it
     if (row.met_before.value_or(0) > 0) {
-        nickname += L" \u00B7" + std::to_wstring(*row.met_before);
+        cell += std::wstring(met_before_lead) + std::to_wstring(*row.met_before);
     }
-    return nickname;
+    return cell;
+}
+
+MarkedText split_met_before(std::wstring_view cell) {
+    const std::size_t lead = cell.rfind(met_before_lead);
+    if (lead == std::wstring_view::npos || lead + met_before_lead.size() == cell.size()) {
+        return {cell, {}};
+    }
+    const std::wstring_view count = cell.substr(lead + met_before_lead.size());
+    if (!std::ranges::all_of(count, [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
+        return {cell, {}};
+    }
+    return {cell.substr(0, lead), cell.substr(lead)};
 }
 
 std::wstring tank_cell(const PlayerRow& row, bool tank_only) {
@@ -94,7 +108,9 @@ std::wstring cell_text(Column column, const PlayerRow& row, const CellOptions& o
         return options.met_before ? with_met_before(nickname_cell(row, options.nick_length), row)
                                   : nickname_cell(row, options.nick_length);
     case CellFormat::tank:
-        return tank_cell(row, options.tank_only);
+        // Smart display hides the nickname column when no tank repeats: the mark comes with the tank
+        return options.met_before && options.tank_only ? with_met_before(tank_cell(row, true), row)
+                                                       : tank_cell(row, options.tank_only);
     case CellFormat::count:
     case CellFormat::percent:
     case CellFormat::whole:
@@ -146,6 +162,34 @@ std::wstring fitted_text(std::wstring_view text, int width,
         }
     }
     return shortened(text, fits);
+}
+
+std::vector<std::wstring> session_row_lines(std::wstring_view text, int width,
+                                            const std::function<int(std::wstring_view)>& measure) {
+    constexpr std::wstring_view comma = L", ";
+    std::vector<std::wstring> lines;
+    while (!text.empty()) {
+        // the longest start that ends at a comma and fits; the first piece when none does
+        std::size_t end = text.size();
+        if (measure(text) > width) {
+            std::size_t fits = std::wstring_view::npos;
+            for (std::size_t at = text.find(comma); at != std::wstring_view::npos;
+                 at = text.find(comma, at + 1)) {
+                if (measure(text.substr(0, at + 1)) > width) {
+                    break;
+                }
+                fits = at;
+            }
+            if (fits == std::wstring_view::npos) {
+                fits = text.find(comma);
+            }
+            end = fits == std::wstring_view::npos ? text.size() : fits + 1;
+        }
+        lines.push_back(fitted_text(text.substr(0, end), width, measure));
+        text.remove_prefix(end);
+        text.remove_prefix(std::min(text.find_first_not_of(L' '), text.size()));
+    }
+    return lines;
 }
 
 std::wstring left_out_cell(std::size_t count) {

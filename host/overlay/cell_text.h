@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "overlay/player_row.h"
 #include "overlay/table_model.h"
@@ -17,8 +18,15 @@ inline constexpr std::wstring_view author_prefix = L"\u2605 ";
 
 // The nickname, author-marked, cut to `nick_length` (clamped to 3..24) code units plus "...".
 std::wstring nickname_cell(const PlayerRow& row, int nick_length);
-// The nickname cell with " ·N" after it for a player met in N earlier battles of the history.
-std::wstring with_met_before(std::wstring nickname, const PlayerRow& row);
+// The nickname cell (or the tank cell, when it stands alone) with " ·N" after it for a player met in
+// N earlier battles of the history.
+std::wstring with_met_before(std::wstring cell, const PlayerRow& row);
+// A cell's text without its " ·N", and the mark itself (empty when it has none).
+struct MarkedText {
+    std::wstring_view text;
+    std::wstring_view mark;
+};
+MarkedText split_met_before(std::wstring_view cell);
 
 // The tank short name or "n/a", author-marked in the tank-only case, cut to 7 code units plus
 // "..." when gun marks need room beside it, else to 10.
@@ -28,7 +36,8 @@ std::wstring tank_cell(const PlayerRow& row, bool tank_only);
 struct CellOptions {
     int nick_length = max_nick_chars;
     bool tank_only = false;
-    bool met_before = true; // the marker of earlier battles with the player beside the nickname
+    // the mark of earlier battles with the player, beside the nickname (or the tank standing alone)
+    bool met_before = true;
 };
 
 // The cell of any column: the nickname and tank cells above, a figure in its column's format, or
@@ -45,6 +54,11 @@ PerColumn<std::wstring> averages_cells(const Averages& averages);
 // undone first, so the dots are never doubled).
 std::wstring fitted_text(std::wstring_view text, int width,
                          const std::function<int(std::wstring_view)>& measure);
+
+// The session row as drawn in `width` pixels: one line when it fits, else broken after its commas
+// into as few lines as fit, each fitted to the width.
+std::vector<std::wstring> session_row_lines(std::wstring_view text, int width,
+                                            const std::function<int(std::wstring_view)>& measure);
 
 // The last row of a table too tall for the screen: how many players are not shown.
 std::wstring left_out_cell(std::size_t count);

@@ -446,6 +446,20 @@ bool OverlayApp::handle_thread_message(const MSG& message) {
         store_display_fields();
         repaint();
         return true;
+    case msg_win_chance:
+        display.allies_win_chance = allies_win_chance_of(message.wParam);
+        lift_fit_cap();
+        repaint();
+        return true;
+    case msg_session_line: {
+        const std::unique_ptr<std::wstring> line(reinterpret_cast<std::wstring*>(message.lParam));
+        if (line) {
+            display.session_line = std::move(*line);
+            lift_fit_cap();
+            repaint();
+        }
+        return true;
+    }
     default:
         return false;
     }
@@ -710,6 +724,11 @@ DWORD WINAPI overlay_thread_main(LPVOID start) {
         const int result = app.run(std::move(kept));
         std::unique_ptr<OverlayThreadStart> next = app.take_relaunch();
         if (!next) {
+            // the texts still queued for this thread are its own to free
+            MSG left{};
+            while (::PeekMessageW(&left, nullptr, msg_session_line, msg_session_line, PM_REMOVE) != FALSE) {
+                delete reinterpret_cast<std::wstring*>(left.lParam);
+            }
             return static_cast<DWORD>(result);
         }
         kept = app.take_windows();

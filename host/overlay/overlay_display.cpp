@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <kestrova/core.h>
-
 #include "overlay/battle_state.h"
 #include "settings/settings.h"
 
@@ -92,23 +90,11 @@ void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch)
         display.win_chance = fields[DisplayField::win_chance];
         display.session_row = fields[DisplayField::session_row];
     }
-    display.win_chance_k = launch.win_chance_k;
+    display.allies_win_chance = launch.allies_win_chance;
     display.session_line = launch.session_line;
     if (std::optional<PlayerRows> rows = read_players_file(display.players_file)) {
-        if (!rows->empty()) {
-            display.team_one_win_chance.store(team_one_win_chance(display));
-        }
         display.replace_rows(std::move(*rows));
     }
-}
-
-double team_one_win_chance(const OverlayDisplay& display) {
-    static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows strings are UTF-16");
-    double percent = 0;
-    return core_win_chance(reinterpret_cast<const char16_t*>(display.players_file.c_str()), 1,
-                           display.win_chance_k, &percent) == 0
-               ? percent
-               : -1.0;
 }
 
 } // namespace kestrova::overlay

@@ -34,7 +34,9 @@ public:
     bool smart_display = false;
     bool met_before = true;  // the marker beside the nickname
     bool win_chance = false; // the allies' header gives their win chance
-    double win_chance_k = 1.0;
+    // as the pipeline gives it with the players file (the launch, then a message when the file is
+    // replaced); nothing when unknown
+    std::optional<double> allies_win_chance;
     bool session_row = true; // the allies' row of the session's figures, below the averages
     std::wstring session_line;
 
@@ -45,9 +47,6 @@ public:
     // otherwise each look again: under Wine a look-up of a folder the battle has taken away
     // searches the folder above it
     std::atomic<BattleSeen> battle_seen{BattleSeen::not_yet};
-    // team 1's win chance in percent as the watcher last read the players file, negative when
-    // unknown: worked out once per change of the file, not at every paint
-    std::atomic<double> team_one_win_chance{-1.0};
 
     // A consistent copy of the rows and the status message, for one paint.
     [[nodiscard]] RowsSnapshot snapshot() const;
@@ -69,9 +68,6 @@ private:
 
 // Fills the display from the launch record and config.json, and reads the players file once.
 void load_display_settings(OverlayDisplay& display, const OverlayLaunch& launch);
-
-// Team 1's win chance in percent from the players file, negative when it cannot be worked out.
-double team_one_win_chance(const OverlayDisplay& display);
 
 // Reads the players file; nothing when it cannot be read or does not parse.
 std::optional<PlayerRows> read_players_file(const std::wstring& path);

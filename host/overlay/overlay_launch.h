@@ -3,6 +3,7 @@
 // What an overlay thread is started with (OverlayThread::start).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "settings/setting_rules.h"
@@ -18,7 +19,9 @@ struct OverlayLaunch {
     SortMode sort_mode = SortMode::client;
     std::int32_t nick_length = 24; // 3..24
     ColumnSet columns = columns_of(DisplayFields{});
-    double win_chance_k = 1.0; // the Run's k for the allies' win chance
+    // the allies' win chance in percent as the pipeline worked it out from players_file; nothing
+    // when it could not
+    std::optional<double> allies_win_chance;
     std::wstring session_line; // the session so far; empty before its first result
 };
 

@@ -2,12 +2,15 @@
 
 // The overlay thread's messages: every sender builds them with the functions below and posts them
 // through OverlayThread::post (the F2 toggle also to a window); the overlay decodes them with the
-// functions at the end. lParam is 0 for all of them; only OverlayThread's relaunch carries one.
+// functions at the end. lParam is 0 for all of them; only OverlayThread's relaunch and session line
+// carry one.
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "settings/setting_rules.h"
 
@@ -24,6 +27,9 @@ inline constexpr UINT msg_smart_display = WM_APP + 8;
 // lParam: a heap OverlayThreadStart for the same thread's next launch, which the thread takes over
 inline constexpr UINT msg_relaunch = WM_APP + 9;
 inline constexpr UINT msg_battle_ended = WM_APP + 10;
+inline constexpr UINT msg_win_chance = WM_APP + 11;
+// lParam: a heap std::wstring, the session's new line, which the overlay takes over
+inline constexpr UINT msg_session_line = WM_APP + 12;
 
 struct OverlayMessage {
     UINT message;
@@ -33,6 +39,8 @@ struct OverlayMessage {
 
 namespace wire {
 inline constexpr WPARAM toggle = static_cast<WPARAM>(-1);
+inline constexpr WPARAM unknown = static_cast<WPARAM>(-1);
+inline constexpr double hundredths = 100.0;
 constexpr WPARAM direction(int direction) noexcept {
     return direction < 0 ? static_cast<WPARAM>(-1) : 1;
 }
@@ -78,6 +86,14 @@ constexpr OverlayMessage set_columns(const ColumnSet& columns) noexcept {
 constexpr OverlayMessage set_smart_display(bool on) noexcept {
     return {msg_smart_display, on ? WPARAM{1} : WPARAM{0}};
 }
+// the allies' win chance in percent (0..100, to a hundredth) for the players file now in place;
+// nothing when it cannot be worked out
+inline OverlayMessage set_allies_win_chance(std::optional<double> percent) noexcept {
+    if (!percent || !(*percent >= 0.0 && *percent <= 100.0)) {
+        return {msg_win_chance, wire::unknown};
+    }
+    return {msg_win_chance, static_cast<WPARAM>(std::lround(*percent * wire::hundredths))};
+}
 
 // The two ways a message travels: to the overlay thread's queue (OverlayThread::post for everyone
 // but the overlay itself), or to one of its windows.
@@ -112,6 +128,13 @@ constexpr int nick_length_of(WPARAM wparam) noexcept {
     return static_cast<int>(value < min_nick_chars   ? min_nick_chars
                             : value > max_nick_chars ? max_nick_chars
                                                      : value);
+}
+// msg_win_chance: the percent, or nothing when unknown.
+constexpr std::optional<double> allies_win_chance_of(WPARAM wparam) noexcept {
+    if (wparam > static_cast<WPARAM>(100.0 * wire::hundredths)) {
+        return std::nullopt;
+    }
+    return static_cast<double>(wparam) / wire::hundredths;
 }
 // msg_columns
 constexpr ColumnSet columns_in(WPARAM mask) noexcept {

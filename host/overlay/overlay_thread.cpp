@@ -170,6 +170,18 @@ bool OverlayThread::post(const OverlayMessage& message) const noexcept {
     return handle_ && id_ != 0 && post_to_thread(id_, message);
 }
 
+bool OverlayThread::post_session_line(std::wstring line) const {
+    auto text = std::make_unique<std::wstring>(std::move(line));
+    const std::lock_guard state(state_mutex_);
+    if (!handle_ || id_ == 0 ||
+        ::PostThreadMessageW(id_, msg_session_line, 0, reinterpret_cast<LPARAM>(text.get())) == FALSE) {
+        return false;
+    }
+    // posted: the thread frees it, also when it ends before taking it
+    static_cast<void>(text.release());
+    return true;
+}
+
 bool OverlayThread::running() const noexcept {
     const std::lock_guard state(state_mutex_);
     return handle_ && still_running(handle_.get(), 0);

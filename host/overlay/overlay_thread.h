@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "overlay/overlay_launch.h"
 #include "overlay/overlay_messages.h"
@@ -39,6 +40,8 @@ public:
     // Posts a thread message to the overlay thread while one runs; false (nothing posted) otherwise.
     // A post that reaches a thread which is just ending is lost without harm.
     bool post(const OverlayMessage& message) const noexcept;
+    // The session's new line for the overlay shown now (msg_session_line); false when none runs.
+    bool post_session_line(std::wstring line) const;
 
     // Whether an overlay thread exists and has not ended yet.
     [[nodiscard]] bool running() const noexcept;

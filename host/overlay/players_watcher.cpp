@@ -102,14 +102,11 @@ bool PlayersWatch::reread() {
             // the file is rewritten while we read it at times; a failed read keeps what is shown
             if (std::optional<PlayerRows> rows = read_players_file(display_.players_file)) {
                 shown_stamp_ = stamp;
-                const double chance = rows->empty() ? -1.0 : team_one_win_chance(display_);
                 changed = display_.replace_rows(std::move(*rows)) || changed;
-                changed = display_.team_one_win_chance.exchange(chance) != chance || changed;
             }
         }
     } else {
         shown_stamp_.reset();
-        display_.team_one_win_chance.store(-1.0);
         if (display_.clear_rows()) {
             changed = true;
         }

@@ -43,8 +43,12 @@ public:
             mark_room = author_mark_room(scale_);
             text.remove_prefix(author_prefix.size());
         }
-        const std::wstring shown =
-            fitted_text(text, width - mark_room, [this](std::wstring_view part) { return font_width(part); });
+        // the met-before mark stays whole: only the name before it is cut
+        const MarkedText marked = split_met_before(text);
+        const int met_room = marked.mark.empty() ? 0 : font_width(marked.mark);
+        std::wstring shown = fitted_text(marked.text, width - mark_room - met_room,
+                                         [this](std::wstring_view part) { return font_width(part); });
+        shown += marked.mark;
         body(x + mark_room, y, colour, shown, width - mark_room, left_line);
         return mark_room + font_width(shown);
     }
@@ -335,16 +339,13 @@ int draw_players(const TablePaint& p, const TableContent& content, int y, int wi
     return draw_averages(p, content.rows, y, width);
 }
 
-// "Win chance 57 %" for the allies' team, from the watcher's last reading of the players file.
-std::optional<std::wstring> allies_win_chance(const OverlayDisplay& display, const PlayerRows& allies) {
-    const std::optional<std::int32_t> team = allies.front().team_number;
-    const double team_one = display.team_one_win_chance.load();
-    if (!team || (*team != 1 && *team != 2) || team_one < 0) {
+// "Win chance 57 %" for the allies, as the pipeline worked it out for the players file.
+std::optional<std::wstring> allies_win_chance(const OverlayDisplay& display) {
+    if (!display.allies_win_chance) {
         return std::nullopt;
     }
-    // the teams' chances add up to 100 %, clamped alike on either side
-    const double percent = *team == 1 ? team_one : 100.0 - team_one;
-    return tr_filled(key::win_chance_header, {{L"{p}", std::to_wstring(std::lround(percent))}});
+    return tr_filled(key::win_chance_header,
+                     {{L"{p}", std::to_wstring(std::lround(*display.allies_win_chance))}});
 }
 
 } // namespace
@@ -369,7 +370,7 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
     const TableContent content = table_content(input.display, table);
     std::wstring title = tr(table == Table::allies ? key::allies_title : key::enemies_title);
     if (table == Table::allies && input.display.win_chance && !content.rows.empty()) {
-        if (const auto chance = allies_win_chance(input.display, content.rows)) {
+        if (const auto chance = allies_win_chance(input.display)) {
             title += L"    " + *chance;
         }
     }
@@ -406,8 +407,14 @@ DrawnTable render_table(const PaintInput& input, Table table, HDC dc, const RECT
     } else {
         y = draw_players(paint, content, y, width, input.work_area_height);
         if (table == Table::allies && input.display.session_row && !input.display.session_line.empty()) {
-            canvas.body(s(10), y, colours::header_grey, input.display.session_line, width - s(20), left_line);
-            y += s(20);
+            // in the width the window is given, which the columns decide
+            const int line_width = fitted_width(widths, scale) - s(20);
+            for (const std::wstring& line :
+                 session_row_lines(input.display.session_line, line_width,
+                                   [&canvas](std::wstring_view text) { return canvas.text_width(text); })) {
+                canvas.body(s(10), y, colours::header_grey, line, line_width, left_line);
+                y += s(20);
+            }
         }
     }
 

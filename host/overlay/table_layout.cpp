@@ -143,11 +143,14 @@ ColumnWidths column_positions(const ColumnWidths& widths, Table table, float sca
     return positions;
 }
 
+int fitted_width(const ColumnWidths& widths, float scale) noexcept {
+    return std::max(scaled(scale, 320), scaled(scale, 10) + std::accumulate(widths.begin(), widths.end(), 0));
+}
+
 Rect fitted_window(Table table, int content_bottom, const ColumnWidths& widths, float scale,
                    const Rect& window, const Rect& work_area) noexcept {
     const int height = content_bottom + scaled(scale, 10);
-    const int width =
-        std::max(scaled(scale, 320), scaled(scale, 10) + std::accumulate(widths.begin(), widths.end(), 0));
+    const int width = fitted_width(widths, scale);
     const int x = kept_inside(table == Table::allies ? window.left : window.right - width, width,
                               work_area.left, work_area.right);
     const int y = kept_inside(window.top, height, work_area.top, work_area.bottom);

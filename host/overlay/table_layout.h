@@ -87,6 +87,9 @@ ColumnWidths column_widths(const ColumnMeasures& measures, const ColumnSet& show
 // The left edge of every column; the enemies table runs from the last column to nickname.
 ColumnWidths column_positions(const ColumnWidths& widths, Table table, float scale) noexcept;
 
+// The width of the window that fits a table of these columns.
+int fitted_width(const ColumnWidths& widths, float scale) noexcept;
+
 // The window that fits a table drawn down to `content_bottom`: the allies window keeps its left
 // edge, the enemies window its right edge, and both stay inside the work area of their monitor.
 Rect fitted_window(Table table, int content_bottom, const ColumnWidths& widths, float scale,

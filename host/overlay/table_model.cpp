@@ -47,14 +47,17 @@ auto descending_then_nickname(Key key) {
 
 } // namespace
 
-Teams split_teams(const PlayerRows& rows) {
-    std::int32_t allied_team = 2;
+std::int32_t allies_team(const PlayerRows& rows) {
     for (const PlayerRow& row : rows) {
         if (row.is_author && (row.team_number == 1 || row.team_number == 2)) {
-            allied_team = *row.team_number;
-            break;
+            return *row.team_number;
         }
     }
+    return 2;
+}
+
+Teams split_teams(const PlayerRows& rows) {
+    const std::int32_t allied_team = allies_team(rows);
     Teams teams;
     for (const PlayerRow& row : rows) {
         const std::int32_t team = row.team_number.value_or(0);

@@ -21,8 +21,11 @@ struct Teams {
     PlayerRows enemies;
 };
 
-// Allies are the author's team (team 2 when no author with team 1 or 2 exists); rows of any other
-// team than 1 or 2 are in neither list. File order is kept.
+// The allies' team number: the author's team, 2 when no author with team 1 or 2 exists.
+std::int32_t allies_team(const PlayerRows& rows);
+
+// Allies are allies_team's rows; rows of any other team than 1 or 2 are in neither list. File order
+// is kept.
 Teams split_teams(const PlayerRows& rows);
 
 // 1 like in the game (any value outside 2..4 too), 2 by win rate, 3 by average damage, 4 by battles.

@@ -17,8 +17,10 @@
 #include "json/minjson.h"
 #include "l10n/localization.h"
 #include "log/host_log.h"
+#include "overlay/overlay_display.h"
 #include "overlay/overlay_launch.h"
 #include "pipeline/author_nick.h"
+#include "overlay/table_model.h"
 #include "pipeline/pipeline_context.h"
 #include "settings/application_ids.h"
 #include "settings/settings.h"
@@ -140,15 +142,45 @@ double announce_win_chance_k(ClientKind client_kind) {
     double k = 1.0;
     std::int32_t fitted_on = 0;
     static_cast<void>(core_win_chance_k(as_utf16(history), publisher_of(client_kind).byte, &k, &fitted_on));
+    std::wstring line = tr(key::win_chance_k_default);
     if (fitted_on > 0) {
         wchar_t shown[32];
         std::swprintf(shown, std::size(shown), L"%.2f", k);
-        log_message(
-            tr_filled(key::win_chance_k_fitted, {{L"{k}", shown}, {L"{n}", std::to_wstring(fitted_on)}}));
+        line = tr_filled(
+            key::win_chance_k_fitted,
+            {{L"{k}", shown},
+             {L"{battles}", tr_count(key::fitted_on_battles, static_cast<std::uint64_t>(fitted_on))}});
+    }
+    // the k is worked out all the same: the win chance may be turned on during the Run
+    if (load_display_fields()[DisplayField::win_chance]) {
+        log_message(line);
     } else {
-        log_message(tr(key::win_chance_k_default));
+        log_to_file(line);
     }
     return k;
+}
+
+std::optional<double> allies_win_chance(const std::wstring& players_file, double k) {
+    const std::optional<overlay::PlayerRows> rows = overlay::read_players_file(players_file);
+    if (!rows || rows->empty()) {
+        return std::nullopt;
+    }
+    double percent = 0;
+    if (core_win_chance(as_utf16(players_file), static_cast<std::uint32_t>(overlay::allies_team(*rows)), k,
+                        &percent) != 0) {
+        return std::nullopt;
+    }
+    return percent;
+}
+
+overlay::OverlayLaunch published_launch(pipeline::RunState& state, const std::wstring& players_file,
+                                        const std::wstring& recording_folder) {
+    overlay::OverlayLaunch launch = overlay::launch_with_settings(players_file, recording_folder);
+    launch.allies_win_chance = allies_win_chance(players_file, state.win_chance_k.load());
+    if (const auto figures = state.session.figures()) {
+        launch.session_line = pipeline::session_text(*figures);
+    }
+    return launch;
 }
 
 void follow_in_session(pipeline::RunState& state, const ExportOutcome& exported,
@@ -274,12 +306,7 @@ bool publish_capture(pipeline::RunState& state, const std::wstring& work_folder,
     }
     state.set_last_players_file(players_file);
     ++state.captures_published;
-    overlay::OverlayLaunch launch = overlay::launch_with_settings(players_file, recording_folder.wstring());
-    launch.win_chance_k = state.win_chance_k.load();
-    if (const auto figures = state.session.figures()) {
-        launch.session_line = pipeline::session_text(*figures);
-    }
-    state.overlay.start(launch);
+    state.overlay.start(published_launch(state, players_file, recording_folder.wstring()));
     // the tidy-up once the overlay has its launch: it lists the work folder, twice at times, while
     // the player waits for the tables
     const bool others_running = state.captures_running.load() > 1;
@@ -301,9 +328,16 @@ bool replace_published_players_file(pipeline::RunState& state, const std::wstrin
         return false;
     }
     // the overlay's watcher or a scanner may be reading the file just now
-    return retry_while_held([&] {
-        return ::MoveFileExW(replacement.c_str(), players_file.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-    });
+    if (!retry_while_held([&] {
+            return ::MoveFileExW(replacement.c_str(), players_file.c_str(), MOVEFILE_REPLACE_EXISTING) !=
+                   FALSE;
+        })) {
+        return false;
+    }
+    // the watcher shows the new rows; their win chance comes with them
+    state.overlay.post(
+        overlay::set_allies_win_chance(allies_win_chance(players_file, state.win_chance_k.load())));
+    return true;
 }
 
 void show_fetch_failed_overlay(pipeline::RunState& state, const fs::path& recording_folder,

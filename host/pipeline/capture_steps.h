@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,8 +59,19 @@ struct FailureAdvice {
 FailureAdvice failure_advice(const ExportOutcome& outcome);
 
 // The win chance's k for the Run, fitted once from the data folder's battle history (1 until it
-// holds enough battles); the console line says which k and from how many battles.
+// holds enough battles); the console line says which k and from how many battles while the win
+// chance is shown, else only log.txt does.
 double announce_win_chance_k(ClientKind client_kind);
+
+// The allies' win chance in percent for a players file, with the Run's k: the team the overlay shows
+// as the allies (the author's) against the other. Nothing when the file holds no rows or the core
+// cannot read it.
+std::optional<double> allies_win_chance(const std::wstring& players_file, double k);
+
+// The overlay's launch on a published players file: the stored settings, the session's line so far
+// and the file's win chance.
+overlay::OverlayLaunch published_launch(pipeline::RunState& state, const std::wstring& players_file,
+                                        const std::wstring& recording_folder);
 
 // Hands a recorded battle to the Run's session, which follows it once it ends; nothing without a
 // history row or an author in the players file.

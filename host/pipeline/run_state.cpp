@@ -12,7 +12,9 @@
 namespace kestrova::pipeline {
 
 RunState::RunState()
-    : tank_pass(
+    // a new result reaches the overlay shown now; a later one is launched with it
+    : session([this](const core_session& figures) { overlay.post_session_line(session_text(figures)); }),
+      tank_pass(
           [this](const std::wstring& players_file, ClientKind client_kind, std::int64_t battle_id) {
               add_tank_statistics(*this, players_file, client_kind, battle_id);
           },

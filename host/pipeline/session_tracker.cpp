@@ -23,8 +23,8 @@ std::wstring one_decimal(double value) {
 } // namespace
 
 std::wstring session_text(const core_session& session) {
-    return tr_filled(key::session_line, {{L"{n}", std::to_wstring(session.battles)},
-                                         {L"{w}", std::to_wstring(session.wins)},
+    return tr_filled(key::session_line, {{L"{battles}", tr_count(key::session_battles, session.battles)},
+                                         {L"{wins}", tr_count(key::session_wins, session.wins)},
                                          {L"{p}", one_decimal(session.win_percent)},
                                          {L"{d}", std::to_wstring(std::llround(session.avg_damage))}});
 }

@@ -8,6 +8,7 @@
 #include "overlay/overlay_app.h"
 #include "overlay/overlay_launch.h"
 #include "overlay/overlay_messages.h"
+#include "pipeline/capture_steps.h"
 #include "win32/file_system.h"
 
 namespace kestrova::pipeline {
@@ -43,7 +44,7 @@ void toggle_overlay(RunState& state, const std::wstring& work_folder, const std:
     }
     const std::optional<std::wstring> players_file = players_file_to_show(state, work_folder);
     if (players_file && win32::is_regular_file(*players_file)) {
-        state.overlay.start(launch_with_settings(*players_file, monitored_folder));
+        state.overlay.start(published_launch(state, *players_file, monitored_folder));
     } else {
         log_message(tr(key::overlay_no_players_json));
     }

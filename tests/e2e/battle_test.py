@@ -375,7 +375,7 @@ def failure_paths(args):
             attempts = tail.count("Trying to open file:")
             expect(attempts >= 3, f"{attempts} copy attempts across the gap: expected the start that is no "
                                   "recording, the missing file, then the copy")
-            expect(tail.count("Failed to open recording file") >= 1, "no copy attempt met the missing live file")
+            expect(tail.count("❌ Failed to open recording file") >= 1, "no copy attempt met the missing live file")
             expect(not tail.seen("[auto] Failed to copy data.wotreplay"), "the monitor gave up during the gap")
             expect(k.alive(s), "kestrova.exe ended")
             s.save_screen("e2e-failures")

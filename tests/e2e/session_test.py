@@ -31,8 +31,8 @@ def answers(author):
 # the author's career: before the session, then after a win, a loss and a win
 COUNTS = [career(1000, 520, 470, 1500000), career(1001, 521, 470, 1502400),
           career(1002, 521, 471, 1503000), career(1003, 522, 471, 1506300)]
-SESSION_LINES = ["Session: 1 battles, 1 wins (100.0 %), 2400 avg damage",
-                 "Session: 2 battles, 1 wins (50.0 %), 1500 avg damage",
+SESSION_LINES = ["Session: 1 battle, 1 win (100.0 %), 2400 avg damage",
+                 "Session: 2 battles, 1 win (50.0 %), 1500 avg damage",
                  "Session: 3 battles, 2 wins (66.7 %), 2100 avg damage"]
 
 

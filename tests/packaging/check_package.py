@@ -63,6 +63,19 @@ ANYWHERE = [
     ("the data folder", r"%LOCALAPPDATA%\\Kestrova"),
     ("Fn on laptops", r"laptop.*Fn"),
     ("the keys are Kestrova's only while the game is in front", r"only while the game"),
+    ("the battle history's file", r"history\.sqlite"),
+    ("the history set aside as .bad", r"history\.sqlite\.bad"),
+    ("what turning the history off stops", r"Settings -> Battle history.*off"),
+    ("the met-before mark", r"Met before.*·N"),
+    ("the session line", r"Session: \d+ battles"),
+    ("the win chance and its k", r"Win chance \d+ %.*factor k"),
+    ("kestrova-export's --history", r"--history history\.sqlite"),
+    ("kestrova-export's --history-report", r"--history-report"),
+]
+
+# what the README must not tell a player, as (what, pattern)
+NOWHERE = [
+    ("that the console prints the replays folder found (only log.txt does)", r"Kestrova prints it"),
 ]
 
 
@@ -232,6 +245,9 @@ def check(zip_path):
             for what, pattern in ANYWHERE:
                 if not re.search(pattern, whole, re.IGNORECASE):
                     problems.append(f"README.txt does not say: {what}")
+            for what, pattern in NOWHERE:
+                if re.search(pattern, whole, re.IGNORECASE):
+                    problems.append(f"README.txt says {what}")
 
         if (root / "kestrova.exe").exists() and not problems:
             problems += first_screen_problems(root / "kestrova.exe")

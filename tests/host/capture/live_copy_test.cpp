@@ -137,7 +137,7 @@ TEST_F(LiveCopy, AMissingLiveFileReportsTheOpenFailure) {
     EXPECT_FALSE(copy_live_recording(folder, work_.path()));
     const auto log = new_log_lines();
     EXPECT_TRUE(contains(log, "Retry open: " + to_utf8((folder / L"data.wotreplay").wstring())));
-    EXPECT_TRUE(contains(log, "Failed to open recording file (data.wotreplay|data.replay), error: 2"));
+    EXPECT_TRUE(contains(log, "❌ Failed to open recording file (data.wotreplay|data.replay), error: 2"));
 }
 
 // Slow by nature: the copy waits the full 15 s for a header that never comes.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 #include <string>
@@ -43,7 +44,9 @@ struct Markers {
     bool bullet = false;
     std::wstring bracketed; // "[1]", "[auto]", ...
     std::wstring numbered;  // "1)", ...
+    wchar_t tone_mark = 0;  // the opening U+274C, U+26A0 or U+2705, which colours the line
     bool trailing_colon = false;
+    std::size_t forms = 0; // the "|" between a counted text's forms (one more in Russian and Ukrainian)
 
     friend bool operator==(const Markers&, const Markers&) = default;
 };
@@ -59,14 +62,21 @@ Markers markers_of(std::wstring_view text) {
     if (body.size() > 1 && body[0] >= L'0' && body[0] <= L'9' && body[1] == L')') {
         m.numbered = body.substr(0, 2);
     }
+    if (!body.empty() && (body[0] == L'\u274C' || body[0] == L'\u26A0' || body[0] == L'\u2705')) {
+        m.tone_mark = body[0];
+    }
     m.trailing_colon = text.ends_with(L':');
+    m.forms = static_cast<std::size_t>(std::ranges::count(text, L'|'));
     return m;
 }
 
 TEST(TextTable, TranslationsKeepIndentBulletsTagsAndColons) {
     for (const TextRow& row : text_rows()) {
         SCOPED_TRACE(std::wstring(row.english));
-        const Markers english = markers_of(row.english);
+        Markers english = markers_of(row.english);
+        // the counted texts: one and many in English, one, few and many in the others
+        const bool counted = english.forms == 1 && markers_of(row.russian).forms == 2;
+        english.forms += counted ? 1 : 0;
         EXPECT_EQ(markers_of(row.russian), english);
         EXPECT_EQ(markers_of(row.ukrainian), english);
     }
@@ -83,6 +93,7 @@ struct FixedRow {
 
 constexpr auto N = LogTone::neutral;
 constexpr auto E = LogTone::error;
+constexpr auto W = LogTone::warning;
 constexpr auto S = LogTone::success;
 
 const FixedRow fixed_rows[] = {
@@ -138,6 +149,17 @@ const FixedRow fixed_rows[] = {
      L"Не удалось найти папку реплеев WoT Blitz.",
      L"Не вдалося знайти папку реплеїв WoT Blitz.",
      {N, E, N}},
+    // a warning stays yellow though it speaks of another error
+    {key::app_id_unchecked,
+     L"⚠ Сейчас проверить id не удалось (сервис не ответил или сообщил другую ошибку); он сохранён и будет "
+     L"использоваться.",
+     L"⚠ Зараз перевірити id не вдалося (сервіс не відповів або повідомив іншу помилку); його збережено, він "
+     L"використовуватиметься.",
+     {W, W, W}},
+    {key::history_set_aside,
+     L"⚠ Историю боёв не удалось открыть: она сохранена как history.sqlite.bad, начата новая",
+     L"⚠ Історію боїв не вдалося відкрити: її збережено як history.sqlite.bad, розпочато нову",
+     {W, W, W}},
     // the first screen of a first start is drawn in Russian
     {key::press_to_select_language, L"Выберите язык:", L"Оберіть мову:", {N, N, N}},
     {key::menu_run, L"Запустить Кестрова", L"Запустити Кестрова", {N, N, N}},
@@ -158,6 +180,48 @@ TEST(TextTable, FixedRowsAreExactAndCarryTheirTones) {
         build_text_table(Language::english);
         EXPECT_EQ(tone_of(tr(fixed.key)), fixed.tones[0]);
     }
+}
+
+TEST(TrCount, TakesTheFormOfTheCountInEachLanguage) {
+    struct Case {
+        Language language;
+        TextKey key;
+        std::uint64_t count;
+        std::wstring_view text;
+    };
+    const Case cases[] = {
+        {Language::english, key::session_battles, 1, L"1 battle"},
+        {Language::english, key::session_battles, 0, L"0 battles"},
+        {Language::english, key::session_wins, 2, L"2 wins"},
+        {Language::english, key::session_wins, 21, L"21 wins"},
+        {Language::russian, key::session_battles, 1, L"1 бой"},
+        {Language::russian, key::session_battles, 3, L"3 боя"},
+        {Language::russian, key::session_battles, 5, L"5 боёв"},
+        {Language::russian, key::session_battles, 11, L"11 боёв"},
+        {Language::russian, key::session_battles, 12, L"12 боёв"},
+        {Language::russian, key::session_battles, 21, L"21 бой"},
+        {Language::russian, key::session_battles, 104, L"104 боя"},
+        {Language::russian, key::session_battles, 111, L"111 боёв"},
+        {Language::russian, key::session_wins, 0, L"0 побед"},
+        {Language::russian, key::session_wins, 1, L"1 победа"},
+        {Language::russian, key::session_wins, 22, L"22 победы"},
+        {Language::russian, key::fitted_on_battles, 101, L"101 бою"},
+        {Language::russian, key::fitted_on_battles, 114, L"114 боям"},
+        {Language::ukrainian, key::session_battles, 1, L"1 бій"},
+        {Language::ukrainian, key::session_battles, 2, L"2 бої"},
+        {Language::ukrainian, key::session_battles, 14, L"14 боїв"},
+        {Language::ukrainian, key::session_wins, 1, L"1 перемога"},
+        {Language::ukrainian, key::session_wins, 4, L"4 перемоги"},
+        {Language::ukrainian, key::session_wins, 1000, L"1000 перемог"},
+        {Language::ukrainian, key::fitted_on_battles, 131, L"131 боєм"},
+    };
+    for (const Case& c : cases) {
+        build_text_table(c.language);
+        EXPECT_EQ(tr_count(c.key, c.count), c.text) << std::to_underlying(c.language) << " " << c.count;
+    }
+    build_text_table(Language::english);
+    // a text that is not counted is itself, {n} filled in
+    EXPECT_EQ(tr_count(key::rows_left_out, 3), L"... and 3 more");
 }
 
 TEST(TextTable, NumberedPromptsNameTheNumbersOfTheirItems) {

@@ -70,7 +70,7 @@ private:
 
 const std::regex stamped_line(R"(^\[\d\d:\d\d:\d\d\] (.*)\r$)");
 
-TEST(LogTone, DependsOnWordsFoundAnywhere) {
+TEST(LogTone, DependsOnTheOpeningMarkElseOnWordsFoundAnywhere) {
     const struct {
         const wchar_t* text;
         LogTone tone;
@@ -81,7 +81,13 @@ TEST(LogTone, DependsOnWordsFoundAnywhere) {
         {L"Ошибка чтения", LogTone::error},
         {L"Не удалось открыть", LogTone::error},
         {L"Папка не найдена", LogTone::error},
-        {L"\u2705 done but failed", LogTone::error},
+        // an opening mark decides, past an indent; elsewhere in the text a mark is one more word
+        {L"\u2705 done but failed", LogTone::success},
+        {L"\u26A0 not checked (no answer, or another error)", LogTone::warning},
+        {L"  \u26A0 \u043e\u0448\u0438\u0431\u043a\u0443", LogTone::warning},
+        {L"\u274C \u0413\u043e\u0442\u043e\u0432\u043e", LogTone::error},
+        {L"done \u2705 but failed", LogTone::error},
+        {L"failed \u26A0", LogTone::error},
         {L"\u26A0 Успешно", LogTone::warning},
         {L"Предупреждение", LogTone::warning},
         {L"Найдена папка", LogTone::success},

@@ -50,6 +50,63 @@ TEST_F(CellText, PlayersMetBeforeKeepTheirCountAfterACutNickname) {
     EXPECT_EQ(cell_text(Column::nickname, met, {5, false, true}), L"A_Ver...");
 }
 
+TEST_F(CellText, TheMetBeforeMarkGoesWithTheTankWhenTheTankStandsAlone) {
+    PlayerRow met{.nickname = "Wingman", .tank_short = "Leopard 1"};
+    met.met_before = 3;
+    const CellOptions tanks_only{24, true, true};
+    EXPECT_EQ(cell_text(Column::tank, met, tanks_only), L"Leopard 1 \u00B73");
+    EXPECT_EQ(cell_text(Column::tank, met, {24, true, false}), L"Leopard 1");
+    // beside the nickname, once: never on both cells
+    EXPECT_EQ(cell_text(Column::tank, met, {24, false, true}), L"Leopard 1");
+    EXPECT_EQ(cell_text(Column::nickname, met, {24, false, true}), L"Wingman \u00B73");
+    // after the cut and the author's star
+    PlayerRow author{.tank_short = "Object 140", .is_author = true, .gun_marks = 2};
+    author.met_before = 1;
+    EXPECT_EQ(cell_text(Column::tank, author, tanks_only), L"\u2605 Objec... \u00B71");
+}
+
+TEST_F(CellText, TheMetBeforeMarkIsToldApartFromTheName) {
+    struct Case {
+        std::wstring_view cell;
+        std::wstring_view text;
+        std::wstring_view mark;
+    };
+    const Case cases[] = {
+        {L"Wingman \u00B712", L"Wingman", L" \u00B712"},
+        {L"Lynx... \u00B71", L"Lynx...", L" \u00B71"},
+        {L"Wingman", L"Wingman", L""},
+        {L"Wing \u00B7man", L"Wing \u00B7man", L""},
+        {L"Wingman \u00B7", L"Wingman \u00B7", L""},
+    };
+    for (const Case& c : cases) {
+        const MarkedText split = split_met_before(c.cell);
+        EXPECT_EQ(split.text, c.text);
+        EXPECT_EQ(split.mark, c.mark);
+    }
+}
+
+TEST_F(CellText, ASessionRowTooWideBreaksAfterItsCommas) {
+    // ten pixels a code unit
+    const auto measure = [](std::wstring_view text) {
+        return static_cast<int>(text.size()) * 10;
+    };
+    const std::wstring_view line = L"Session: 3 battles, 2 wins (66.7 %), 1333 avg damage";
+    struct Case {
+        int width;
+        std::vector<std::wstring> lines;
+    };
+    const Case cases[] = {
+        {600, {std::wstring(line)}},
+        {360, {L"Session: 3 battles, 2 wins (66.7 %),", L"1333 avg damage"}},
+        {200, {L"Session: 3 battles,", L"2 wins (66.7 %),", L"1333 avg damage"}},
+        // a piece wider than the window is cut within it
+        {120, {L"Session:...", L"2 wins (6...", L"1333 avg..."}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(session_row_lines(line, c.width, measure), c.lines) << c.width;
+    }
+}
+
 TEST_F(CellText, TankNameMakesRoomForGunMarks) {
     const PlayerRow plain{.tank_short = "Object 140"};
     PlayerRow marked = plain;

@@ -7,6 +7,7 @@
 #include "eventually.h"
 #include "overlay/battle_state.h"
 #include "overlay/overlay_display.h"
+#include "overlay/overlay_messages.h"
 #include "overlay/players_watcher.h"
 #include "scoped_env.h"
 #include "settings/settings.h"
@@ -277,6 +278,23 @@ std::string battle_ends_in(std::string_view looks) {
         ends += ended ? 'E' : ' ';
     }
     return ends;
+}
+
+TEST(OverlayMessages, TheWinChanceTravelsToAHundredthAndAnUnknownOneStaysUnknown) {
+    const struct {
+        std::optional<double> sent;
+        std::optional<double> received;
+    } cases[] = {
+        {57.4321, 57.43},     {5.0, 5.0},
+        {95.0, 95.0},         {0.0, 0.0},
+        {100.0, 100.0},       {std::nullopt, std::nullopt},
+        {-1.0, std::nullopt}, {100.5, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const OverlayMessage message = set_allies_win_chance(c.sent);
+        EXPECT_EQ(message.message, msg_win_chance);
+        EXPECT_EQ(allies_win_chance_of(message.wparam), c.received) << c.sent.value_or(-99);
+    }
 }
 
 TEST(BattleEnd, ThreeSecondsWithoutTheLiveRecordingEndTheBattleOnce) {

@@ -198,6 +198,49 @@ TEST_F(OverlayThreads, ARunningOverlayShowsANewLaunchOnItsOwnWindows) {
     EXPECT_TRUE(test::eventually([] { return overlay_windows().windows.empty(); }));
 }
 
+int allies_height() {
+    RECT rect{};
+    const HWND window = ::FindWindowW(overlay_window_class, allies_window_title);
+    return window != nullptr && ::GetWindowRect(window, &rect) != FALSE ? rect.bottom - rect.top : 0;
+}
+
+// The height once two looks 200 ms apart agree: the windows take their size after a paint.
+int settled_allies_height() {
+    int last = -1;
+    for (int look = 0; look < 25; ++look) {
+        const int now = allies_height();
+        if (now == last) {
+            return now;
+        }
+        last = now;
+        std::this_thread::sleep_for(200ms);
+    }
+    return last;
+}
+
+// The session's result comes while an overlay shows the next battle: its row is added there, in as
+// many lines as the window's width needs.
+TEST_F(OverlayThreads, ASessionLineReachesTheOverlayShownAndKeepsToItsWidth) {
+    overlay::OverlayThread overlay;
+    overlay.start({.players_file = players, .settings_file = settings});
+    ASSERT_TRUE(overlay.wait_for_rows(5s));
+    const int without = settled_allies_height();
+
+    ASSERT_TRUE(overlay.post_session_line(L"Session: 1 battle"));
+    ASSERT_TRUE(test::eventually([&] { return allies_height() > without; }));
+    const int row = settled_allies_height() - without;
+
+    // far wider than the allies' table with every default column
+    ASSERT_TRUE(overlay.post_session_line(L"Session: 1234 battles, 678 wins (54.9 %), 1333 avg damage, and a "
+                                          L"few more words, to be sure, and then some, and more of them, so "
+                                          L"that no table of this overlay is as wide as this line"));
+    EXPECT_TRUE(test::eventually([&] { return allies_height() - without >= 2 * row; }))
+        << "one row of " << row << " px, now " << allies_height() - without << " px";
+
+    overlay.stop();
+    EXPECT_FALSE(overlay.post_session_line(L"Session: 2 battles")); // nobody to show it
+}
+
 TEST_F(OverlayThreads, WindowRegionRoundsTheCorners) {
     const OverlayLaunch launch{.players_file = players, .settings_file = settings};
     OverlayApp app(launch);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,7 @@
 #include "pipeline/run_state.h"
 #include "settings/settings.h"
 #include "stats_server.h"
+#include "pipeline/session_tracker.h"
 
 namespace kestrova {
 namespace {
@@ -189,6 +191,76 @@ TEST(ExportRecording, TheAuthorTheFolderNamesIsTheHistorysAuthor) {
             << record.find("account_id")->as_number();
     }
     fs::remove(history_path());
+}
+
+// Team 1 far stronger than team 2, so that either team's chance tells which one was scored.
+std::string players_with_author_in(int team) {
+    std::string text = "[";
+    for (int i = 0; i < 14; ++i) {
+        const int player_team = i < 7 ? 1 : 2;
+        text += (i > 0 ? "," : "") + std::string(R"({"account_id":)") + std::to_string(100 + i) +
+                R"(,"nickname":"p)" + std::to_string(i) + R"(","team_number":)" +
+                std::to_string(player_team) + R"(,"battles":20000,"win_rate":)" +
+                (player_team == 1 ? "64" : "46") +
+                (player_team == team && (i == 0 || i == 7) ? R"(,"is_author":true)" : "") + "}";
+    }
+    return text + "]";
+}
+
+TEST(AlliesWinChance, IsScoredForTheTeamTheOverlayShowsAsTheAllies) {
+    test::TempFolder work{"capture"};
+    const auto scored = [&](const std::string& players, std::uint32_t team, double k) {
+        const std::wstring file = (work.path() / L"scored.json").wstring();
+        write_bytes(file, players);
+        double percent = -1;
+        EXPECT_EQ(core_win_chance(reinterpret_cast<const char16_t*>(file.c_str()), team, k, &percent), 0);
+        return percent;
+    };
+    const struct {
+        const char* what;
+        int author_team; // 0: no author
+        double k;
+        std::uint32_t allies;
+    } cases[] = {
+        {"author in team 1", 1, 1.0, 1},
+        {"author in team 2", 2, 1.0, 2},
+        {"author in team 2, another k", 2, 0.5, 2},
+        {"no author: team 2", 0, 1.0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string players = players_with_author_in(c.author_team);
+        const std::wstring file = (work.path() / L"players_1.json").wstring();
+        write_bytes(file, players);
+        const std::optional<double> chance = allies_win_chance(file, c.k);
+        ASSERT_TRUE(chance.has_value());
+        EXPECT_DOUBLE_EQ(*chance, scored(players, c.allies, c.k));
+        // the other side's chance is far off
+        EXPECT_GT(std::abs(*chance - scored(players, 3 - c.allies, c.k)), 10.0);
+    }
+    write_bytes(work.path() / L"empty.json", "[]");
+    EXPECT_FALSE(allies_win_chance((work.path() / L"empty.json").wstring(), 1.0));
+    EXPECT_FALSE(allies_win_chance((work.path() / L"missing.json").wstring(), 1.0));
+}
+
+TEST(SessionText, CountsInTheFormTheNumberTakes) {
+    const struct {
+        Language language;
+        core_session session;
+        std::wstring_view line;
+    } cases[] = {
+        {Language::english, {1, 1, 100.0, 2400.0}, L"Session: 1 battle, 1 win (100.0 %), 2400 avg damage"},
+        {Language::english, {2, 0, 0.0, 1500.4}, L"Session: 2 battles, 0 wins (0.0 %), 1500 avg damage"},
+        {Language::russian, {1, 1, 100.0, 2400.0}, L"Сессия: 1 бой, 1 победа (100.0 %), 2400 ср. урон"},
+        {Language::russian, {3, 2, 66.66, 2100.0}, L"Сессия: 3 боя, 2 победы (66.7 %), 2100 ср. урон"},
+        {Language::ukrainian, {1, 1, 100.0, 2400.0}, L"Сесія: 1 бій, 1 перемога (100.0 %), 2400 сер. шкода"},
+        {Language::ukrainian, {25, 11, 44.0, 900.0}, L"Сесія: 25 боїв, 11 перемог (44.0 %), 900 сер. шкода"},
+    };
+    for (const auto& c : cases) {
+        build_text_table(c.language);
+        EXPECT_EQ(pipeline::session_text(c.session), c.line);
+    }
+    build_text_table(Language::english);
 }
 
 TEST(PlayersFilePath, TwoCapturesInOneMillisecondGetDistinctNames) {

@@ -127,8 +127,8 @@ TEST(SessionTracker, FollowsEachBattleToItsOutcomeAndTellsTheSessionSoFar) {
     const core_session last = results.back();
     EXPECT_EQ(last.battles, 4u);
     EXPECT_EQ(last.wins, 2u);
-    EXPECT_EQ(pipeline::session_text(results[0]), L"Session: 1 battles, 1 wins (100.0 %), 2000 avg damage");
-    EXPECT_EQ(pipeline::session_text(results[1]), L"Session: 2 battles, 1 wins (50.0 %), 1500 avg damage");
+    EXPECT_EQ(pipeline::session_text(results[0]), L"Session: 1 battle, 1 win (100.0 %), 2000 avg damage");
+    EXPECT_EQ(pipeline::session_text(results[1]), L"Session: 2 battles, 1 win (50.0 %), 1500 avg damage");
     EXPECT_EQ(pipeline::session_text(last), L"Session: 4 battles, 2 wins (50.0 %), 2250 avg damage");
     EXPECT_EQ(tracker.figures()->battles, 4u);
 }

@@ -294,6 +294,9 @@ def run_to_hotkey_loop(args):
             expect(line in log, f"held key line {line!r} not shown")
         expect("Accepted path: " + windows_path(replays) in log, "accepted path not logged")
         expect("Active recording folder not found" in log, "the monitored folder was not reported")
+        # the win chance is off by default: its k is worked out and logged, but not announced
+        expect(any(m.startswith("Win chance: k") for m in log), "the k of the Run is not in log.txt")
+        expect("Win chance: k" not in s.screen(), "Run announced the k of a win chance not shown")
         expect(not s.exit_file.exists(), "the program ended after Run")
 
         # a second start on the same data folder says so and ends, leaving the first alone

@@ -139,7 +139,7 @@ def dialogue_reaches_the_redirected_output(args):
         run.expect_lines("Main menu:", "[1] Run Kestrova", "[2] Settings", "[3] About", "[4] Exit",
                          "Press Enter to continue...",
                          "[1] Change region", "[6] Application ids",
-                         "[7] Hotkeys: only while the game is in front", "[8] Battle history", "[9] Back",
+                         "[7] Hotkeys: only while the game is in front", "[8] Battle history: on", "[9] Back",
                          "[1] Like in game", "[2] By win rate", "[4] By battles",
                          "[3] Battles - ON", "[6] Tank statistics - ON", "[7] Rating - ON", "[8] Tank rating - OFF",
                          "[9] Smart display (auto nick/tank) - ON",
@@ -150,6 +150,35 @@ def dialogue_reaches_the_redirected_output(args):
         # the items are logged too, the banner's rows are not
         expect("[1] Run Kestrova" in run.log, "[dialogue] the menu items are not in log.txt")
         expect(not any(BLOCK in line for line in run.log), "[dialogue] banner rows reached log.txt")
+    finally:
+        run.close()
+
+
+def history_off_says_what_it_stops(args):
+    """With the battle history off, Settings names its state, its screen says what off stops, and the
+    display fields that need it say so; turned on again, the notes go."""
+    answers = ["2", "8",  # Settings, Battle history: off
+               "1",  # on again
+               "5", "13",  # display fields, back
+               "9", "4"]  # back, Exit
+    run = Run(args, "history-off", answers, {"lang": "en", "battle_history": "0"})
+    try:
+        run.expect_ended_as_exit()
+        run.expect_lines("[8] Battle history: off", "[8] Battle history: on",
+                         "While it is off, the session line, the session row and the met-before marks are not "
+                         "shown either.",
+                         "[10] Met before - ON", "[11] Session row - ON", "[12] Win chance - OFF")
+        expect(run.count("[8] Battle history: off") == 1, f"[history-off] the item did not follow the change\n{run.output}")
+        expect(run.config().get("battle_history") == "1", f"[history-off] config.json is {run.config()}")
+    finally:
+        run.close()
+    # left off: the items that need it carry the note, the others do not
+    run = Run(args, "history-off-fields", ["2", "5"], {"lang": "en", "battle_history": "0"})
+    try:
+        run.expect_ended_as_exit()
+        run.expect_lines("[10] Met before (needs the battle history) - ON",
+                         "[11] Session row (needs the battle history) - ON", "[12] Win chance - OFF",
+                         "[6] Tank statistics - ON")
     finally:
         run.close()
 
@@ -178,7 +207,8 @@ def each_prompt_loop_ends_with_the_input(args):
 
 def main():
     # the prefix and its wineserver, before the first timed run
-    return run_scenarios([dialogue_reaches_the_redirected_output, each_prompt_loop_ends_with_the_input],
+    return run_scenarios([dialogue_reaches_the_redirected_output, history_off_says_what_it_stops,
+                          each_prompt_loop_ends_with_the_input],
                          prepare=lambda args: subprocess.run([args.wine_run], check=True, stdin=subprocess.DEVNULL))
 
 
