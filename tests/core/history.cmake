@@ -15,5 +15,5 @@ endforeach()
 # The history's functions of core.h against the scripted statistics server
 kestrova_test(NAME core_history_entry_point_tests
   SOURCES history/history_entry_points_test.cpp
-  LIBS kestrova::core kestrova_services_test_support
+  LIBS kestrova::core kestrova::sqlite kestrova_services_test_support
   LABELS core)
