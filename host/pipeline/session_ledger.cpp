@@ -8,23 +8,22 @@ void SessionLedger::add(std::int64_t battle_id, const std::optional<CareerCounts
     if (holds(battle_id)) {
         return;
     }
-    if (groups_.empty()) {
-        if (!at_start) {
-            return; // without counts there is nothing to place the first battle by
-        }
-        // counts seen before were of battles already counted, whatever a late export was told
-        const std::uint64_t start =
-            seen_.empty() ? at_start->battles : std::max(at_start->battles, seen_.rbegin()->first);
-        groups_.push_back({at_start->battles, start, {battle_id}});
+    if (!groups_.empty() && at_start && groups_.back().begun_at == at_start->battles) {
+        groups_.back().battle_ids.push_back(battle_id);
         return;
     }
-    Group& last = groups_.back();
-    if (at_start && last.begun_at == at_start->battles) {
-        last.battle_ids.push_back(battle_id);
-        return;
+    // battles waiting, and those the counts seen so far hold, are counted before this one, whatever
+    // its start (a late export's counts may be older still)
+    std::optional<std::uint64_t> counted_after;
+    if (!groups_.empty()) {
+        counted_after = groups_.back().end();
+    } else if (!seen_.empty()) {
+        counted_after = seen_.rbegin()->first;
     }
-    // a start below the last battles' values: those not counted yet are counted first
-    const std::uint64_t start = at_start ? std::max(at_start->battles, last.end()) : last.end();
+    if (!at_start && !counted_after) {
+        return; // nothing to place the session's first battle by
+    }
+    const std::uint64_t start = std::max(at_start ? at_start->battles : 0, counted_after.value_or(0));
     groups_.push_back(
         {at_start ? std::optional<std::uint64_t>(at_start->battles) : std::nullopt, start, {battle_id}});
 }

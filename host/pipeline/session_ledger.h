@@ -33,7 +33,7 @@ class SessionLedger {
 public:
     // A captured battle of the session, with the author's counts at its start when its export had
     // them. A battle already held keeps its place; one without counts is placed after the others,
-    // or not at all when it would be the first.
+    // or not at all when no counts of the session were seen yet.
     void add(std::int64_t battle_id, const std::optional<CareerCounts>& at_start);
     // A later capture of the same battle took its place.
     void forget(std::int64_t battle_id);

@@ -65,6 +65,7 @@ TEST(SessionLedger, SettlesABattleOnlyWhereTheCountsTellItApart) {
         {"c1@100 c2@100 c3@101 s103", "1,2,3:100-103"},
         {"c1@100 c2 s101 s102", "1:100-101 2:101-102"}, // no counts at its start: placed after the last
         {"c1 s101 c2@101 s102", "2:101-102"},           // nor before the first
+        {"c1@100 s101 c2 s102", "1:100-101 2:101-102"}, // but after the last one settled
         {"c1@100 c2@100 f2 c3@100 s101", ""},           // a later capture of the same battle takes its place
         {"c1@100 c2@100 f2 s101", "1:100-101"},
         {"c1@100 s101 c2@100 s102", "1:100-101 2:101-102"}, // a late export's stale start
