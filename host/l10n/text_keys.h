@@ -185,6 +185,7 @@ enum class TextKey : std::uint16_t {
     session_unavailable, // the author's statistics cannot be had
     win_chance_k_default,
     win_chance_k_fitted, // {k}, fitted on {n} battles
+    session_new_account, // {a}: the account, its publisher and region, whose battle starts a new session
 
     // Overlay
     allies_title,

@@ -199,6 +199,7 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::session_unavailable, L"Session figures are not available: the service gives no statistics for your account", L"Итоги сессии недоступны: сервис не даёт статистику вашего аккаунта", L"Підсумки сесії недоступні: сервіс не дає статистики вашого акаунта"},
     {key::win_chance_k_default, L"Win chance: k = 1 (default; fitted once the history holds 100 battles with a known outcome)", L"Шанс победы: k = 1 (по умолчанию; подбирается, когда в истории 100 боёв с известным исходом)", L"Шанс перемоги: k = 1 (типово; підбирається, коли в історії 100 боїв з відомим результатом)"},
     {key::win_chance_k_fitted, L"Win chance: k = {k}, fitted on {n} battles", L"Шанс победы: k = {k}, подобран по {n} боям", L"Шанс перемоги: k = {k}, підібрано за {n} боями"},
+    {key::session_new_account, L"A battle of another account ({a}): a new session starts", L"Бой другого аккаунта ({a}): начата новая сессия", L"Бій іншого акаунта ({a}): розпочато нову сесію"},
     {key::allies_title, L"Allies", L"Союзники", L"Союзники"},
     {key::enemies_title, L"Enemies", L"Противники", L"Вороги"},
     {key::hdr_nick, L"Nick", L"Ник", L"Нік"},

@@ -50,6 +50,17 @@ void tell_history(const core_history_result& recorded, bool kept) {
     }
 }
 
+// The region whose service the core asks for the publisher now: it reads the same variable.
+std::wstring region_in_use(const PublisherEntry& publisher) {
+    if (!publisher.chooses_region()) {
+        return {};
+    }
+    const std::optional<std::wstring> set = win32::environment_value(publisher.region_variable.c_str());
+    const std::optional<std::string> usable =
+        usable_region(publisher, set ? std::optional<std::string>(to_utf8(*set)) : std::nullopt);
+    return from_utf8(usable ? *usable : publisher.regions.front().code);
+}
+
 } // namespace
 
 WatchedFolder resolve_watched_folder(const fs::path& monitored_folder) {
@@ -151,8 +162,9 @@ void follow_in_session(pipeline::RunState& state, const ExportOutcome& exported,
         const minjson::Value* author = record.find("is_author");
         const minjson::Value* id = record.find("account_id");
         if (author != nullptr && author->is_bool() && author->as_bool() && id != nullptr && id->is_number()) {
+            const PublisherEntry& publisher = publisher_of(client_kind);
             state.session.battle_captured({exported.battle_id, static_cast<std::uint32_t>(id->as_number()),
-                                           publisher_of(client_kind).byte, history_path()});
+                                           publisher.byte, region_in_use(publisher), history_path()});
             return;
         }
     }
