@@ -258,8 +258,8 @@ TEST_F(Session, RequestsFollowOnlyTheNewestBattleOncePerPeriodUntilThePatienceRu
     serve(json::array({{{"accounts", accounts(start)}}}));
     const std::int64_t first = export_battle(1);
     const std::int64_t second = export_battle(2);
-    constexpr auto period = 100ms;
-    constexpr auto patience = 500ms;
+    constexpr auto period = 400ms;
+    constexpr auto patience = 1600ms;
     auto session = tracker({period, patience});
     session.battle_captured(battle(first));
     session.battle_ended();
@@ -269,15 +269,15 @@ TEST_F(Session, RequestsFollowOnlyTheNewestBattleOncePerPeriodUntilThePatienceRu
     }
     session.battle_captured(battle(second));
     session.battle_ended();
-    std::this_thread::sleep_for(patience + 6 * period);
+    std::this_thread::sleep_for(patience + 3 * period);
     const std::vector<double> asked = career_requests();
     ASSERT_GE(asked.size(), 2u);
     // the first battle's request, then at most one per period in the patience of the second
     EXPECT_LE(asked.size(), 1u + patience / period + 1);
     for (std::size_t i = 1; i < asked.size(); ++i) {
-        EXPECT_GE(asked[i] - asked[i - 1], 0.09) << "requests " << i - 1 << " and " << i;
+        EXPECT_GE(asked[i] - asked[i - 1], 0.36) << "requests " << i - 1 << " and " << i;
     }
-    std::this_thread::sleep_for(4 * period);
+    std::this_thread::sleep_for(2 * period);
     EXPECT_EQ(career_requests().size(), asked.size()) << "asked on after the patience";
     EXPECT_FALSE(session.figures());
 }
