@@ -93,9 +93,9 @@ std::vector<std::string> log_lines() {
 
 // A scripted service (the author's counts in the order given), a history, and the results a
 // tracker tells.
-class Session : public ::testing::Test {
+class SessionTracker : public ::testing::Test {
 protected:
-    explicit Session() { build_text_table(Language::english); }
+    SessionTracker() { build_text_table(Language::english); }
 
     // A server of its own folder each time: a folder holds one server's port and requests.
     void serve(const json& steps) {
@@ -179,7 +179,7 @@ protected:
 // asks until the author's battles grow (the first answer after each battle still has the old
 // counts). A win, a draw, then a battle whose counts grow by two (another battle came between): no
 // outcome for it, but the session's figures still count both.
-TEST_F(Session, FollowsEachBattleToItsOutcomeAndTellsTheSessionSoFar) {
+TEST_F(SessionTracker, FollowsEachBattleToItsOutcomeAndTellsTheSessionSoFar) {
     const json after_win = career(1001, 521, 470, 1502000);
     const json after_draw = career(1002, 521, 470, 1503000);
     const json after_two = career(1004, 522, 471, 1509000);
@@ -211,7 +211,7 @@ TEST_F(Session, FollowsEachBattleToItsOutcomeAndTellsTheSessionSoFar) {
 // The second battle began before the service counted the first: both start at the same counts, and
 // the counts that show one battle more cannot say which. Only both results together tell them, and
 // only when they are the same; the session's figures follow the counts to the end either way.
-TEST_F(Session, BattlesThatBeganAtTheSameCountsGetAnOutcomeOnlyWhenBothEndedAlike) {
+TEST_F(SessionTracker, BattlesThatBeganAtTheSameCountsGetAnOutcomeOnlyWhenBothEndedAlike) {
     const struct {
         json after_first;
         json after_both;
@@ -254,7 +254,7 @@ TEST_F(Session, BattlesThatBeganAtTheSameCountsGetAnOutcomeOnlyWhenBothEndedAlik
 
 // Counts that never move: the newest battle alone is asked for, once a period at most, until the
 // patience after its end runs out; the older battle it ended is not asked for beside it.
-TEST_F(Session, RequestsFollowOnlyTheNewestBattleOncePerPeriodUntilThePatienceRunsOut) {
+TEST_F(SessionTracker, RequestsFollowOnlyTheNewestBattleOncePerPeriodUntilThePatienceRunsOut) {
     serve(json::array({{{"accounts", accounts(start)}}}));
     const std::int64_t first = export_battle(1);
     const std::int64_t second = export_battle(2);
@@ -283,7 +283,7 @@ TEST_F(Session, RequestsFollowOnlyTheNewestBattleOncePerPeriodUntilThePatienceRu
 }
 
 // An end with no capture since the last one, or of a battle already settled, follows nothing.
-TEST_F(Session, ABattleEndedWithoutARecordedCaptureAsksNothing) {
+TEST_F(SessionTracker, ABattleEndedWithoutARecordedCaptureAsksNothing) {
     serve(json::array({
         {{"times", 2}, {"accounts", accounts(start)}}, // the export, the first poll
         {{"accounts", accounts(career(1001, 521, 470, 1502000))}},
@@ -309,7 +309,7 @@ TEST_F(Session, ABattleEndedWithoutARecordedCaptureAsksNothing) {
 
 // A battle of another account (here the same id in another region) starts a session of its own:
 // its figures are not that account's counts minus the first one's.
-TEST_F(Session, ABattleOfAnotherAccountStartsANewSession) {
+TEST_F(SessionTracker, ABattleOfAnotherAccountStartsANewSession) {
     serve(json::array({
         {{"times", 1}, {"accounts", accounts(start)}},                           // export 1
         {{"times", 2}, {"accounts", accounts(career(1001, 521, 470, 1502000))}}, // export 2, a poll
