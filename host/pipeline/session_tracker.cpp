@@ -167,11 +167,12 @@ void SessionTracker::ended(Clock::time_point at) {
 }
 
 void SessionTracker::ask() {
-    last_request_ = Clock::now();
     const SessionBattle& battle = followed_->battle;
     core_career now{};
     core_export_cause cause{};
     const std::int32_t asked = core_fetch_career(battle.author_account_id, battle.publisher, &now, &cause);
+    // from the answer: a slow request, or one retried after pauses, leaves the whole period free
+    last_request_ = Clock::now();
     const bool refused =
         asked == 2 && (cause.kind == CORE_EXPORT_ID_REFUSED || cause.kind == CORE_EXPORT_NO_ID);
     if (asked == 1 || refused) {
