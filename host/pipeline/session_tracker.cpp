@@ -125,6 +125,7 @@ void SessionTracker::captured(const SessionBattle& battle) {
         told_battles_ = 0;
         followed_.reset();
         live_.reset();
+        told_unavailable_ = false;
         const std::lock_guard lock(mutex_);
         figures_.reset();
     }
