@@ -164,12 +164,13 @@ enum {
 int32_t core_settle_battle(const char16_t* history_path, int64_t battle_id, const core_career* at_start,
                            const core_career* now) KESTROVA_NOEXCEPT;
 
-// core_settle_battle for `count` battles of `battle_ids` that the counts cannot tell apart (the next
-// battle began before the service had counted the one before it, so they share `at_start`): only
-// when battles grew by exactly `count` and all ended alike (wins grew by `count`: wins; losses:
-// losses; neither: draws) does each get that outcome; their damage is not stored, as it cannot be
-// split. Returns one of CORE_OUTCOME_* (UNKNOWN: nothing stored), or -1 when a pointer is null, count
-// is below 1 or the history cannot be written.
+// core_settle_battle for the `count` battles of `battle_ids` that lie together between `at_start` and
+// `now`, which cannot tell them apart (as when the next battle began before the service had counted
+// the one before it, so that both started at the same counts): only when battles grew by exactly
+// `count` and all ended alike (wins grew by `count`: wins; losses: losses; neither: draws) does each
+// get that outcome; with more than one their damage is not stored, as it cannot be split. Returns one
+// of CORE_OUTCOME_* (UNKNOWN: nothing stored), or -1 when a pointer is null, count is below 1 or the
+// history cannot be written.
 int32_t core_settle_battles(const char16_t* history_path, const int64_t* battle_ids, int32_t count,
                             const core_career* at_start, const core_career* now) KESTROVA_NOEXCEPT;
 
