@@ -45,6 +45,17 @@ bool SessionLedger::holds(std::int64_t battle_id) const {
     });
 }
 
+bool SessionLedger::counted(std::int64_t battle_id) const {
+    for (const Group& group : groups_) {
+        const auto place = std::ranges::find(group.battle_ids, battle_id);
+        if (place != group.battle_ids.end()) {
+            const auto value = group.start + static_cast<std::uint64_t>(place - group.battle_ids.begin()) + 1;
+            return !seen_.empty() && seen_.rbegin()->first >= value;
+        }
+    }
+    return false;
+}
+
 std::vector<SettledBattles> SessionLedger::observe(const CareerCounts& counts) {
     seen_.try_emplace(counts.battles, counts);
     std::vector<SettledBattles> settled;

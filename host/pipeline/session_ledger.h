@@ -42,6 +42,9 @@ public:
     std::vector<SettledBattles> observe(const CareerCounts& counts);
 
     [[nodiscard]] bool holds(std::int64_t battle_id) const;
+    // The counts seen have reached the battle's place: it was counted, though it may wait for the
+    // battles it began with to be told apart.
+    [[nodiscard]] bool counted(std::int64_t battle_id) const;
     [[nodiscard]] bool empty() const { return groups_.empty(); }
 
 private:

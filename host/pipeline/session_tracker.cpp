@@ -195,8 +195,10 @@ void SessionTracker::observe(const CareerCounts& counts) {
         settle(settled);
     }
     tell(counts);
-    if (followed_ && !ledger_.holds(followed_->battle.battle_id)) {
-        followed_.reset(); // the counts have shown it: nothing more to ask for
+    if (followed_ &&
+        (!ledger_.holds(followed_->battle.battle_id) || ledger_.counted(followed_->battle.battle_id))) {
+        // the counts have shown it; what is left waits for a battle that has not ended yet
+        followed_.reset();
     }
 }
 

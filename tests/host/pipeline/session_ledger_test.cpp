@@ -76,5 +76,18 @@ TEST(SessionLedger, SettlesABattleOnlyWhereTheCountsTellItApart) {
     }
 }
 
+// A battle counted before the one it began with: nothing is left to ask for it until that one ends.
+TEST(SessionLedger, KnowsABattleCountedThoughNotToldApart) {
+    SessionLedger ledger;
+    ledger.add(1, CareerCounts{100, 50, 45, 0});
+    ledger.add(2, CareerCounts{100, 50, 45, 0});
+    EXPECT_TRUE(ledger.observe({100, 50, 45, 0}).empty());
+    EXPECT_FALSE(ledger.counted(1));
+    EXPECT_TRUE(ledger.observe({101, 51, 45, 0}).empty());
+    EXPECT_TRUE(ledger.counted(1));
+    EXPECT_FALSE(ledger.counted(2));
+    EXPECT_FALSE(ledger.counted(3));
+}
+
 } // namespace
 } // namespace kestrova

@@ -282,6 +282,27 @@ TEST_F(SessionTracker, RequestsFollowOnlyTheNewestBattleOncePerPeriodUntilThePat
     EXPECT_FALSE(session.figures());
 }
 
+// The next battle began before the service counted the one that ended: once the counts show the
+// ended one, what is left waits for the next battle's end, and nothing more is asked for till then.
+TEST_F(SessionTracker, ABattleCountedWhileTheNextIsPlayedIsNotAskedForAgain) {
+    serve(json::array({
+        {{"times", 3}, {"accounts", accounts(start)}}, // both exports, the first poll
+        {{"accounts", accounts(career(1001, 521, 470, 1502000))}},
+    }));
+    const std::int64_t first = export_battle(1);
+    const std::int64_t second = export_battle(2);
+    auto session = tracker({300ms, 20s});
+    session.battle_captured(battle(first));
+    session.battle_ended();
+    session.battle_captured(battle(second));
+    ASSERT_TRUE(wait_for_results(1));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(career_requests().size(), 2u);
+    EXPECT_EQ(stored(history_, first), "- -"); // which of the two was counted is not known
+    EXPECT_EQ(pipeline::session_text(results().back()),
+              L"Session: 1 battles, 1 wins (100.0 %), 2000 avg damage");
+}
+
 // An end with no capture since the last one, or of a battle already settled, follows nothing.
 TEST_F(SessionTracker, ABattleEndedWithoutARecordedCaptureAsksNothing) {
     serve(json::array({
