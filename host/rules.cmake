@@ -9,10 +9,11 @@ add_library(kestrova_host_capture_rules STATIC
 kestrova_warnings(kestrova_host_capture_rules)
 kestrova_host_sees(kestrova_host_capture_rules capture)
 
-# nicknames, the battle latch
+# nicknames, the battle latch, which battles the session's counts tell apart
 add_library(kestrova_host_pipeline_rules STATIC
   ${CMAKE_CURRENT_LIST_DIR}/pipeline/author_nick.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pipeline/monitor_state.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/pipeline/monitor_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pipeline/session_ledger.cpp)
 kestrova_warnings(kestrova_host_pipeline_rules)
 kestrova_host_sees(kestrova_host_pipeline_rules pipeline)
 # the author's nickname is case-folded as the core folds it

@@ -193,6 +193,7 @@ enum class TextKey : std::uint16_t {
     session_battles,     // counted (tr_count): one|few|many
     session_wins,        // counted
     fitted_on_battles,   // counted, as win_chance_k_fitted's {battles} says it
+    session_new_account, // {a}: the account, its publisher and region, whose battle starts a new session
 
     // Overlay
     allies_title,

@@ -207,6 +207,7 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::session_battles, L"{n} battle|{n} battles", L"{n} бой|{n} боя|{n} боёв", L"{n} бій|{n} бої|{n} боїв"},
     {key::session_wins, L"{n} win|{n} wins", L"{n} победа|{n} победы|{n} побед", L"{n} перемога|{n} перемоги|{n} перемог"},
     {key::fitted_on_battles, L"{n} battle|{n} battles", L"{n} бою|{n} боям|{n} боям", L"{n} боєм|{n} боями|{n} боями"},
+    {key::session_new_account, L"A battle of another account ({a}): a new session starts", L"Бой другого аккаунта ({a}): начата новая сессия", L"Бій іншого акаунта ({a}): розпочато нову сесію"},
     {key::allies_title, L"Allies", L"Союзники", L"Союзники"},
     {key::enemies_title, L"Enemies", L"Противники", L"Вороги"},
     {key::hdr_nick, L"Nick", L"Ник", L"Нік"},

@@ -19,8 +19,8 @@
 #include "log/host_log.h"
 #include "overlay/overlay_display.h"
 #include "overlay/overlay_launch.h"
-#include "pipeline/author_nick.h"
 #include "overlay/table_model.h"
+#include "pipeline/author_nick.h"
 #include "pipeline/pipeline_context.h"
 #include "settings/application_ids.h"
 #include "settings/settings.h"
@@ -63,6 +63,17 @@ std::u16string author_nickname_of(const fs::path& recording_folder) {
     }
     const std::optional<std::string> nick = nick_from_recording_folder(name);
     return nick ? text::utf16_from_utf8_lossy(*nick) : std::u16string();
+}
+
+// The region whose service the core asks for the publisher now: it reads the same variable.
+std::wstring region_in_use(const PublisherEntry& publisher) {
+    if (!publisher.chooses_region()) {
+        return {};
+    }
+    const std::optional<std::wstring> set = win32::environment_value(publisher.region_variable.c_str());
+    const std::optional<std::string> usable =
+        usable_region(publisher, set ? std::optional<std::string>(to_utf8(*set)) : std::nullopt);
+    return from_utf8(usable ? *usable : publisher.regions.front().code);
 }
 
 } // namespace
@@ -197,8 +208,9 @@ void follow_in_session(pipeline::RunState& state, const ExportOutcome& exported,
         const minjson::Value* author = record.find("is_author");
         const minjson::Value* id = record.find("account_id");
         if (author != nullptr && author->is_bool() && author->as_bool() && id != nullptr && id->is_number()) {
+            const PublisherEntry& publisher = publisher_of(client_kind);
             state.session.battle_captured({exported.battle_id, static_cast<std::uint32_t>(id->as_number()),
-                                           publisher_of(client_kind).byte, history_path()});
+                                           publisher.byte, region_in_use(publisher), history_path()});
             return;
         }
     }

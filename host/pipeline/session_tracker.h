@@ -1,37 +1,44 @@
 #pragma once
 
-// The player's own session: after each captured battle ends, the author's career counts are asked
-// for until the battle shows in them; its outcome goes into the battle history, and the session's
-// figures (the counts now minus those at the start of its first battle) are told.
+// The player's own session: after a captured battle ends, the author's career counts are asked for
+// until they show it; each battle's outcome goes into the battle history once the counts tell it
+// apart from the battles around it (session_ledger.h), and the session's figures (the counts now
+// minus those at the start of its first battle) are told whenever the counts move.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <thread>
 
 #include <kestrova/core.h>
 
+#include "pipeline/session_ledger.h"
+
 namespace kestrova::pipeline {
 
 // "Session: 3 battles, 2 wins (66.7 %), 1333 avg damage" in the current language.
 std::wstring session_text(const core_session& session);
 
-// A battle the history recorded, as the session follows it.
+// A battle the history recorded, as the session follows it. A session belongs to one publisher,
+// region and author account.
 struct SessionBattle {
     std::int64_t battle_id = 0;
     std::uint32_t author_account_id = 0;
     std::uint8_t publisher = 0;
+    std::wstring region;  // the publisher's region the battle's statistics came from; empty when none
     std::wstring history; // the history file that holds the battle
 };
 
 struct SessionTiming {
-    std::chrono::milliseconds period{15'000};    // between two requests
-    std::chrono::milliseconds patience{180'000}; // after the battle's end, then it is given up
+    std::chrono::milliseconds period{15'000};    // at least this between two requests
+    std::chrono::milliseconds patience{180'000}; // after the followed battle's end, then it is given up
 };
 
 class SessionTracker {
@@ -43,27 +50,50 @@ public:
     SessionTracker& operator=(const SessionTracker&) = delete;
     ~SessionTracker() = default;
 
-    // A capture recorded this battle (the latest capture of a battle counts).
+    // A capture recorded this battle (the latest capture of a battle counts). A battle of another
+    // publisher, region or author starts a new session.
     void battle_captured(SessionBattle battle);
-    // The live file is gone: the battle captured last is asked for. A battle still being asked for
-    // gives way, since the counts now cover both.
+    // The live file is gone: the battle captured last is followed from now on, and only it, since
+    // the counts that show it show the older battles too.
     void battle_ended();
-    // The latest figures; nothing before the first result.
+    // The latest figures of the session; nothing before its first result.
     [[nodiscard]] std::optional<core_session> figures() const;
 
 private:
+    using Clock = std::chrono::steady_clock;
+    struct Event {
+        std::optional<SessionBattle> captured; // none: the battle captured last ended
+        Clock::time_point at;
+    };
+    struct Followed {
+        SessionBattle battle;
+        Clock::time_point ended_at;
+    };
+
     void run(const std::stop_token& stop);
-    // Asks until the battle shows, the patience runs out, a newer battle ends or the tracker stops.
-    void follow(const SessionBattle& battle, const std::stop_token& stop);
+    void captured(const SessionBattle& battle);
+    void ended(Clock::time_point at);
+    void ask();
+    void observe(const CareerCounts& counts);
+    void settle(const SettledBattles& settled);
+    void tell(const CareerCounts& now);
+    [[nodiscard]] Clock::time_point next_request() const;
 
     std::function<void(const core_session&)> on_figures_;
     SessionTiming timing_;
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
-    std::optional<SessionBattle> captured_;
-    std::optional<SessionBattle> ended_;
-    std::optional<core_career> first_start_;
-    std::optional<core_session> figures_;
+    std::deque<Event> events_;            // under mutex_
+    std::optional<core_session> figures_; // under mutex_
+    // the tracker thread's own
+    std::optional<SessionBattle> session_; // the latest battle of the session: whose it is
+    std::optional<SessionBattle> live_;    // captured and not ended yet
+    std::set<std::int64_t> captured_ids_;  // every battle of the session captured so far
+    SessionLedger ledger_;
+    std::optional<CareerCounts> first_start_;
+    std::uint64_t told_battles_ = 0;
+    std::optional<Followed> followed_;
+    std::optional<Clock::time_point> last_request_;
     bool told_unavailable_ = false;
     std::jthread thread_; // last: it starts once the members it uses exist, and is stopped first
 };

@@ -179,17 +179,28 @@ int32_t core_battle_start_career(const char16_t* history_path, int64_t battle_id
                                  core_career* career) KESTROVA_NOEXCEPT;
 
 enum {
-    CORE_OUTCOME_UNKNOWN = 0, // not exactly one battle between the two counts: nothing is stored
+    CORE_OUTCOME_UNKNOWN = 0, // the counts do not tell the battle's outcome: nothing is stored
     CORE_OUTCOME_WIN = 1,
     CORE_OUTCOME_LOSS = 2,
     CORE_OUTCOME_DRAW = 3,
 };
 
 // Settles a recorded battle's outcome from the author's counts at its start and after it: when
-// battles grew by exactly one, wins grown is a win, losses grown a loss, else a draw; that outcome is
-// stored. Returns one of CORE_OUTCOME_*, or -1 when a pointer is null or the history cannot be written.
+// battles grew by exactly one, wins grown is a win, losses grown a loss, neither a draw; that outcome
+// and the battle's own damage (damage dealt now minus at its start) are stored. Returns one of
+// CORE_OUTCOME_*, or -1 when a pointer is null or the history cannot be written.
 int32_t core_settle_battle(const char16_t* history_path, int64_t battle_id, const core_career* at_start,
                            const core_career* now) KESTROVA_NOEXCEPT;
+
+// core_settle_battle for the `count` battles of `battle_ids` that lie together between `at_start` and
+// `now`, which cannot tell them apart (as when the next battle began before the service had counted
+// the one before it, so that both started at the same counts): only when battles grew by exactly
+// `count` and all ended alike (wins grew by `count`: wins; losses: losses; neither: draws) does each
+// get that outcome; with more than one their damage is not stored, as it cannot be split. Returns one
+// of CORE_OUTCOME_* (UNKNOWN: nothing stored), or -1 when a pointer is null, count is below 1 or the
+// history cannot be written.
+int32_t core_settle_battles(const char16_t* history_path, const int64_t* battle_ids, int32_t count,
+                            const core_career* at_start, const core_career* now) KESTROVA_NOEXCEPT;
 
 typedef struct core_session {
     uint64_t battles;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <string_view>
 
 #include <kestrova/core.h>
@@ -138,18 +139,34 @@ int32_t core_battle_start_career(const char16_t* history_path, int64_t battle_id
     return 0;
 }
 
-int32_t core_settle_battle(const char16_t* history_path, int64_t battle_id, const core_career* at_start,
-                           const core_career* now) noexcept {
-    if (history_path == nullptr || at_start == nullptr || now == nullptr) {
+int32_t core_settle_battles(const char16_t* history_path, const int64_t* battle_ids, int32_t count,
+                            const core_career* at_start, const core_career* now) noexcept {
+    if (history_path == nullptr || battle_ids == nullptr || count < 1 || at_start == nullptr ||
+        now == nullptr) {
         return -1;
     }
-    const auto outcome = outcome_between(counts_of(*at_start), counts_of(*now));
+    const PlayerRecord::CareerCounts before = counts_of(*at_start);
+    const PlayerRecord::CareerCounts after = counts_of(*now);
+    const auto outcome = outcome_between(before, after, static_cast<std::uint64_t>(count));
     if (!outcome) {
         return CORE_OUTCOME_UNKNOWN;
     }
+    // only a battle settled on its own has its own damage: two battles' damage cannot be split
+    std::optional<std::int64_t> damage;
+    if (count == 1 && after.damage_dealt >= before.damage_dealt) {
+        damage = static_cast<std::int64_t>(after.damage_dealt - before.damage_dealt);
+    }
+    const std::span<const int64_t> ids(battle_ids, static_cast<std::size_t>(count));
     const auto stored = with_history(
         path_of(history_path),
-        [&](BattleHistory& history) { return history.set_outcome(battle_id, *outcome); },
+        [&](BattleHistory& history) -> std::expected<void, sqlite::Error> {
+            for (const int64_t id : ids) {
+                if (auto set = history.set_outcome(id, *outcome, damage); !set) {
+                    return set;
+                }
+            }
+            return {};
+        },
         [](const std::string&) {});
     if (!stored) {
         return -1;
@@ -163,6 +180,11 @@ int32_t core_settle_battle(const char16_t* history_path, int64_t battle_id, cons
         break;
     }
     return CORE_OUTCOME_DRAW;
+}
+
+int32_t core_settle_battle(const char16_t* history_path, int64_t battle_id, const core_career* at_start,
+                           const core_career* now) noexcept {
+    return core_settle_battles(history_path, &battle_id, 1, at_start, now);
 }
 
 int32_t core_session_figures(const core_career* at_first_battle, const core_career* now,

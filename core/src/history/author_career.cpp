@@ -70,17 +70,24 @@ CareerAnswer fetch_author_career(std::uint32_t account_id, Publisher publisher, 
 }
 
 std::optional<Outcome> outcome_between(const PlayerRecord::CareerCounts& before,
-                                       const PlayerRecord::CareerCounts& after) {
-    if (after.battles != before.battles + 1) {
+                                       const PlayerRecord::CareerCounts& after, std::uint64_t battles) {
+    // counts only grow; a smaller one is another account or a service's slip
+    if (battles == 0 || after.battles != before.battles + battles || after.wins < before.wins ||
+        after.losses < before.losses) {
         return std::nullopt;
     }
-    if (after.wins > before.wins) {
+    const std::uint64_t wins = after.wins - before.wins;
+    const std::uint64_t losses = after.losses - before.losses;
+    if (wins == battles && losses == 0) {
         return Outcome::win;
     }
-    if (after.losses > before.losses) {
+    if (losses == battles && wins == 0) {
         return Outcome::loss;
     }
-    return Outcome::draw;
+    if (wins == 0 && losses == 0) {
+        return Outcome::draw;
+    }
+    return std::nullopt;
 }
 
 std::optional<SessionFigures> session_figures(const PlayerRecord::CareerCounts& at_start,

@@ -25,10 +25,11 @@ struct CareerAnswer {
 CareerAnswer fetch_author_career(std::uint32_t account_id, Publisher publisher,
                                  const RetryPause& pause = sleep_for_retry);
 
-// What the counts before and after one battle say of it: nothing unless exactly one battle was
-// played in between.
+// What the counts before and after `battles` battles say of them: one outcome for all of them when
+// the battles grew by exactly that many and every one ended alike (wins grew by that many: wins;
+// losses: losses; neither: draws). Anything else cannot be told apart.
 std::optional<Outcome> outcome_between(const PlayerRecord::CareerCounts& before,
-                                       const PlayerRecord::CareerCounts& after);
+                                       const PlayerRecord::CareerCounts& after, std::uint64_t battles = 1);
 
 // The session so far: the counts now minus those at the start of its first battle.
 struct SessionFigures {

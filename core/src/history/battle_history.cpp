@@ -476,17 +476,19 @@ BattleHistory::update_tank_figures(std::int64_t battle_id, const std::vector<Pla
 }
 
 std::expected<void, sqlite::Error> BattleHistory::set_outcome(std::int64_t battle_id,
-                                                              std::optional<Outcome> outcome) {
+                                                              std::optional<Outcome> outcome,
+                                                              std::optional<std::int64_t> author_damage) {
     auto transaction = sqlite::Transaction::begin(db_);
     if (!transaction) {
         return failed(std::move(transaction.error()));
     }
-    auto update = db_.prepare("UPDATE battles SET outcome = ?2 WHERE id = ?1");
+    auto update = db_.prepare("UPDATE battles SET outcome = ?2, author_battle_damage = ?3 WHERE id = ?1");
     if (!update) {
         return failed(std::move(update.error()));
     }
     update->bind(1, std::optional<std::int64_t>(battle_id))
-        .bind(2, outcome ? std::optional<std::string_view>(outcome_text(*outcome)) : std::nullopt);
+        .bind(2, outcome ? std::optional<std::string_view>(outcome_text(*outcome)) : std::nullopt)
+        .bind(3, author_damage);
     if (auto ran = update->run(); !ran) {
         return failed(std::move(ran.error()));
     }

@@ -81,7 +81,9 @@ public:
     std::expected<std::optional<std::int64_t>, sqlite::Error>
     update_tank_figures(std::int64_t battle_id, const std::vector<PlayerRecord>& records);
 
-    std::expected<void, sqlite::Error> set_outcome(std::int64_t battle_id, std::optional<Outcome> outcome);
+    // The battle's outcome, and the author's damage in it when that is known (older rows keep none).
+    std::expected<void, sqlite::Error> set_outcome(std::int64_t battle_id, std::optional<Outcome> outcome,
+                                                   std::optional<std::int64_t> author_damage = std::nullopt);
 
     // The author's exact career counts at the battle's start, when the export had them.
     std::expected<std::optional<PlayerRecord::CareerCounts>, sqlite::Error>

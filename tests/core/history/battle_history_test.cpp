@@ -459,21 +459,32 @@ PRAGMA user_version = 1;
     EXPECT_EQ(count_rows(path_, "SELECT count(*) FROM expected_accounts"), 0);
 }
 
-TEST(HistoryRules, OutcomeNeedsExactlyOneBattleInBetween) {
+TEST(HistoryRules, OutcomesAreToldOnlyWhenTheCountsTellTheBattlesApart) {
     using C = PlayerRecord::CareerCounts;
     const C before{100, 50, 45, 100000};
     const struct {
+        std::uint64_t battles; // between the two counts, as the session counted them
         C after;
         std::optional<Outcome> outcome;
     } cases[] = {
-        {{101, 51, 45, 101500}, Outcome::win},
-        {{101, 50, 46, 100300}, Outcome::loss},
-        {{101, 50, 45, 100800}, Outcome::draw},
-        {{100, 50, 45, 100000}, std::nullopt}, // the service has not counted it yet
-        {{102, 51, 46, 102000}, std::nullopt}, // two battles: which was this one is unknown
+        {1, {101, 51, 45, 101500}, Outcome::win},
+        {1, {101, 50, 46, 100300}, Outcome::loss},
+        {1, {101, 50, 45, 100800}, Outcome::draw},
+        {1, {100, 50, 45, 100000}, std::nullopt}, // the service has not counted it yet
+        {1, {102, 51, 46, 102000}, std::nullopt}, // two battles: which was this one is unknown
+        {1, {101, 51, 46, 101000}, std::nullopt}, // a win and a loss in one battle: a service's slip
+        // two battles that began at the same counts
+        {2, {102, 52, 45, 103000}, Outcome::win},
+        {2, {102, 50, 47, 101000}, Outcome::loss},
+        {2, {102, 50, 45, 101000}, Outcome::draw},
+        {2, {102, 51, 46, 102000}, std::nullopt}, // a win and a loss: which was which is unknown
+        {2, {102, 51, 45, 102000}, std::nullopt}, // a win and a draw
+        {2, {101, 51, 45, 101000}, std::nullopt}, // one of the two counted so far
+        {2, {103, 53, 45, 104000}, std::nullopt}, // a third battle among them
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(outcome_between(before, c.after), c.outcome) << c.after.battles << " " << c.after.wins;
+        EXPECT_EQ(outcome_between(before, c.after, c.battles), c.outcome)
+            << c.battles << " battles to " << c.after.battles << " " << c.after.wins << " " << c.after.losses;
     }
 }
 
@@ -484,6 +495,12 @@ TEST(HistoryRules, SessionFiguresAreTheCountsNowMinusThoseAtTheFirstBattle) {
     EXPECT_EQ(figures->wins, 2u);
     EXPECT_NEAR(figures->win_percent, 66.6667, 1e-4);
     EXPECT_NEAR(figures->avg_damage, 1333.3333, 1e-4);
+    // a draw is a battle of the session, not a win
+    const auto draw = session_figures({100, 50, 45, 100000}, {101, 50, 45, 100900});
+    ASSERT_TRUE(draw);
+    EXPECT_EQ(draw->battles, 1u);
+    EXPECT_EQ(draw->wins, 0u);
+    EXPECT_EQ(draw->win_percent, 0.0);
     EXPECT_FALSE(session_figures({100, 50, 45, 100000}, {100, 50, 45, 100000})); // nothing played yet
     EXPECT_FALSE(session_figures({100, 50, 45, 100000}, {99, 50, 45, 100000}));  // another account's counts
 }
