@@ -68,11 +68,14 @@ std::expected<ExportArguments, std::string> parse_arguments(const std::vector<st
                                        publisher_tags());
             }
             parsed.publisher = static_cast<std::uint8_t>(publisher->publisher);
-        } else if (is_ascii(arg, "--history") || is_ascii(arg, "--history-report")) {
+        } else if (is_ascii(arg, "--history") || is_ascii(arg, "--history-report") ||
+                   is_ascii(arg, "--history-page")) {
             if (i + 1 == args.size()) {
                 return std::unexpected(ascii_or_placeholder(arg) + " needs a file");
             }
-            (is_ascii(arg, "--history") ? parsed.history : parsed.history_report) = args[++i];
+            (is_ascii(arg, "--history")          ? parsed.history
+             : is_ascii(arg, "--history-report") ? parsed.history_report
+                                                 : parsed.history_page) = args[++i];
         } else if (is_ascii(arg, "--")) {
             positional.insert(positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                               args.end());
@@ -82,6 +85,13 @@ std::expected<ExportArguments, std::string> parse_arguments(const std::vector<st
         } else {
             positional.push_back(arg);
         }
+    }
+    if (parsed.history_page) {
+        if (positional.size() != 1 || parsed.history || parsed.history_report) {
+            return std::unexpected("--history-page takes the history FILE and one OUT.html, nothing else");
+        }
+        parsed.page = std::move(positional[0]);
+        return parsed;
     }
     if (parsed.history_report) {
         if (!positional.empty() || parsed.history) {

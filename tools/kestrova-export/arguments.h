@@ -18,6 +18,8 @@ struct ExportArguments {
     bool help = false;
     std::optional<std::u16string> history;        // --history FILE: record the battle there
     std::optional<std::u16string> history_report; // --history-report FILE: report on it, export nothing
+    std::optional<std::u16string> history_page;   // --history-page FILE OUT.html: the page, no export
+    std::u16string page;                          // OUT.html
 };
 
 // Parses the command line (without the program name), given as UTF-16 strings. The error is the

@@ -195,7 +195,8 @@ std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::files
         if (!transaction) {
             return failed(std::move(transaction.error()));
         }
-        for (auto step = static_cast<std::size_t>(std::max<std::int64_t>(found, 0)); step < std::size(layout_steps); ++step) {
+        for (auto step = static_cast<std::size_t>(std::max<std::int64_t>(found, 0));
+             step < std::size(layout_steps); ++step) {
             if (auto made = db->exec(layout_steps[step]); !made) {
                 return failed(std::move(made.error()));
             }
@@ -208,6 +209,32 @@ std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::files
         }
     }
     // a file that says it is ours but lacks its tables is as damaged as one that does not open
+    const auto tables =
+        single_integer(*db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                            "('battles', 'battle_players')");
+    if (!tables) {
+        return failed(tables.error());
+    }
+    if (*tables != 2) {
+        return failed(sqlite::Error::damaged("its tables are missing"));
+    }
+    return BattleHistory(std::move(*db));
+}
+
+std::expected<BattleHistory, sqlite::Error> BattleHistory::open_read_only(const std::filesystem::path& path,
+                                                                          int busy_ms) {
+    auto db = sqlite::Database::open_read_only(path, busy_ms);
+    if (!db) {
+        return failed(std::move(db.error()));
+    }
+    const auto version = single_integer(*db, "PRAGMA user_version");
+    if (!version) {
+        return failed(version.error());
+    }
+    if (*version > schema_version) {
+        return failed(sqlite::Error::not_a_database("written by a newer Kestrova (layout " +
+                                                    std::to_string(*version) + ")"));
+    }
     const auto tables =
         single_integer(*db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
                             "('battles', 'battle_players')");

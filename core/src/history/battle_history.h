@@ -46,6 +46,10 @@ public:
     // (damaged, locked past the wait, written by a newer Kestrova) is an error whose `unusable_file`
     // says so.
     static std::expected<BattleHistory, sqlite::Error> open(const std::filesystem::path& path);
+    // Opens an existing file for reading only: nothing is created, migrated or written, and a file of
+    // an older layout is read as it is (the columns it lacks are absent). Errors as for open.
+    static std::expected<BattleHistory, sqlite::Error> open_read_only(const std::filesystem::path& path,
+                                                                      int busy_ms);
 
     // Writes the battle and its players in one transaction, replacing what an earlier export of the
     // same battle wrote, and fills each record's met_before from the battles stored before it

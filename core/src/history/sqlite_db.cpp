@@ -26,11 +26,20 @@ Error Error::damaged(std::string message) {
 }
 
 std::expected<Database, Error> Database::open(const std::filesystem::path& path, int busy_ms) {
+    return open_with(path, busy_ms, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+std::expected<Database, Error> Database::open_read_only(const std::filesystem::path& path, int busy_ms) {
+    return open_with(path, busy_ms, SQLITE_OPEN_READONLY);
+}
+
+std::expected<Database, Error> Database::open_with(const std::filesystem::path& path, int busy_ms,
+                                                   int flags) {
     sqlite3* handle = nullptr;
     // UTF-8 of the path: SQLite's Windows layer turns it back into UTF-16 for CreateFileW
     const auto utf8 = path.u8string();
     const int rc = sqlite3_open_v2(reinterpret_cast<const char*>(utf8.c_str()), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   flags | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(handle);
     if (rc != SQLITE_OK) {
         return std::unexpected(handle != nullptr ? db.error() : Error{rc, sqlite3_errstr(rc)});

@@ -33,6 +33,8 @@ public:
     // Opens (creating when missing) the file read-write; `busy_ms` is how long a statement waits for
     // another connection's write lock before it fails.
     static std::expected<Database, Error> open(const std::filesystem::path& path, int busy_ms);
+    // Opens an existing file for reading only: a missing file is an error, never a new one.
+    static std::expected<Database, Error> open_read_only(const std::filesystem::path& path, int busy_ms);
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
@@ -48,6 +50,8 @@ public:
 
 private:
     explicit Database(sqlite3* handle) noexcept : handle_(handle) {}
+    static std::expected<Database, Error> open_with(const std::filesystem::path& path, int busy_ms,
+                                                    int flags);
     sqlite3* handle_ = nullptr;
 };
 
