@@ -197,7 +197,11 @@
     for (let i = 3; i < pixels.length; i += 4) if (pixels[i] !== 0) return true;
     return false;
   }
-  requestAnimationFrame(() => requestAnimationFrame(() => {
+  // Frames are not always produced for a page with nothing to paint, so a timer finishes too.
+  let finished = false;
+  function finish() {
+    if (finished) return;
+    finished = true;
     let drawn = 0;
     for (const c of charts) {
       const ok = painted(c.canvas);
@@ -206,5 +210,7 @@
     }
     document.body.dataset.charts = String(drawn);
     document.body.dataset.ready = "1";
-  }));
+  }
+  requestAnimationFrame(() => requestAnimationFrame(finish));
+  setTimeout(finish, 500);
 })();
