@@ -185,6 +185,12 @@ enum class TextKey : std::uint16_t {
     session_unavailable, // the author's statistics cannot be had
     win_chance_k_default,
     win_chance_k_fitted, // {k}, fitted on {n} battles
+    session_page_title,  // session.html, the page for streaming software
+    session_page_battles,
+    session_page_wins,
+    session_page_win_rate,
+    session_page_avg_damage,
+    session_page_not_written, // {path}, {error}: logged once
 
     // Overlay
     allies_title,

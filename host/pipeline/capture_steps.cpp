@@ -153,6 +153,7 @@ void follow_in_session(pipeline::RunState& state, const ExportOutcome& exported,
         if (author != nullptr && author->is_bool() && author->as_bool() && id != nullptr && id->is_number()) {
             state.session.battle_captured({exported.battle_id, static_cast<std::uint32_t>(id->as_number()),
                                            publisher_of(client_kind).byte, history_path()});
+            state.session_page.show_start();
             return;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "capture/recording_folder.h"
 #include "capture/work_files.h"
+#include "log/data_folder.h"
 #include "log/utf8.h"
 #include "pipeline/capture_steps.h"
 #include "win32/file_system.h"
@@ -12,7 +13,9 @@
 namespace kestrova::pipeline {
 
 RunState::RunState()
-    : tank_pass(
+    : session_page((std::filesystem::path(get_data_folder()) / L"session.html").wstring()),
+      session([this](const core_session& figures) { session_page.show(figures); }),
+      tank_pass(
           [this](const std::wstring& players_file, ClientKind client_kind, std::int64_t battle_id) {
               add_tank_statistics(*this, players_file, client_kind, battle_id);
           },
