@@ -36,7 +36,7 @@ def find_chromium():
 
 
 class RecordingProxy:
-    """A TCP listener on 127.0.0.1 that takes connections, keeps their first bytes and closes them."""
+    """A TCP listener on 127.0.0.1 that takes connections, keeps their first lines and closes them."""
 
     def __init__(self):
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -56,9 +56,12 @@ class RecordingProxy:
             with conn:
                 conn.settimeout(2)
                 try:
-                    self.requests.append(conn.recv(512).split(b"\r\n", 1)[0].decode("latin-1"))
+                    first = conn.recv(512)
                 except OSError:
-                    self.requests.append("(nothing read)")
+                    first = b""
+                # chromium opens spare connections it may never use: one that says nothing asked nothing
+                if first:
+                    self.requests.append(first.split(b"\r\n", 1)[0].decode("latin-1"))
 
     def close(self):
         self.sock.close()
