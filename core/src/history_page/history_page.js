@@ -209,6 +209,7 @@
       drawn += ok ? 1 : 0;
     }
     document.body.dataset.charts = String(drawn);
+    document.body.dataset.readyAt = String(Math.round(performance.now())); // ms since navigation
     document.body.dataset.ready = "1";
   }
   requestAnimationFrame(() => requestAnimationFrame(finish));
