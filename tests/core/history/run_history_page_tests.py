@@ -190,6 +190,15 @@ class bad(PageCase):
                 self.assertEqual(sorted(n for n in os.listdir(self.ws.folder) if n.startswith("history")),
                                  ["history.html"] + (["history.sqlite"] if make else []))
 
+    def test_a_command_line_without_one_history_and_one_page_is_a_usage_error(self):
+        for args in (["--history-page", "h.sqlite"], ["--history-page", "h.sqlite", "a.html", "b.html"],
+                     ["--history-page", "h.sqlite", "a.html", "--history", "x.sqlite"]):
+            with self.subTest(args=args):
+                run = self.ws.run(args)
+                self.assertEqual(run.code, 2, run.describe())
+                self.assertIn("--history-page", run.stderr)
+        self.assertEqual(sorted(os.listdir(self.ws.folder)), ["appdata"] + (["launch.cmd", "launch.exit"] if h.EMULATOR else []))
+
     def test_a_page_that_cannot_be_written_is_an_error(self):
         mh.write_history(self.history, 5)
         run = self.write_page(page=self.ws.path("no such folder", "history.html"))
