@@ -96,14 +96,14 @@
         labels: data.days.map((d) => d.day),
         datasets: [
           { type: "bar", label: "Battles", data: data.days.map((d) => d.battles), yAxisID: "y",
-            backgroundColor: "rgba(66, 133, 244, 0.7)" },
+            backgroundColor: "rgba(66, 133, 244, 0.7)", maxBarThickness: 48 },
           { type: "line", label: "Win rate %", data: data.days.map((d) => winRate(d)), yAxisID: "rate",
             borderColor: "rgb(230, 124, 30)", backgroundColor: "rgb(230, 124, 30)", spanGaps: true },
         ],
       },
       options: {
         scales: {
-          y: { beginAtZero: true, title: { display: true, text: "battles" } },
+          y: { beginAtZero: true, ticks: { precision: 0 }, title: { display: true, text: "battles" } },
           rate: { position: "right", min: 0, max: 100, grid: { drawOnChartArea: false },
                   title: { display: true, text: "win rate %" } },
         },
@@ -126,14 +126,15 @@
         },
         options: {
           parsing: false,
-          scales: { x: { type: "linear", title: { display: true, text: "battle" } },
+          scales: { x: { type: "linear", ticks: { precision: 0 }, title: { display: true, text: "battle" } },
                     y: { beginAtZero: true, title: { display: true, text: "damage" } } },
         },
       });
     } else {
       $("chart-damage").parentNode.hidden = true;
     }
-    $("damage-note").textContent = data.damage.length + " battles with a stored damage" +
+    $("damage-note").textContent = data.damage.length + (data.damage.length === 1 ? " battle" : " battles") +
+      " with a stored damage" +
       (data.damage.length < data.battles ? " (the others are left out)" : "");
 
     // ---- tanks
