@@ -12,12 +12,15 @@
 namespace kestrova::pipeline {
 
 SessionPageWriter::SessionPageWriter(std::wstring path, WriteFile write, TellFailure tell)
-    : path_(std::move(path)), write_(std::move(write)), tell_(std::move(tell)),
-      thread_([this](const std::stop_token& stop) { run(stop); }) {}
+    : path_(std::move(path)), write_(std::move(write)), tell_(std::move(tell)), thread_([this] { run(); }) {}
 
 SessionPageWriter::~SessionPageWriter() {
-    flush();
-    thread_.request_stop();
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true; // what waits is still written: the thread ends once nothing does
+    }
+    wake_.notify_all();
+    thread_.join();
 }
 
 void SessionPageWriter::show(const core_session& figures) {
@@ -48,12 +51,13 @@ void SessionPageWriter::flush() {
     idle_.wait(lock, [this] { return !waiting_ && !writing_; });
 }
 
-void SessionPageWriter::run(const std::stop_token& stop) {
+void SessionPageWriter::run() {
     for (;;) {
         std::string text;
         {
             std::unique_lock lock(mutex_);
-            if (!wake_.wait(lock, stop, [this] { return waiting_.has_value(); })) {
+            wake_.wait(lock, [this] { return waiting_.has_value() || stopping_; });
+            if (!waiting_) {
                 return;
             }
             text = std::move(*waiting_);

@@ -10,7 +10,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -44,14 +43,16 @@ public:
 
 private:
     void hand_over(std::string text);
-    void run(const std::stop_token& stop);
+    void run();
 
     std::wstring path_;
     WriteFile write_;
     TellFailure tell_;
     std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::condition_variable_any idle_;
+    // plain condition variables and a flag: mingw's stop-token waits can hang at the stop
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    bool stopping_ = false;
     std::optional<std::string> waiting_;
     bool writing_ = false;
     bool shown_ = false;  // something was handed over in this Run
