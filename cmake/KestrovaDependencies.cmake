@@ -1,5 +1,5 @@
-# Every dependency comes from a Debian package but SQLite, which scripts/install-deps fetches before
-# the build (cmake/Sqlite.cmake); nothing is downloaded at build time.
+# Every dependency comes from a Debian package but SQLite and Chart.js, which scripts/install-deps
+# fetches before the build (cmake/Sqlite.cmake, cmake/Chartjs.cmake); nothing is downloaded at build time.
 include(GoogleTest)
 
 if(WIN32)
@@ -45,3 +45,4 @@ endif()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 include(Sqlite)
+include(Chartjs)

@@ -64,7 +64,8 @@ add_library(kestrova_core_services STATIC
   src/stats/tank_statistics.cpp
   src/tank_db/tank_db_loader.cpp
   src/tank_db/tank_database.cpp
-  src/text/path_text.cpp)
+  src/text/path_text.cpp
+  src/text/whole_file.cpp)
 target_include_directories(kestrova_core_services PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/src
   ${CMAKE_CURRENT_BINARY_DIR}/generated)

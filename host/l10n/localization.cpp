@@ -120,6 +120,7 @@ std::wstring tr_numbered(TextKey key, int count) {
 }
 
 void build_text_table(Language language) {
+    current = normalized(language);
     auto& texts = table();
     for (const TextRow& row : text_rows()) {
         texts[std::to_underlying(row.key)] = text_in(row, language);

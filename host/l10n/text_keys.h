@@ -194,6 +194,12 @@ enum class TextKey : std::uint16_t {
     session_wins,        // counted
     fitted_on_battles,   // counted, as win_chance_k_fitted's {battles} says it
     session_new_account, // {a}: the account, its publisher and region, whose battle starts a new session
+    session_page_title,  // session.html, the page for streaming software
+    session_page_battles,
+    session_page_wins,
+    session_page_win_rate,
+    session_page_avg_damage,
+    session_page_not_written, // {path}, {error}: logged once
 
     // Overlay
     allies_title,

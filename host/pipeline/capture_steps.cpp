@@ -211,6 +211,7 @@ void follow_in_session(pipeline::RunState& state, const ExportOutcome& exported,
             const PublisherEntry& publisher = publisher_of(client_kind);
             state.session.battle_captured({exported.battle_id, static_cast<std::uint32_t>(id->as_number()),
                                            publisher.byte, region_in_use(publisher), history_path()});
+            state.session_page.show_start();
             return;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "capture/recording_folder.h"
 #include "capture/work_files.h"
+#include "log/data_folder.h"
 #include "log/utf8.h"
 #include "pipeline/capture_steps.h"
 #include "win32/file_system.h"
@@ -12,8 +13,12 @@
 namespace kestrova::pipeline {
 
 RunState::RunState()
-    // a new result reaches the overlay shown now; a later one is launched with it
-    : session([this](const core_session& figures) { overlay.post_session_line(session_text(figures)); }),
+    : session_page((std::filesystem::path(get_data_folder()) / L"session.html").wstring()),
+      // a new result reaches the overlay shown now (a later one is launched with it) and session.html
+      session([this](const core_session& figures) {
+          overlay.post_session_line(session_text(figures));
+          session_page.show(figures);
+      }),
       tank_pass(
           [this](const std::wstring& players_file, ClientKind client_kind, std::int64_t battle_id) {
               add_tank_statistics(*this, players_file, client_kind, battle_id);

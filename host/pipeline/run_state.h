@@ -11,6 +11,7 @@
 #include <string>
 
 #include "overlay/overlay_thread.h"
+#include "pipeline/session_page_writer.h"
 #include "pipeline/session_tracker.h"
 #include "pipeline/tank_pass_thread.h"
 
@@ -25,6 +26,9 @@ public:
 
     // The win chance's k, fitted once per Run when it starts.
     std::atomic<double> win_chance_k{1.0};
+
+    // session.html in the data folder, rewritten at the session's first battle and with each result.
+    SessionPageWriter session_page;
 
     // The player's session: each recorded battle's result once it ends, and the figures so far.
     SessionTracker session;

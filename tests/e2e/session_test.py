@@ -2,10 +2,11 @@
 """A session of three battles through kestrova.exe: each battle goes into the data folder's battle
 history, its players met before are marked, and after each battle ends the author's statistics,
 which the scripted service changes from battle to battle, give the battle's outcome and the
-session's figures: on the console, in the next battle's allies' window and in history.sqlite (read
-with Python's sqlite3)."""
+session's figures: on the console, in the next battle's allies' window, in session.html and in
+history.sqlite (read with Python's sqlite3)."""
 
 import json
+import re
 import sqlite3
 import time
 
@@ -46,6 +47,16 @@ def newest_roster(session):
     return {r["account_id"]: r for r in records} if len(records) == 14 else None
 
 
+def session_page(session):
+    """The figures session.html shows (battles, wins, win rate, average damage), or None."""
+    try:
+        text = (session.data / "session.html").read_text(encoding="utf-8")
+    except OSError:
+        return None
+    return tuple(re.search(r'id="%s">([^<]*)<' % name, text).group(1)
+                 for name in ("battles", "wins", "win-rate", "avg-damage"))
+
+
 def three_battle_session(args):
     # each battle asks once for its roster, then once after its end, when the service already counts
     # it: the answers follow that order
@@ -81,6 +92,9 @@ def three_battle_session(args):
                 # a capture taken the moment the live file appears may hold no roster yet: its
                 # retry fills the file in
                 records = k.wait_for(f"the roster of battle {number}", lambda: newest_roster(s), timeout=15)
+                if number == 1:
+                    k.wait_for("session.html at the session's first battle",
+                               lambda: session_page(s) == ("0", "0", "\u2013", "\u2013"), timeout=10)
                 if number == 2:
                     expect(records[5002].get("met_before") == 1 and records[6001].get("met_before") == 1
                            and "met_before" not in records[5008] and "met_before" not in records[AUTHOR],
@@ -95,6 +109,8 @@ def three_battle_session(args):
                 s.wait(f"the session line after battle {number}",
                        lambda: SESSION_LINES[number - 1] in s.log_messages())
             s.save_screen("e2e-session")
+            k.wait_for("session.html after the third battle",
+                       lambda: session_page(s) == ("3", "2", "66.7 %", "2100"), timeout=10)
             # the session row appears below the averages once there are figures: battle 1 had none
             expect(heights[1] > heights[0] and heights[2] == heights[1],
                    f"the allies' windows were {heights} px high: no session row from battle 2 on")

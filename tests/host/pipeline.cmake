@@ -30,3 +30,21 @@ kestrova_test(NAME host_session_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/pipeline/session_tracker_test.cpp
   LIBS kestrova_host_pipeline kestrova::core kestrova::sqlite kestrova_services_test_support kestrova_test_support
   LABELS host_pipeline)
+
+# session.html: its text, and the writer's thread against real files
+kestrova_test(NAME host_session_page_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pipeline/session_page_test.cpp
+  LIBS kestrova_host_pipeline kestrova_test_support
+  LABELS host_pipeline)
+
+# session.html written under Wine by the host's writer, then opened in headless chromium
+add_executable(session_page_probe ${CMAKE_CURRENT_LIST_DIR}/pipeline/session_page_probe.cpp)
+kestrova_warnings(session_page_probe)
+target_link_options(session_page_probe PRIVATE -municode)
+target_link_libraries(session_page_probe PRIVATE kestrova_host_pipeline)
+add_test(NAME host_session_page_browser
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/pipeline/session_page_browser_test.py
+    --probe $<TARGET_FILE:session_page_probe>
+    --wine-run ${PROJECT_SOURCE_DIR}/scripts/wine-run
+    --artifacts ${CMAKE_BINARY_DIR}/artifacts/session_page)
+set_tests_properties(host_session_page_browser PROPERTIES TIMEOUT 300 LABELS host_pipeline)

@@ -25,6 +25,7 @@ LICENCES = {
     "LICENSES/zlib.txt": "Jean-loup Gailly",
     "LICENSES/nlohmann-json.txt": "MIT",
     "LICENSES/sqlite.txt": "public domain",
+    "LICENSES/chartjs.txt": "Permission is hereby granted, free of charge",
 }
 EXECUTABLES = ["kestrova.exe", "kestrova-export.exe"]
 

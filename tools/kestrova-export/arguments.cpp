@@ -69,13 +69,14 @@ std::expected<ExportArguments, std::string> parse_arguments(const std::vector<st
             }
             parsed.publisher = static_cast<std::uint8_t>(publisher->publisher);
         } else if (is_ascii(arg, "--history") || is_ascii(arg, "--history-report") ||
-                   is_ascii(arg, "--expected-values")) {
+                   is_ascii(arg, "--expected-values") || is_ascii(arg, "--history-page")) {
             if (i + 1 == args.size()) {
                 return std::unexpected(ascii_or_placeholder(arg) + " needs a file");
             }
-            (is_ascii(arg, "--history")          ? parsed.history
-             : is_ascii(arg, "--history-report") ? parsed.history_report
-                                                 : parsed.expected_values) = args[++i];
+            (is_ascii(arg, "--history")           ? parsed.history
+             : is_ascii(arg, "--history-report")  ? parsed.history_report
+             : is_ascii(arg, "--expected-values") ? parsed.expected_values
+                                                  : parsed.history_page) = args[++i];
         } else if (is_ascii(arg, "--region")) {
             if (i + 1 == args.size()) {
                 return std::unexpected("--region needs a value");
@@ -113,10 +114,17 @@ std::expected<ExportArguments, std::string> parse_arguments(const std::vector<st
         }
     }
     if (parsed.expected_values) {
-        if (!positional.empty() || parsed.history || parsed.history_report) {
+        if (!positional.empty() || parsed.history || parsed.history_report || parsed.history_page) {
             return std::unexpected("--expected-values takes no recording, players file, --history or "
                                    "--history-report");
         }
+        return parsed;
+    }
+    if (parsed.history_page) {
+        if (positional.size() != 1 || parsed.history || parsed.history_report) {
+            return std::unexpected("--history-page takes the history FILE and one OUT.html, nothing else");
+        }
+        parsed.page = std::move(positional[0]);
         return parsed;
     }
     if (parsed.history_report) {

@@ -20,6 +20,8 @@ struct ExportArguments {
     std::optional<std::u16string> history_report;  // --history-report FILE: report on it, export nothing
     std::optional<std::u16string> expected_values; // --expected-values FILE: print them as CSV
     std::optional<std::string> region; // --region CODE: the publisher's region of the expected values
+    std::optional<std::u16string> history_page; // --history-page FILE OUT.html: the page, no export
+    std::u16string page;                        // OUT.html
 };
 
 // Parses the command line (without the program name), given as UTF-16 strings. The error is the

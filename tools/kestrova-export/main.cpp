@@ -1,6 +1,7 @@
 // kestrova-export RECORDING PLAYERS_JSON [--publisher wg|lesta] [--career-only] [--quiet] [--history FILE]
 // kestrova-export --history-report FILE [--publisher wg|lesta]
 // kestrova-export --expected-values FILE [--publisher wg|lesta] [--region eu|na|asia]
+// kestrova-export --history-page FILE OUT.html [--publisher wg|lesta]
 //
 // Drives the core as the host does: load the tank databases, select the publisher's database,
 // export, then add the statistics in each player's tank. The export and the pass is called below the C
@@ -53,6 +54,7 @@ constexpr std::string_view help_text =
                        [--history FILE]
        kestrova-export --history-report FILE [--publisher wg|lesta] [--region eu|na|asia]
        kestrova-export --expected-values FILE [--publisher wg|lesta] [--region eu|na|asia]
+       kestrova-export --history-page FILE OUT.html [--publisher wg|lesta]
 
 Reads the battle roster from RECORDING (a live recording such as data.wotreplay, a copy of one,
 or a finished .wotbreplay archive), asks the publisher's account service for every player's
@@ -84,6 +86,10 @@ chance of team 1 (with k = 1 unless the history holds enough battles to fit it).
                         (win rate in percent, every figure per battle)
   --region eu|na|asia   the Wargaming region of the expected values (default: as
                         KESTROVA_WG_REGION says)
+  --history-page FILE OUT.html
+                        write the publisher's battles in FILE as one web page, OUT.html,
+                        that opens from disk in a browser with no network (FILE is only
+                        read; a damaged, locked or newer history writes no page)
   --help                show this text
 
 Exit code: 0 exported, 1 export failed or its output could not be written (the cause
@@ -157,6 +163,17 @@ int expected_values(const std::u16string& history, std::uint8_t publisher,
     return printed(*csv);
 }
 
+int history_page(const std::u16string& history, const std::u16string& page, std::uint8_t publisher) {
+    std::int64_t battles = 0;
+    core_history_result result{};
+    if (core_write_history_page(history.c_str(), publisher, page.c_str(), &battles, &result) != 0) {
+        tell(kestrova::tools::utf8_for_display(result.notice));
+        return 1;
+    }
+    return printed("History page: " + kestrova::tools::utf8_for_display(page) + " (" +
+                   std::to_string(battles) + " battles)\n");
+}
+
 int run(const std::vector<std::u16string>& args) {
     const auto parsed = kestrova::tools::parse_arguments(args);
     if (!parsed) {
@@ -171,6 +188,9 @@ int run(const std::vector<std::u16string>& args) {
     }
     if (parsed->expected_values) {
         return expected_values(*parsed->expected_values, parsed->publisher, parsed->region);
+    }
+    if (parsed->history_page) {
+        return history_page(*parsed->history_page, parsed->page, parsed->publisher);
     }
     using namespace kestrova::core;
     const auto recording = native_path_from_utf16(parsed->recording);

@@ -229,6 +229,16 @@ int32_t core_win_chance_k(const char16_t* history_path, uint8_t publisher, doubl
 // 50 %. Returns 0, 1 when the file cannot be read, -1 when a pointer is null or team is not 1 or 2.
 int32_t core_win_chance(const char16_t* players_path, uint32_t team, double k,
                         double* percent) KESTROVA_NOEXCEPT;
+// Writes the history page (history.html: one file with its figures and its chart library inlined,
+// that opens from disk with no network) of the publisher's battles in the history at `history_path`,
+// which is only read: never created, migrated or changed. The page is written whole beside
+// `page_path` and renamed over it, so a reader sees the old page or the whole new one. `battles`
+// (may be null) gets the number of battles on the page. `result` (may be null) gets status 0 on
+// success, else 2 and the reason in `notice`. Returns 0 when the page was written; 1 when the history
+// cannot be read (missing, damaged, locked past 5 s, written by a newer Kestrova) and no page was
+// written; 2 when the page cannot be written (the old one stays); -1 when a path is null.
+int32_t core_write_history_page(const char16_t* history_path, uint8_t publisher, const char16_t* page_path,
+                                int64_t* battles, core_history_result* result) KESTROVA_NOEXCEPT;
 // ---- end of the battle history block -----------------------------------------------------------
 
 #ifdef __cplusplus

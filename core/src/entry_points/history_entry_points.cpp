@@ -14,6 +14,7 @@
 #include "history/author_career.h"
 #include "history/battle_history.h"
 #include "history/history_export.h"
+#include "history_page/history_page.h"
 #include "players/players_file_reader.h"
 #include "publisher.h"
 #include "win_chance/history_report.h"
@@ -224,6 +225,32 @@ int32_t core_win_chance(const char16_t* players_path, uint32_t team, double k, d
     }
     *percent = shown_percent(win_probability(k, strength_difference(*records, team)));
     return 0;
+}
+
+int32_t core_write_history_page(const char16_t* history_path, uint8_t publisher, const char16_t* page_path,
+                                int64_t* battles, core_history_result* result) noexcept {
+    if (history_path == nullptr || page_path == nullptr) {
+        return -1;
+    }
+    // as long as a battle's write may keep the file: the page is written at a player's request
+    constexpr int busy_ms = 5000;
+    const auto written = write_history_page(path_of(history_path), publisher_from_byte(publisher),
+                                            path_of(page_path), busy_ms);
+    if (battles != nullptr) {
+        *battles = written ? static_cast<int64_t>(*written) : 0;
+    }
+    HistoryOutcome outcome;
+    if (!written) {
+        outcome.notice = written.error().message;
+    }
+    fill_result(result, outcome);
+    if (result != nullptr) {
+        result->status = written ? 0 : 2;
+    }
+    if (written) {
+        return 0;
+    }
+    return written.error().kind == PageError::Kind::history ? 1 : 2;
 }
 
 } // extern "C"

@@ -232,9 +232,9 @@ std::expected<BattleHistory, sqlite::Error> BattleHistory::open(const std::files
     return BattleHistory(std::move(*db));
 }
 
-std::expected<BattleHistory, sqlite::Error>
-BattleHistory::open_for_reading(const std::filesystem::path& path) {
-    auto db = sqlite::Database::open(path, history_wait_ms, sqlite::Database::Access::read_only);
+std::expected<BattleHistory, sqlite::Error> BattleHistory::open_for_reading(const std::filesystem::path& path,
+                                                                            int wait_ms) {
+    auto db = sqlite::Database::open(path, wait_ms, sqlite::Database::Access::read_only);
     if (!db) {
         return failed(std::move(db.error()));
     }
@@ -251,8 +251,13 @@ BattleHistory::open_for_reading(const std::filesystem::path& path) {
     if (!tables) {
         return failed(tables.error());
     }
-    // every older layout has the columns the readers ask for; an empty file is a history not yet begun
-    if (*tables == 0 && *version == 0) {
+    const auto any_table = single_integer(*db, "SELECT count(*) FROM sqlite_master");
+    if (!any_table) {
+        return failed(any_table.error());
+    }
+    // every older layout has the columns the readers ask for; an empty file is a history not yet
+    // begun, while a database of other tables is none
+    if (*any_table == 0 && *version == 0) {
         return BattleHistory(std::move(*db), true);
     }
     if (*tables != 2) {

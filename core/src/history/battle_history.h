@@ -63,9 +63,10 @@ public:
     static std::expected<BattleHistory, sqlite::Error> open(const std::filesystem::path& path,
                                                             int wait_ms = history_wait_ms);
 
-    // Opens an existing file for reading only: nothing is created, migrated or written (an empty file
-    // stays empty and holds no battles).
-    static std::expected<BattleHistory, sqlite::Error> open_for_reading(const std::filesystem::path& path);
+    // Opens an existing file for reading only: nothing is created, migrated or written, and a file of
+    // an older layout is read as it is (an empty file stays empty and holds no battles).
+    static std::expected<BattleHistory, sqlite::Error> open_for_reading(const std::filesystem::path& path,
+                                                                        int wait_ms = history_wait_ms);
 
     // Writes the battle and its players in one transaction and fills each record's met_before from
     // the battles stored before it (the author's own record gets none). An earlier export of the same

@@ -56,6 +56,8 @@ public:
 
 private:
     explicit Database(sqlite3* handle) noexcept : handle_(handle) {}
+    static std::expected<Database, Error> open_with(const std::filesystem::path& path, int busy_ms,
+                                                    int flags);
     sqlite3* handle_ = nullptr;
 };
 

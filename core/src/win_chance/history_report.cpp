@@ -75,8 +75,39 @@ auto held_out_baseline(std::span<const ScoredBattle> battles) {
 
 } // namespace
 
+Reliability reliability_of(std::span<const ScoredBattle> battles) {
+    Reliability out;
+    out.fitted = fit_k(battles);
+    out.battles = battles.size();
+    if (battles.empty()) {
+        return out;
+    }
+    // the model is scored on the figure players see, clamped to 5..95 %
+    auto shown = [&](std::size_t, const ScoredBattle& b) {
+        return shown_percent(win_probability(out.fitted.k, b.difference)) / 100.0;
+    };
+    out.model_brier = score(battles, shown).brier;
+    std::array<std::size_t, bins> wins{};
+    for (const auto& battle : battles) {
+        const double p = shown(0, battle);
+        const auto bin = std::min<std::size_t>(bins - 1, static_cast<std::size_t>(p * bins));
+        out.bins[bin].predicted += p;
+        wins[bin] += battle.won ? 1 : 0;
+        ++out.bins[bin].battles;
+    }
+    for (std::size_t i = 0; i < bins; ++i) {
+        if (out.bins[i].battles > 0) {
+            const auto n = static_cast<double>(out.bins[i].battles);
+            out.bins[i].predicted /= n;
+            out.bins[i].observed = static_cast<double>(wins[i]) / n;
+        }
+    }
+    return out;
+}
+
 std::string format_history_report(std::span<const ScoredBattle> battles) {
-    const FittedK fitted = fit_k(battles);
+    const Reliability figures = reliability_of(battles);
+    const FittedK& fitted = figures.fitted;
     std::string out = "Battles with a known outcome: " + std::to_string(battles.size()) + "\n";
     out += "k in use: " + (fitted.battles > 0 ? four(fitted.k) : std::string("1")) + " (" +
            (fitted.battles > 0 ? "fitted on " + std::to_string(fitted.battles) + " battles"
@@ -90,9 +121,10 @@ std::string format_history_report(std::span<const ScoredBattle> battles) {
     const Scores model = score(battles, [&](std::size_t, const ScoredBattle& b) {
         return shown_percent(win_probability(fitted.k, b.difference)) / 100.0;
     });
-    const double constant_brier = 0.25;
+    const double constant_brier = Reliability::constant_brier;
     const double constant_log_loss = std::log(2.0);
-    out += "Brier score: model " + four(model.brier) + ", constant 50 % " + four(constant_brier) + "\n";
+    out +=
+        "Brier score: model " + four(figures.model_brier) + ", constant 50 % " + four(constant_brier) + "\n";
     out += "Log-loss: model " + four(model.log_loss) + ", constant 50 % " + four(constant_log_loss) + "\n";
 
     if (battles.size() < min_battles_to_fit) {
@@ -106,31 +138,21 @@ std::string format_history_report(std::span<const ScoredBattle> battles) {
                four(constant_log_loss) + "\n";
     }
 
-    std::array<double, bins> predicted{};
-    std::array<std::size_t, bins> wins{};
-    std::array<std::size_t, bins> count{};
-    for (const auto& battle : battles) {
-        const double p = shown_percent(win_probability(fitted.k, battle.difference)) / 100.0;
-        const auto bin = std::min<std::size_t>(bins - 1, static_cast<std::size_t>(p * bins));
-        predicted[bin] += p;
-        wins[bin] += battle.won ? 1 : 0;
-        ++count[bin];
-    }
     out += "Reliability (predicted mean, observed win share, battles; * under " +
            std::to_string(few_battles) + " battles):\n";
     for (std::size_t bin = 0; bin < bins; ++bin) {
         char range[32];
         std::snprintf(range, sizeof range, "%3zu-%zu %%", bin * 10, bin * 10 + 10);
         out += std::string("  ") + range + ": ";
-        if (count[bin] == 0) {
+        const ReliabilityBin& figure = figures.bins[bin];
+        if (figure.battles == 0) {
             out += "-, -, 0 *\n";
             continue;
         }
-        const auto n = static_cast<double>(count[bin]);
-        out += four(predicted[bin] / n) + ", " + four(static_cast<double>(wins[bin]) / n) + ", " +
-               std::to_string(count[bin]) + (count[bin] < few_battles ? " *" : "") + "\n";
+        out += four(figure.predicted) + ", " + four(figure.observed) + ", " + std::to_string(figure.battles) +
+               (figure.battles < few_battles ? " *" : "") + "\n";
     }
-    if (model.brier >= constant_brier) {
+    if (figures.model_brier >= constant_brier) {
         out += "The model is no better than a constant 50 % on these battles.\n";
     }
     return out;

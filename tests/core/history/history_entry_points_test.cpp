@@ -246,3 +246,42 @@ TEST_F(HistoryEntryPoints, AHiddenOrUnreachableAuthorGivesNoCareer) {
 }
 
 } // namespace
+
+TEST_F(HistoryEntryPoints, TheHistoryPageIsWrittenFromTheBattlesRecordedAndEachFailureIsTold) {
+    export_battle(1, dir_ / "players_1.json");
+    export_battle(2, dir_ / "players_2.json");
+    const std::u16string page = text(dir_ / "history.html");
+    int64_t battles = -1;
+    core_history_result result{};
+    ASSERT_EQ(core_write_history_page(history_.c_str(), 0, page.c_str(), &battles, &result), 0)
+        << read_file(dir_ / "history.html");
+    EXPECT_EQ(battles, 2);
+    EXPECT_EQ(result.status, 0);
+    const std::string html = read_file(dir_ / "history.html");
+    EXPECT_NE(html.find("\"battles\":2,"), std::string::npos);
+    EXPECT_NE(html.find("Chart.js v"), std::string::npos);
+    // Lesta's battles: none of these
+    ASSERT_EQ(core_write_history_page(history_.c_str(), 1, page.c_str(), &battles, nullptr), 0);
+    EXPECT_EQ(battles, 0);
+
+    struct Case {
+        std::u16string history;
+        std::u16string page;
+        int32_t code;
+        const char16_t* told; // part of the notice
+    };
+    const Case cases[] = {
+        {text(dir_ / "none.sqlite"), page, 1, u"no battle history at"},
+        {history_, text(dir_ / "no folder" / "history.html"), 2, u"cannot create the history page"},
+    };
+    for (const Case& c : cases) {
+        core_history_result told{};
+        battles = -1;
+        EXPECT_EQ(core_write_history_page(c.history.c_str(), 0, c.page.c_str(), &battles, &told), c.code);
+        EXPECT_EQ(battles, 0);
+        EXPECT_EQ(told.status, 2);
+        EXPECT_NE(std::u16string(told.notice).find(c.told), std::u16string::npos);
+    }
+    EXPECT_EQ(core_write_history_page(nullptr, 0, page.c_str(), nullptr, nullptr), -1);
+    EXPECT_EQ(core_write_history_page(history_.c_str(), 0, nullptr, nullptr, nullptr), -1);
+}

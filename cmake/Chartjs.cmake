@@ -1,0 +1,17 @@
+# The chart library of the history page, which scripts/install-deps unpacks under build/deps as
+# third_party/chartjs.pin says; the core inlines it into every page it writes.
+file(STRINGS ${PROJECT_SOURCE_DIR}/third_party/chartjs.pin pin REGEX "^CHARTJS_[A-Z0-9_]+=")
+foreach(line IN LISTS pin)
+  string(REGEX MATCH "^([A-Z0-9_]+)=(.*)$" ignored "${line}")
+  set(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+endforeach()
+get_filename_component(chartjs_name ${CHARTJS_FILE} NAME)
+set(KESTROVA_CHARTJS_DIR ${PROJECT_SOURCE_DIR}/build/deps/chartjs-${CHARTJS_VERSION})
+set(KESTROVA_CHARTJS_FILE ${KESTROVA_CHARTJS_DIR}/${chartjs_name})
+if(NOT EXISTS ${KESTROVA_CHARTJS_FILE})
+  message(FATAL_ERROR "Chart.js ${CHARTJS_VERSION} is missing from ${KESTROVA_CHARTJS_DIR}: run scripts/install-deps")
+endif()
+file(SHA256 ${KESTROVA_CHARTJS_FILE} chartjs_sha256)
+if(NOT chartjs_sha256 STREQUAL CHARTJS_FILE_SHA256)
+  message(FATAL_ERROR "${KESTROVA_CHARTJS_FILE} is not the pinned one: run scripts/install-deps")
+endif()
