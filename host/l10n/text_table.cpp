@@ -92,6 +92,10 @@ constexpr std::array<TextRow, text_key_count> rows{{
     {key::battle_history_on, L"On", L"Включена", L"Увімкнена"},
     {key::battle_history_off, L"Off", L"Отключена", L"Вимкнена"},
     {key::battle_history_off_stops, L"While it is off, the session line, the session row and the met-before marks are not shown either.", L"Пока она отключена, не показываются и итоги сессии (строка в консоли и строка сессии в оверлее), и отметки «Встречались раньше».", L"Поки її вимкнено, не показуються й підсумки сесії (рядок у консолі та рядок сесії в оверлеї), і позначки «Зустрічалися раніше»."},
+    {key::battle_history_open_page, L"Open the history page", L"Открыть страницу истории", L"Відкрити сторінку історії"},
+    {key::history_page_opened, L"✅ History page: {path} ({n} battles), opened in your browser", L"✅ Страница истории: {path} (боёв: {n}), открыта в браузере", L"✅ Сторінка історії: {path} (боїв: {n}), відкрита в браузері"},
+    {key::history_page_not_opened, L"⚠ The history page is written, but no browser opened it: open {path} yourself", L"⚠ Страница истории записана, но браузер её не открыл: откройте {path} сами", L"⚠ Сторінку історії записано, але браузер її не відкрив: відкрийте {path} самі"},
+    {key::history_page_not_written, L"❌ No history page: {why}", L"❌ Страница истории не записана: {why}", L"❌ Сторінку історії не записано: {why}"},
     {key::settings_back, L"Back", L"Назад", L"Назад"},
     // names the six choices the settings menu offers
     {key::enter_choice, L"Enter 1..{n} and press Enter:", L"Введите 1..{n} и нажмите Enter:", L"Введіть 1..{n} та натисніть Enter:"},

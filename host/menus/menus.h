@@ -38,6 +38,9 @@ void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay);
 void sort_mode_screen(PipelineContext& context, overlay::OverlayThread& overlay);
 void nick_length_screen(overlay::OverlayThread& overlay);
 void battle_history_screen();
+// Writes history.html in the data folder from the history and opens it in the default browser; when
+// nothing opens it, prints where it is.
+void open_history_page();
 void display_fields_screen(overlay::OverlayThread& overlay);
 void about_screen();
 

@@ -1,13 +1,28 @@
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
+#include <kestrova/core.h>
+
+#include "log/data_folder.h"
+#include "log/host_log.h"
 #include "menus/menu_output.h"
 #include "menus/menu_rules.h"
 #include "menus/menus.h"
 #include "overlay/overlay_messages.h"
 #include "settings/hotkey_settings.h"
 #include "settings/settings.h"
+#include "win32/shell_open.h"
 
 namespace kestrova {
+namespace {
+
+const char16_t* as_utf16(const std::wstring& text) {
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows strings are UTF-16");
+    return reinterpret_cast<const char16_t*>(text.c_str());
+}
+
+} // namespace
 
 void settings_menu(PipelineContext& context, overlay::OverlayThread& overlay) {
     for (;;) {
@@ -96,9 +111,34 @@ void battle_history_screen() {
     const bool on = load_battle_history();
     print_choice_item(console, 1, tr(key::battle_history_on), on ? 1 : 2);
     print_choice_item(console, 2, tr(key::battle_history_off), on ? 1 : 2);
-    menus::prompt_numbered(key::enter_choice, 2);
-    if (const auto number = menus::numbered_choice(read_line(), 2)) {
+    print_choice_item(console, 3, tr(key::battle_history_open_page), on ? 1 : 2);
+    menus::prompt_numbered(key::enter_choice, 3);
+    const auto number = menus::numbered_choice(read_line(), 3);
+    if (number == 3) {
+        open_history_page();
+    } else if (number) {
         save_battle_history(*number == 1);
+    }
+}
+
+void open_history_page() {
+    const std::wstring history = history_path();
+    const std::wstring page = (std::filesystem::path(get_data_folder()) / L"history.html").wstring();
+    // the page of the battles fought last; a history without battles gives the page that says so
+    std::uint8_t publisher = 0;
+    static_cast<void>(core_history_newest_publisher(as_utf16(history), &publisher));
+    std::int64_t battles = 0;
+    core_history_result result{};
+    if (core_write_history_page(as_utf16(history), publisher, as_utf16(page), &battles, &result) != 0) {
+        log_message(tr_filled(key::history_page_not_written,
+                              {{L"{why}", reinterpret_cast<const wchar_t*>(result.notice)}}));
+        return;
+    }
+    if (win32::open_with_default_program(page)) {
+        log_message(
+            tr_filled(key::history_page_opened, {{L"{path}", page}, {L"{n}", std::to_wstring(battles)}}));
+    } else {
+        log_message(tr_filled(key::history_page_not_opened, {{L"{path}", page}}));
     }
 }
 

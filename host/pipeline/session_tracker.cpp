@@ -41,8 +41,16 @@ std::wstring session_text(const core_session& session) {
 }
 
 SessionTracker::SessionTracker(std::function<void(const core_session&)> on_figures, SessionTiming timing)
-    : on_figures_(std::move(on_figures)), timing_(timing),
-      thread_([this](const std::stop_token& stop) { run(stop); }) {}
+    : on_figures_(std::move(on_figures)), timing_(timing), thread_([this] { run(); }) {}
+
+SessionTracker::~SessionTracker() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
 
 void SessionTracker::battle_captured(SessionBattle battle) {
     {
@@ -65,8 +73,8 @@ std::optional<core_session> SessionTracker::figures() const {
     return figures_;
 }
 
-void SessionTracker::run(const std::stop_token& stop) {
-    while (!stop.stop_requested()) {
+void SessionTracker::run() {
+    for (;;) {
         if (followed_ && next_request() > followed_->ended_at + timing_.patience) {
             log_to_file(L"Session: battle " + std::to_wstring(followed_->battle.battle_id) +
                         L" did not show in the author's statistics in time");
@@ -76,17 +84,17 @@ void SessionTracker::run(const std::stop_token& stop) {
         {
             std::unique_lock lock(mutex_);
             const auto has_events = [this] {
-                return !events_.empty();
+                return stopping_ || !events_.empty();
             };
             if (followed_) {
-                wake_.wait_until(lock, stop, next_request(), has_events);
+                wake_.wait_until(lock, next_request(), has_events);
             } else {
-                wake_.wait(lock, stop, has_events);
+                wake_.wait(lock, has_events);
+            }
+            if (stopping_) {
+                return;
             }
             events.swap(events_);
-        }
-        if (stop.stop_requested()) {
-            return;
         }
         for (const Event& event : events) {
             if (event.captured) {

@@ -13,7 +13,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -48,7 +47,7 @@ public:
                             SessionTiming timing = SessionTiming());
     SessionTracker(const SessionTracker&) = delete;
     SessionTracker& operator=(const SessionTracker&) = delete;
-    ~SessionTracker() = default;
+    ~SessionTracker();
 
     // A capture recorded this battle (the latest capture of a battle counts). A battle of another
     // publisher, region or author starts a new session.
@@ -70,7 +69,7 @@ private:
         Clock::time_point ended_at;
     };
 
-    void run(const std::stop_token& stop);
+    void run();
     void captured(const SessionBattle& battle);
     void ended(Clock::time_point at);
     void ask();
@@ -82,7 +81,8 @@ private:
     std::function<void(const core_session&)> on_figures_;
     SessionTiming timing_;
     mutable std::mutex mutex_;
-    std::condition_variable_any wake_;
+    std::condition_variable wake_;
+    bool stopping_ = false;               // under mutex_
     std::deque<Event> events_;            // under mutex_
     std::optional<core_session> figures_; // under mutex_
     // the tracker thread's own
@@ -95,7 +95,9 @@ private:
     std::optional<Followed> followed_;
     std::optional<Clock::time_point> last_request_;
     bool told_unavailable_ = false;
-    std::jthread thread_; // last: it starts once the members it uses exist, and is stopped first
+    // last: it starts once the members it uses exist. A plain condition variable and flag, not a
+    // stop token: waits on a stop token were seen to miss their wake-up at exit under mingw's runtime
+    std::thread thread_;
 };
 
 } // namespace kestrova::pipeline

@@ -239,6 +239,10 @@ int32_t core_win_chance(const char16_t* players_path, uint32_t team, double k,
 // written; 2 when the page cannot be written (the old one stays); -1 when a path is null.
 int32_t core_write_history_page(const char16_t* history_path, uint8_t publisher, const char16_t* page_path,
                                 int64_t* battles, core_history_result* result) KESTROVA_NOEXCEPT;
+// The publisher of the history's newest battle, for a host that shows the page of the battles the
+// player fought last. Returns 0 with `publisher` set; 1 when the history holds no battle or cannot be
+// read (it is only read); -1 when a pointer is null.
+int32_t core_history_newest_publisher(const char16_t* history_path, uint8_t* publisher) KESTROVA_NOEXCEPT;
 // ---- end of the battle history block -----------------------------------------------------------
 
 #ifdef __cplusplus

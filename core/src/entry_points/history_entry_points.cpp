@@ -253,4 +253,25 @@ int32_t core_write_history_page(const char16_t* history_path, uint8_t publisher,
     return written.error().kind == PageError::Kind::history ? 1 : 2;
 }
 
+int32_t core_history_newest_publisher(const char16_t* history_path, uint8_t* publisher) noexcept {
+    if (history_path == nullptr || publisher == nullptr) {
+        return -1;
+    }
+    const std::filesystem::path path = path_of(history_path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return 1;
+    }
+    auto history = BattleHistory::open_for_reading(path);
+    if (!history) {
+        return 1;
+    }
+    const auto newest = history->newest_publisher();
+    if (!newest || !*newest) {
+        return 1;
+    }
+    *publisher = static_cast<uint8_t>(**newest);
+    return 0;
+}
+
 } // extern "C"

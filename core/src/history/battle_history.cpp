@@ -520,6 +520,29 @@ BattleHistory::author_start_counts(std::int64_t battle_id) {
         static_cast<std::uint64_t>(query->integer(2)), static_cast<std::uint64_t>(query->integer(3))};
 }
 
+std::expected<std::optional<Publisher>, sqlite::Error> BattleHistory::newest_publisher() {
+    if (empty_) {
+        return std::optional<Publisher>();
+    }
+    auto query = db_.prepare("SELECT publisher FROM battles ORDER BY id DESC LIMIT 1");
+    if (!query) {
+        return failed(std::move(query.error()));
+    }
+    auto row = query->step();
+    if (!row) {
+        return failed(std::move(row.error()));
+    }
+    if (*row) {
+        const std::string tag = query->text(0);
+        for (const PublisherInfo& info : publishers()) {
+            if (info.tag == tag) {
+                return std::optional<Publisher>(info.publisher);
+            }
+        }
+    }
+    return std::optional<Publisher>();
+}
+
 std::expected<std::vector<StoredBattle>, sqlite::Error> BattleHistory::battles_of(Publisher publisher) {
     if (empty_) {
         return std::vector<StoredBattle>();

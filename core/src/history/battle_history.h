@@ -93,6 +93,9 @@ public:
     // Every battle of the publisher, oldest first, with its players.
     std::expected<std::vector<StoredBattle>, sqlite::Error> battles_of(Publisher publisher);
 
+    // The publisher of the newest battle; nothing when the history holds none.
+    std::expected<std::optional<Publisher>, sqlite::Error> newest_publisher();
+
     // How many battles before `before_id` (all when absent) of the publisher each account was in.
     std::expected<std::map<std::uint32_t, std::uint32_t>, sqlite::Error>
     met_before(const std::vector<std::uint32_t>& accounts, Publisher publisher,

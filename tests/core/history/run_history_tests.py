@@ -24,6 +24,7 @@ import export_harness as h  # noqa: E402
 sys.path.insert(0, os.path.join(h.ROOT, "tests", "support"))
 import make_export_fixtures as mef  # noqa: E402
 import make_fixtures as mf  # noqa: E402
+from history_layout import LAYOUT_1 as SCHEMA  # noqa: E402
 
 INFO = "/wotb/account/info/"
 TANKS = "/wotb/tanks/stats/"
@@ -364,17 +365,6 @@ def ratings_of(garage, battle_tank, e_table):
     return account, tank
 
 
-SCHEMA = """
-CREATE TABLE battles (id INTEGER PRIMARY KEY, battle_key TEXT NOT NULL UNIQUE, captured_at TEXT NOT NULL,
-  publisher TEXT NOT NULL, region TEXT, author_account_id INTEGER, outcome TEXT,
-  author_battles INTEGER, author_wins INTEGER, author_losses INTEGER, author_damage_dealt INTEGER);
-CREATE TABLE battle_players (battle_id INTEGER NOT NULL, account_id INTEGER NOT NULL, nickname TEXT,
-  clan_tag TEXT, team_number INTEGER, tank_id INTEGER, battles INTEGER, win_rate REAL, avg_damage REAL,
-  tank_battles INTEGER, tank_win_rate REAL, tank_avg_damage REAL, is_author INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY (battle_id, account_id)) WITHOUT ROWID;
-CREATE INDEX battle_players_account ON battle_players(account_id);
-PRAGMA user_version = 1;
-"""
 
 
 def generate_history(path, k, count, seed, coin_flips=False):

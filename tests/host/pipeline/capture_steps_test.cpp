@@ -9,9 +9,9 @@
 #include "l10n/localization.h"
 #include "pipeline/capture_steps.h"
 #include "pipeline/run_state.h"
+#include "pipeline/session_tracker.h"
 #include "settings/settings.h"
 #include "stats_server.h"
-#include "pipeline/session_tracker.h"
 
 namespace kestrova {
 namespace {

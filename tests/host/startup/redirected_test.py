@@ -8,8 +8,10 @@ forever and growing log.txt without limit.
 """
 
 import json
+import re
 import os
 import signal
+import sqlite3
 import shutil
 import subprocess
 import sys
@@ -26,11 +28,14 @@ BLOCK = "\u2588"
 
 from scenarios import RUN_IDS, expect, run_scenarios, windows_path
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
+from history_layout import LAYOUT_1  # noqa: E402
+
 
 class Run:
     """One redirected run in a private data folder; the output and the log are read afterwards."""
 
-    def __init__(self, args, name, answers, config=None, ids=True):
+    def __init__(self, args, name, answers, config=None, ids=True, prepare=None, env=None):
         self.name = name
         root = Path(tempfile.mkdtemp(prefix=f"kestrova-redirected-{name}-", dir=args.scratch))
         self.root = root
@@ -38,6 +43,8 @@ class Run:
         if config is not None:
             self.data.mkdir()
             (self.data / "config.json").write_text(json.dumps(config), encoding="utf-8")
+        if prepare is not None:
+            prepare(self.data)
         # a copy of its own, so that a run that loops can be told apart from every other program
         # of the prefix and ended
         exe = root / "kestrova.exe"
@@ -55,7 +62,7 @@ class Run:
         else:
             input_path.write_bytes("".join(line + "\r\n" for line in answers).encode("utf-8"))
         output_path = root / "output.txt"
-        environment = dict(os.environ, KESTROVA_TANKS_DB_BASE="http://127.0.0.1:1")
+        environment = dict(os.environ, KESTROVA_TANKS_DB_BASE="http://127.0.0.1:1", **(env or {}))
         for name_, value in RUN_IDS.items():
             if ids:
                 environment[name_] = value
@@ -183,6 +190,48 @@ def history_off_says_what_it_stops(args):
         run.close()
 
 
+def a_history_of_two_battles(data):
+    db = sqlite3.connect(data / "history.sqlite")
+    db.executescript(LAYOUT_1)
+    for b in (1, 2):
+        db.execute("INSERT INTO battles (id, battle_key, captured_at, publisher, region, author_account_id, outcome) "
+                   "VALUES (?, ?, ?, 'lesta', '', 7, 'win')", (b, f"lesta//arena:{b}", f"2026-12-0{b}T10:00:00Z"))
+        db.execute("INSERT INTO battle_players (battle_id, account_id, nickname, team_number, is_author) "
+                   "VALUES (?, 7, 'Me', 1, 1)", (b,))
+    db.commit()
+    db.close()
+
+
+def the_history_page_is_written_from_the_history(args):
+    """Settings > Battle history > Open the history page writes history.html beside the history, of
+    the publisher of its newest battle; with no program to open it (Wine's browser launcher is off
+    here), the console says where the page is. Without a history the line says why there is none."""
+    answers = ["2", "8", "3", "9", "4"]  # Settings, Battle history, Open the history page, back, Exit
+    no_browser = {"WINEDLLOVERRIDES": "winebrowser.exe=d"}
+    run = Run(args, "history-page", answers, {"lang": "en"}, prepare=a_history_of_two_battles, env=no_browser)
+    try:
+        run.expect_ended_as_exit()
+        page = run.data / "history.html"
+        expect(page.is_file(), f"[history-page] no history.html\n{run.output}")
+        expect(re.search(r'"publisher":\s*"Lesta"', page.read_text(encoding="utf-8")) is not None,
+               "[history-page] the page is not the Lesta history's")
+        told = [line for line in run.lines if "history.html" in line]
+        expect(len(told) == 1 and (told[0].startswith("\u26a0 The history page is written, but no browser opened it")
+                                   or told[0].startswith("\u2705 History page: ") and "(2 battles)" in told[0]),
+               f"[history-page] the console said {told}")
+        expect(run.config().get("battle_history") is None, "[history-page] opening the page changed the setting")
+    finally:
+        run.close()
+    run = Run(args, "history-page-none", answers, {"lang": "en"}, env=no_browser)
+    try:
+        run.expect_ended_as_exit()
+        expect(not (run.data / "history.html").exists(), "[history-page-none] a page without a history")
+        expect(any(line.startswith("\u274c No history page: ") for line in run.lines),
+               f"[history-page-none] no line says why\n{run.output}")
+    finally:
+        run.close()
+
+
 def each_prompt_loop_ends_with_the_input(args):
     """Every prompt loop reached with nothing (left) to read ends the program as Exit does."""
     cases = [
@@ -208,7 +257,7 @@ def each_prompt_loop_ends_with_the_input(args):
 def main():
     # the prefix and its wineserver, before the first timed run
     return run_scenarios([dialogue_reaches_the_redirected_output, history_off_says_what_it_stops,
-                          each_prompt_loop_ends_with_the_input],
+                          the_history_page_is_written_from_the_history, each_prompt_loop_ends_with_the_input],
                          prepare=lambda args: subprocess.run([args.wine_run], check=True, stdin=subprocess.DEVNULL))
 
 
