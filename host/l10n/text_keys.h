@@ -71,10 +71,10 @@ enum class TextKey : std::uint16_t {
     battle_history_on,
     battle_history_off,
     battle_history_off_stops, // what the history's being off also stops
-    battle_history_open_page,  // Settings > Battle history: write history.html and open it
-    history_page_opened,       // {path}, {n}: battles on it
-    history_page_not_opened,   // {path}: written, but no program opened it
-    history_page_not_written,  // {why}: the core's one line
+    battle_history_open_page, // Settings > Battle history: write history.html and open it
+    history_page_opened,      // {path}, {n}: battles on it
+    history_page_not_opened,  // {path}: written, but no program opened it
+    history_page_not_written, // {why}: the core's one line
     settings_back,
     enter_choice,
     sort_mode_title,

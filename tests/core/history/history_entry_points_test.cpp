@@ -8,6 +8,7 @@
 #include <kestrova/core.h>
 
 #include "stats_server.h"
+#include "stored_outcome.h"
 #include "test_env.h"
 
 namespace {
@@ -126,30 +127,6 @@ TEST_F(HistoryEntryPoints, ABattleIsRecordedOnceAndItsPlayersAreMetAgainLater) {
     }
 }
 
-// What the history holds of a battle, read with SQLite itself: "outcome damage", "-" for none.
-std::string settled(const std::u16string& history, std::int64_t battle_id) {
-    sqlite3* db = nullptr;
-    const auto name = fs::path(history).u8string();
-    sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    std::string text = "(no row)";
-    if (sqlite3_prepare_v2(db, "SELECT outcome, author_battle_damage FROM battles WHERE id = ?", -1,
-                           &statement, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int64(statement, 1, battle_id);
-        if (sqlite3_step(statement) == SQLITE_ROW) {
-            auto column = [&](int i) {
-                const auto* value = sqlite3_column_text(statement, i);
-                return value != nullptr ? std::string(reinterpret_cast<const char*>(value))
-                                        : std::string("-");
-            };
-            text = column(0) + " " + column(1);
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return text;
-}
-
 // A battle settled on its own keeps its outcome and its own damage; battles that share their start
 // counts get an outcome only when they all ended alike, and no damage, which cannot be split.
 TEST_F(HistoryEntryPoints, SettlingStoresOnlyWhatTheCountsTellApart) {
@@ -159,20 +136,20 @@ TEST_F(HistoryEntryPoints, SettlingStoresOnlyWhatTheCountsTellApart) {
     const core_career start{1000, 520, 470, 1500000};
     const core_career after_win{1001, 521, 470, 1502400};
     EXPECT_EQ(core_settle_battle(history_.c_str(), first, &start, &after_win), CORE_OUTCOME_WIN);
-    EXPECT_EQ(settled(history_, first), "win 2400");
+    EXPECT_EQ(kestrova::test::stored_outcome(fs::path(history_), first), "win 2400");
 
     const core_career win_and_loss{1003, 522, 471, 1505000};
     EXPECT_EQ(core_settle_battles(history_.c_str(), pair, 2, &after_win, &win_and_loss),
               CORE_OUTCOME_UNKNOWN);
-    EXPECT_EQ(settled(history_, pair[0]), "- -");
+    EXPECT_EQ(kestrova::test::stored_outcome(fs::path(history_), pair[0]), "- -");
     const core_career one_counted{1002, 521, 471, 1503000};
     EXPECT_EQ(core_settle_battles(history_.c_str(), pair, 2, &after_win, &one_counted), CORE_OUTCOME_UNKNOWN);
-    EXPECT_EQ(settled(history_, pair[1]), "- -");
+    EXPECT_EQ(kestrova::test::stored_outcome(fs::path(history_), pair[1]), "- -");
     const core_career two_losses{1003, 521, 472, 1505000};
     EXPECT_EQ(core_settle_battles(history_.c_str(), pair, 2, &after_win, &two_losses), CORE_OUTCOME_LOSS);
-    EXPECT_EQ(settled(history_, pair[0]), "loss -");
-    EXPECT_EQ(settled(history_, pair[1]), "loss -");
-    EXPECT_EQ(settled(history_, first), "win 2400");
+    EXPECT_EQ(kestrova::test::stored_outcome(fs::path(history_), pair[0]), "loss -");
+    EXPECT_EQ(kestrova::test::stored_outcome(fs::path(history_), pair[1]), "loss -");
+    EXPECT_EQ(kestrova::test::stored_outcome(fs::path(history_), first), "win 2400");
     EXPECT_EQ(core_settle_battles(history_.c_str(), pair, 0, &after_win, &two_losses), -1);
 }
 

@@ -17,6 +17,7 @@
 #include "l10n/localization.h"
 #include "pipeline/session_tracker.h"
 #include "stats_server.h"
+#include "stored_outcome.h"
 #include "test_env.h"
 
 namespace kestrova {
@@ -52,31 +53,6 @@ json accounts(const json& author_counts) {
 }
 
 const json start = career(1000, 520, 470, 1500000);
-
-// What the history holds of a battle, read with SQLite itself: "outcome damage", "-" for none.
-std::string stored(const fs::path& history, std::int64_t battle_id) {
-    sqlite3* db = nullptr;
-    const auto name = history.u8string();
-    sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_stmt* statement = nullptr;
-    std::string text = "(no row)";
-    if (sqlite3_prepare_v2(db, "SELECT outcome, author_battle_damage FROM battles WHERE id = ?", -1,
-                           &statement, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int64(statement, 1, battle_id);
-        if (sqlite3_step(statement) == SQLITE_ROW) {
-            auto column = [&](int i) {
-                const auto* value = sqlite3_column_text(statement, i);
-                return value != nullptr ? std::string(reinterpret_cast<const char*>(value))
-                                        : std::string("-");
-            };
-            text = column(0) + " " + column(1);
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return text;
-}
 
 // The host's log lines (the console's voice) without their time stamps.
 std::vector<std::string> log_lines() {
@@ -198,9 +174,9 @@ TEST_F(SessionTracker, FollowsEachBattleToItsOutcomeAndTellsTheSessionSoFar) {
         session.battle_ended();
         ASSERT_TRUE(wait_for_results(static_cast<std::size_t>(number))) << "no result for battle " << number;
     }
-    EXPECT_EQ(stored(history_, ids[0]), "win 2000");
-    EXPECT_EQ(stored(history_, ids[1]), "draw 1000");
-    EXPECT_EQ(stored(history_, ids[2]), "- -");
+    EXPECT_EQ(kestrova::test::stored_outcome(history_, ids[0]), "win 2000");
+    EXPECT_EQ(kestrova::test::stored_outcome(history_, ids[1]), "draw 1000");
+    EXPECT_EQ(kestrova::test::stored_outcome(history_, ids[2]), "- -");
     const auto told = results();
     EXPECT_EQ(pipeline::session_text(told[0]), L"Session: 1 battle, 1 win (100.0 %), 2000 avg damage");
     EXPECT_EQ(pipeline::session_text(told[1]), L"Session: 2 battles, 1 win (50.0 %), 1500 avg damage");
@@ -245,8 +221,8 @@ TEST_F(SessionTracker, BattlesThatBeganAtTheSameCountsGetAnOutcomeOnlyWhenBothEn
             ASSERT_TRUE(wait_for_results(2));
             std::this_thread::sleep_for(900ms); // three more periods: nothing is left to ask for
         }
-        EXPECT_EQ(stored(history_, first), c.outcomes);
-        EXPECT_EQ(stored(history_, second), c.outcomes);
+        EXPECT_EQ(kestrova::test::stored_outcome(history_, first), c.outcomes);
+        EXPECT_EQ(kestrova::test::stored_outcome(history_, second), c.outcomes);
         EXPECT_EQ(pipeline::session_text(results().back()), c.last_line);
         EXPECT_EQ(career_requests().size(), 3u);
     }
@@ -298,7 +274,8 @@ TEST_F(SessionTracker, ABattleCountedWhileTheNextIsPlayedIsNotAskedForAgain) {
     ASSERT_TRUE(wait_for_results(1));
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(career_requests().size(), 2u);
-    EXPECT_EQ(stored(history_, first), "- -"); // which of the two was counted is not known
+    EXPECT_EQ(kestrova::test::stored_outcome(history_, first),
+              "- -"); // which of the two was counted is not known
     EXPECT_EQ(pipeline::session_text(results().back()),
               L"Session: 1 battle, 1 win (100.0 %), 2000 avg damage");
 }
@@ -348,7 +325,7 @@ TEST_F(SessionTracker, ABattleOfAnotherAccountStartsANewSession) {
     ASSERT_TRUE(wait_for_results(2));
     EXPECT_EQ(pipeline::session_text(results().back()),
               L"Session: 1 battle, 0 wins (0.0 %), 1000 avg damage");
-    EXPECT_EQ(stored(history_, second), "loss 1000");
+    EXPECT_EQ(kestrova::test::stored_outcome(history_, second), "loss 1000");
     auto lines = log_lines();
     lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(log_start));
     EXPECT_EQ(
