@@ -188,8 +188,8 @@ enum class TextKey : std::uint16_t {
     roster_incomplete_after_tries,
 
     // The battle history and the session
-    history_set_aside,   // the history file could not be used and was set aside
-    history_not_kept,    // this battle did not go into the history
+    history_set_aside,   // {why}: the core's line, which names the file it was set aside as
+    history_not_kept,    // {why}: the core's line
     session_line,        // {battles} and {wins} counted, {p} the wins' percent, {d} average damage
     session_unavailable, // the author's statistics cannot be had
     win_chance_k_default,

@@ -43,14 +43,12 @@ void tell_history(const core_history_result& recorded, bool kept) {
     if (!kept) {
         return;
     }
+    // the core's line says why, and which file a history set aside is kept as (.bad, .bad-2, ...)
     const std::wstring notice(reinterpret_cast<const wchar_t*>(recorded.notice));
     if (recorded.status == 1) {
-        log_message(tr(key::history_set_aside));
+        log_message(tr_filled(key::history_set_aside, {{L"{why}", notice}}));
     } else if (recorded.status == 2 && !notice.empty()) {
-        log_message(tr(key::history_not_kept));
-    }
-    if (!notice.empty()) {
-        log_to_file(notice);
+        log_message(tr_filled(key::history_not_kept, {{L"{why}", notice}}));
     }
 }
 
