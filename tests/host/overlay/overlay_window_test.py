@@ -352,7 +352,13 @@ def test_focus_stays_with_the_game(args):
             overlay.command(f"click {name}")
             overlay.command(f"drag {name} {dx} 30")
         overlay.command("key")
+        # Wine settles the foreground a moment after the drag's button comes up: a window that took
+        # the focus keeps it, so a look over a second still tells a taken focus from a late one
+        deadline = time.monotonic() + 1.5
         state = overlay.command("focus")
+        while state != ["focus 1 keys 2"] and time.monotonic() < deadline:
+            time.sleep(0.1)
+            state = overlay.command("focus")
         check(state == ["focus 1 keys 2"], f"after clicks and drags on both windows the game keeps the keys: {state}")
         moved = overlay.rects()
         for name, dx in (("allies", 40), ("enemies", -40)):
