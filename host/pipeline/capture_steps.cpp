@@ -63,17 +63,6 @@ std::u16string author_nickname_of(const fs::path& recording_folder) {
     return nick ? text::utf16_from_utf8_lossy(*nick) : std::u16string();
 }
 
-// The region whose service the core asks for the publisher now: it reads the same variable.
-std::wstring region_in_use(const PublisherEntry& publisher) {
-    if (!publisher.chooses_region()) {
-        return {};
-    }
-    const std::optional<std::wstring> set = win32::environment_value(publisher.region_variable.c_str());
-    const std::optional<std::string> usable =
-        usable_region(publisher, set ? std::optional<std::string>(to_utf8(*set)) : std::nullopt);
-    return from_utf8(usable ? *usable : publisher.regions.front().code);
-}
-
 } // namespace
 
 WatchedFolder resolve_watched_folder(const fs::path& monitored_folder) {
@@ -208,7 +197,7 @@ void follow_in_session(pipeline::RunState& state, const ExportOutcome& exported,
         if (author != nullptr && author->is_bool() && author->as_bool() && id != nullptr && id->is_number()) {
             const PublisherEntry& publisher = publisher_of(client_kind);
             state.session.battle_captured({exported.battle_id, static_cast<std::uint32_t>(id->as_number()),
-                                           publisher.byte, region_in_use(publisher), history_path()});
+                                           publisher.byte, exported_region(publisher), history_path()});
             state.session_page.show_start();
             return;
         }

@@ -1,13 +1,10 @@
 #include "pipeline/session_page_writer.h"
 
-#include <atomic>
-
 #include "l10n/localization.h"
 #include "log/host_log.h"
 #include "pipeline/session_page.h"
+#include "settings/settings.h"
 #include "win32/error_text.h"
-#include "win32/file_system.h"
-#include "win32/handles.h"
 
 namespace kestrova::pipeline {
 
@@ -80,38 +77,8 @@ void SessionPageWriter::run() {
 }
 
 DWORD SessionPageWriter::write_page_file(const std::wstring& path, const std::string& text) {
-    static std::atomic<unsigned> counter{0};
-    const std::wstring temporary =
-        path + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
-    {
-        const win32::UniqueFile file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) {
-            return ::GetLastError();
-        }
-        if (!win32::write_all(file.get(),
-                              {reinterpret_cast<const unsigned char*>(text.data()), text.size()})) {
-            const DWORD error = ::GetLastError();
-            ::DeleteFileW(temporary.c_str());
-            return error;
-        }
-    }
-    // a browser source re-reading the page at that moment may hold it briefly: a few short tries
-    DWORD error = 0;
-    for (int attempt = 1; attempt <= 10; ++attempt) {
-        if (::MoveFileExW(temporary.c_str(), path.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return 0;
-        }
-        error = ::GetLastError();
-        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION &&
-            error != ERROR_LOCK_VIOLATION) {
-            break;
-        }
-        ::Sleep(static_cast<DWORD>(10 * attempt));
-    }
-    ::DeleteFileW(temporary.c_str());
-    return error;
+    // quietly: a page that cannot be written is told once, by the writer, not at every battle
+    return replace_file_contents_quietly(path, text).error;
 }
 
 void SessionPageWriter::log_page_failure(const std::wstring& path, DWORD error) {

@@ -113,21 +113,21 @@ std::expected<std::string, ReadProblem> read_existing_file_patiently(const std::
     return bytes;
 }
 
-bool replace_file_contents(const std::wstring& path, std::string_view bytes, const RetryWait& wait) {
+FileReplaceFailure replace_file_contents_quietly(const std::wstring& path, std::string_view bytes,
+                                                 const RetryWait& wait) {
     const win32::WriteInProgress writing;
     const std::wstring temporary = temporary_name_beside(path);
     win32::UniqueFile file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
-        log_to_file(win32::last_error_message(L"CreateFileW " + temporary));
-        return false;
+        return {::GetLastError(), L"CreateFileW " + temporary};
     }
     // flushed before the rename, so the name never points at content still in the cache
     if (!write_all(file.get(), bytes) || !::FlushFileBuffers(file.get())) {
-        log_to_file(win32::last_error_message(L"WriteFile " + temporary));
+        const DWORD error = ::GetLastError();
         file.reset();
         ::DeleteFileW(temporary.c_str());
-        return false;
+        return {error, L"WriteFile " + temporary};
     }
     file.reset();
     const bool renamed = retry_while_held(
@@ -137,10 +137,20 @@ bool replace_file_contents(const std::wstring& path, std::string_view bytes, con
         },
         wait);
     if (!renamed) {
-        log_to_file(win32::last_error_message(L"MoveFileExW " + temporary + L" -> " + path));
+        const DWORD error = ::GetLastError();
         ::DeleteFileW(temporary.c_str());
+        return {error, L"MoveFileExW " + temporary + L" -> " + path};
     }
-    return renamed;
+    return {};
+}
+
+bool replace_file_contents(const std::wstring& path, std::string_view bytes, const RetryWait& wait) {
+    const FileReplaceFailure failure = replace_file_contents_quietly(path, bytes, wait);
+    if (failure.error != 0) {
+        ::SetLastError(failure.error);
+        log_to_file(win32::last_error_message(failure.call));
+    }
+    return failure.error == 0;
 }
 
 } // namespace kestrova

@@ -46,6 +46,16 @@ void export_region(const PublisherEntry& publisher, std::string_view code) {
     win32::set_environment_value(publisher.region_variable.c_str(), from_utf8(code));
 }
 
+std::wstring exported_region(const PublisherEntry& publisher) {
+    if (!publisher.chooses_region()) {
+        return {};
+    }
+    const std::optional<std::wstring> set = win32::environment_value(publisher.region_variable.c_str());
+    const std::optional<std::string> usable =
+        usable_region(publisher, set ? std::optional<std::string>(to_utf8(*set)) : std::nullopt);
+    return from_utf8(usable ? *usable : publisher.regions.front().code);
+}
+
 DisplayFields load_display_fields() {
     return display_fields_from(read_config_string(config_keys::display_fields));
 }

@@ -7,6 +7,7 @@
 // other's keys. A missing, unreadable or unparsable file reads as if every key were absent.
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <mutex>
@@ -58,6 +59,14 @@ std::expected<std::string, ReadProblem> read_existing_file_patiently(const std::
 // held is tried again for about two seconds. The temporary is removed on failure.
 bool replace_file_contents(const std::wstring& path, std::string_view bytes,
                            const RetryWait& wait = sleep_before_retry);
+// The same without a log line, for a writer that tells of a failure itself: the Win32 error (0 when
+// written) and the call that failed with it.
+struct FileReplaceFailure {
+    std::uint32_t error = 0;
+    std::wstring call;
+};
+FileReplaceFailure replace_file_contents_quietly(const std::wstring& path, std::string_view bytes,
+                                                 const RetryWait& wait = sleep_before_retry);
 
 // The lock every read and read-modify-write of config.json holds, including those the battle
 // monitor and the overlay make themselves. Held only for file and JSON work.
@@ -110,6 +119,9 @@ void apply_stored_region();
 std::optional<std::string> stored_region(const PublisherEntry& publisher);
 // Sets the publisher's region variable to code, as apply_stored_region does for the stored one.
 void export_region(const PublisherEntry& publisher, std::string_view code);
+// The region the core asks the publisher's service of now: the usable one its variable names, else the
+// first; empty for a publisher with one region.
+std::wstring exported_region(const PublisherEntry& publisher);
 
 DisplayFields load_display_fields();
 void save_display_fields(const DisplayFields& fields);

@@ -257,12 +257,7 @@ int32_t core_history_newest_publisher(const char16_t* history_path, uint8_t* pub
     if (history_path == nullptr || publisher == nullptr) {
         return -1;
     }
-    const std::filesystem::path path = path_of(history_path);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return 1;
-    }
-    auto history = BattleHistory::open_for_reading(path);
+    auto history = open_history_to_read(path_of(history_path));
     if (!history) {
         return 1;
     }

@@ -759,6 +759,23 @@ with_history(const std::filesystem::path& path,
     return {};
 }
 
+std::expected<BattleHistory, std::string> open_history_to_read(const std::filesystem::path& path,
+                                                               int wait_ms) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return std::unexpected("no battle history at " + quoted_path(path));
+    }
+    auto history = BattleHistory::open_for_reading(path, wait_ms);
+    if (!history) {
+        return std::unexpected(unreadable_history(path, history.error()));
+    }
+    return std::move(*history);
+}
+
+std::string unreadable_history(const std::filesystem::path& path, const sqlite::Error& error) {
+    return "the battle history " + quoted_path(path) + " cannot be read: " + error.message;
+}
+
 std::string utc_timestamp_now() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};

@@ -126,6 +126,13 @@ with_history(const std::filesystem::path& path,
              const std::function<std::expected<void, sqlite::Error>(BattleHistory&)>& work,
              const std::function<void(const std::string&)>& tell, int wait_ms = history_wait_ms);
 
+// A reader's opening of the history (BattleHistory::open_for_reading), its failure as the one line
+// every reader gives: "no battle history at ..." without a file, else unreadable_history's.
+std::expected<BattleHistory, std::string> open_history_to_read(const std::filesystem::path& path,
+                                                               int wait_ms = history_wait_ms);
+// "the battle history ... cannot be read: <SQLite's message>", for a reader whose query failed.
+std::string unreadable_history(const std::filesystem::path& path, const sqlite::Error& error);
+
 // The current time as ISO-8601 UTC, to the second.
 std::string utc_timestamp_now();
 

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <system_error>
 
 #include "config/publishers.h"
 #include "history/battle_history.h"
 #include "tank_db/tank_database.h"
-#include "text/path_text.h"
 
 namespace kestrova::core {
 namespace {
@@ -81,18 +79,13 @@ struct Learned {
 
 std::expected<Learned, std::string> learned_of(const std::filesystem::path& path, Publisher publisher,
                                                std::string_view region) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return std::unexpected("no battle history at " + quoted_path(path));
-    }
     const auto cannot_read = [&](const sqlite::Error& error) {
-        return std::unexpected("the battle history " + quoted_path(path) +
-                               " cannot be read: " + error.message);
+        return std::unexpected(unreadable_history(path, error));
     };
     // a reader never writes: a file of an older layout, which has no expected values yet, stays as it is
-    auto history = BattleHistory::open_for_reading(path);
+    auto history = open_history_to_read(path);
     if (!history) {
-        return cannot_read(history.error());
+        return std::unexpected(std::move(history.error()));
     }
     Learned learned;
     auto has_tables = history->database().prepare(

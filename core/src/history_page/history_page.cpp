@@ -1,7 +1,6 @@
 #include "history_page/history_page.h"
 
 #include <nlohmann/json.hpp>
-#include <system_error>
 #include <unordered_map>
 
 #include "config/publishers.h"
@@ -9,7 +8,6 @@
 #include "history_page/page_assets.h"
 #include "tank_db/builtin_tanks.h"
 #include "tank_db/tank_database.h"
-#include "text/path_text.h"
 #include "text/whole_file.h"
 #include "win_chance/win_chance.h"
 
@@ -202,27 +200,20 @@ std::string history_page_html(std::string_view data) {
 std::expected<std::size_t, PageError> write_history_page(const std::filesystem::path& history,
                                                          Publisher publisher,
                                                          const std::filesystem::path& page, int busy_ms) {
-    auto unreadable = [&](const std::string& why) {
-        return std::unexpected(
-            PageError{PageError::Kind::history,
-                      "the battle history " + quoted_path(history) + " cannot be read: " + why});
+    auto unreadable = [&](const sqlite::Error& error) {
+        return std::unexpected(PageError{PageError::Kind::history, unreadable_history(history, error)});
     };
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(history, ec)) {
-        return std::unexpected(
-            PageError{PageError::Kind::history, "no battle history at " + quoted_path(history)});
-    }
-    auto opened = BattleHistory::open_for_reading(history, busy_ms);
+    auto opened = open_history_to_read(history, busy_ms);
     if (!opened) {
-        return unreadable(opened.error().message);
+        return std::unexpected(PageError{PageError::Kind::history, std::move(opened.error())});
     }
     auto rows = read_history_rows(*opened, publisher);
     if (!rows) {
-        return unreadable(rows.error().message);
+        return unreadable(rows.error());
     }
     auto stored = opened->battles_of(publisher);
     if (!stored) {
-        return unreadable(stored.error().message);
+        return unreadable(stored.error());
     }
     const auto scored = scored_battles(*stored);
     const HistorySummary summary = summarize_history(*rows);

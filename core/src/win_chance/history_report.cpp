@@ -3,9 +3,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <system_error>
-
-#include "text/path_text.h"
 
 namespace kestrova::core {
 namespace {
@@ -160,19 +157,13 @@ std::string format_history_report(std::span<const ScoredBattle> battles) {
 
 std::expected<std::vector<ScoredBattle>, std::string>
 read_scored_battles(const std::filesystem::path& history, Publisher publisher) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(history, ec)) {
-        return std::unexpected("no battle history at " + quoted_path(history));
-    }
-    auto opened = BattleHistory::open_for_reading(history);
+    auto opened = open_history_to_read(history);
     if (!opened) {
-        return std::unexpected("the battle history " + quoted_path(history) +
-                               " cannot be read: " + opened.error().message);
+        return std::unexpected(std::move(opened.error()));
     }
     auto battles = opened->battles_of(publisher);
     if (!battles) {
-        return std::unexpected("the battle history " + quoted_path(history) +
-                               " cannot be read: " + battles.error().message);
+        return std::unexpected(unreadable_history(history, battles.error()));
     }
     return scored_battles(*battles);
 }
